@@ -1,0 +1,44 @@
+#include "termination/fatal_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "termination/error_messages.hpp"
+
+namespace boxdot {
+namespace {
+
+TEST(ErrorMessages, EveryNumberOfTheTableHasItsMessage) {
+  const std::pair<int, std::string> table[] = {
+      {5, "Illegal function call"}, {6, "Overflow"},
+      {7, "Out of memory"},         {13, "Type mismatch"},
+      {14, "Out of string space"},  {16, "String formula too complex"},
+      {24, "Device timeout"},       {25, "Device fault"},
+      {27, "Out of paper"},         {57, "Device I/O error"},
+      {68, "Device unavailable"},   {70, "Permission denied"},
+  };
+  for (const auto& [number, message] : table) {
+    EXPECT_EQ(errorMessage(static_cast<ErrorNumber>(number)), message) << number;
+  }
+}
+
+TEST(ErrorMessages, NumbersOutsideTheTableAreUnprintable) {
+  for (int number : {0, 1, 4, 8, 26, 69, 71, 255}) {
+    EXPECT_EQ(errorMessage(static_cast<ErrorNumber>(number)), "Unprintable error") << number;
+  }
+}
+
+TEST(FatalReport, IsOneLineBetweenLineEnds) {
+  EXPECT_EQ(fatalReportText({error::overflow, 0x0012ABCDu}),
+            "\r\nOverflow in module BOXDOT   at address 0012:ABCD\r\n");
+  EXPECT_EQ(fatalReportText({error::outOfPaper, 0xFEDC0BA9u}),
+            "\r\nOut of paper in module BOXDOT   at address FEDC:0BA9\r\n");
+  EXPECT_EQ(fatalReportText({error::deviceUnavailable, 0}),
+            "\r\nDevice unavailable in module BOXDOT   at address 0000:0000\r\n");
+  EXPECT_EQ(fatalReportText({200, 0xFFFFFFFFu}),
+            "\r\nUnprintable error in module BOXDOT   at address FFFF:FFFF\r\n");
+}
+
+}  // namespace
+}  // namespace boxdot

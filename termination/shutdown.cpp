@@ -1,0 +1,96 @@
+#include "termination/shutdown.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <utility>
+
+#include "termination/fatal_report.hpp"
+
+namespace boxdot {
+
+namespace {
+
+// The brief wait before the key is read: a fixed count of empty steps, so
+// its length depends on the processor. The volatile store keeps the loop.
+void delayBriefly() {
+  volatile std::uint32_t step = 0;
+  for (std::uint32_t outer = 0; outer < 200; ++outer) {
+    for (std::uint32_t inner = 0; inner < 1000; ++inner) step = inner;
+  }
+  static_cast<void>(step);
+}
+
+constexpr std::string_view lineEnd = "\r\n";
+
+}  // namespace
+
+ProgramEnding::ProgramEnding(Console& console, Setup setup)
+    : console_(console), setup_(std::move(setup)) {}
+
+int ProgramEnding::endNormally() {
+  stopReason_ = StopReason::none;
+  return shutDown();
+}
+
+int ProgramEnding::endWithFatalError(const FatalError& failure) {
+  stopReason_ = StopReason::fatalError;
+  exitStatus_ = 255;
+  writeToStandardOutput(fatalReportText(failure));
+  return shutDown();
+}
+
+int ProgramEnding::endWithBreak() {
+  console_.device().discardTypeAhead();
+  stopReason_ = StopReason::breakKey;
+  writeToStandardOutput("*Break*");
+  return shutDown();
+}
+
+int ProgramEnding::shutDown() {
+  if (setup_.closePrinter) setup_.closePrinter();
+  if (stopReason_ != StopReason::none && setup_.atTerminal) promptBeforeExit();
+  console_.device().restore(console_.screen());
+  return exitStatus_;
+}
+
+void ProgramEnding::promptBeforeExit() {
+  writeToStandardOutput(lineEnd);
+  writeToStandardOutput("Hit any key to return to system");
+  delayBriefly();
+  ConsoleDevice& device = console_.device();
+  device.discardTypeAhead();
+  static_cast<void>(device.waitKey());
+  device.discardTypeAhead();
+  writeToStandardOutput(lineEnd);
+}
+
+// On the terminal the text goes onto the grid at its cursor, bypassing the
+// item rules, so the grid stays what the terminal shows.
+void ProgramEnding::writeToStandardOutput(std::string_view bytes) {
+  if (setup_.outputIsTerminal) {
+    console_.screen().writeTeletype(bytes);
+    console_.present();
+  } else {
+    writeAllBytes(setup_.outputFd, bytes);
+  }
+}
+
+void writeAllBytes(int fd, std::string_view bytes) {
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction previous{};
+  const bool swapped = sigaction(SIGPIPE, &ignore, &previous) == 0;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      break;  // nowhere left to report to
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (swapped) sigaction(SIGPIPE, &previous, nullptr);
+}
+
+}  // namespace boxdot

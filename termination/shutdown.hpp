@@ -1,0 +1,56 @@
+#pragma once
+// The program's three ends: what each shows, the wait for a key, and handing
+// the terminal back. The top of the program catches the end and calls one of
+// these once; each returns the exit status.
+
+#include <functional>
+#include <string_view>
+#include <unistd.h>
+
+#include "console/console.hpp"
+#include "termination/run_time_error.hpp"
+
+namespace boxdot {
+
+class ProgramEnding {
+ public:
+  struct Setup {
+    // Closes the printer channel; sends nothing.
+    std::function<void()> closePrinter;
+    // Standard input and standard output are both the user's terminal.
+    bool atTerminal = false;
+    // Standard output is the user's terminal: its texts land on the grid.
+    bool outputIsTerminal = false;
+    // Where standard output goes otherwise.
+    int outputFd = STDOUT_FILENO;
+  };
+
+  ProgramEnding(Console& console, Setup setup);
+
+  // After the closing screen: nothing shown, status 0.
+  int endNormally();
+  // The one-line report, the wait for a key at the terminal, status 255.
+  int endWithFatalError(const FatalError& failure);
+  // "*Break*" behind the typed text, the wait at the terminal, status 0.
+  int endWithBreak();
+
+ private:
+  enum class StopReason { none, fatalError, breakKey };
+
+  // Closes the printer, waits where due, hands the terminal back.
+  int shutDown();
+  // "Hit any key to return to system" and one key, read without echo.
+  void promptBeforeExit();
+  void writeToStandardOutput(std::string_view bytes);
+
+  Console& console_;
+  Setup setup_;
+  StopReason stopReason_ = StopReason::none;
+  int exitStatus_ = 0;
+};
+
+// Writes all of `bytes` to `fd`, retrying short writes and interrupts. A
+// closed pipe fails the write instead of ending the process.
+void writeAllBytes(int fd, std::string_view bytes);
+
+}  // namespace boxdot
