@@ -52,11 +52,13 @@ struct Options {
 
 // A colour that the program never set: the terminal's default.
 inline constexpr int defaultColour = -1;
+// A colour outside the PC palette (an RGB value or index it does not hold).
+inline constexpr int otherColour = -2;
 
 struct ScreenCell {
   std::string glyph;  // UTF-8; a cell never written reads as " "
-  int fg = defaultColour;  // PC colour number 0-15, or defaultColour
-  int bg = defaultColour;  // PC colour number 0-7 (0-15 if sent), or defaultColour
+  int fg = defaultColour;  // PC colour number 0-15, defaultColour or otherColour
+  int bg = defaultColour;  // PC colour number 0-7 (0-15 if sent), or as fg
   bool blink = false;
   // fg + 16*bg + 128*blink as the program's attribute byte; -1 when either
   // colour is the terminal's default or not a PC colour.
@@ -125,6 +127,8 @@ class Session {
   void resize(int rows, int columns);
   // Everything the child wrote to the terminal so far.
   const std::string& output() const;
+  // How many BELs the terminal has received.
+  int bells() const;
   pid_t pid() const;
 
  private:
