@@ -54,15 +54,20 @@ std::string number(int n) { return std::to_string(n); }
 std::string cursorPosition(int row, int column) {
   std::string s(csi);
   if (row != 1 || column != 1) s += number(row);
-  if (column != 1) s += ";" + number(column);
-  return s + "H";
+  if (column != 1) {
+    s += ';';
+    s += number(column);
+  }
+  s += 'H';
+  return s;
 }
 
 // A control sequence with one numeric parameter, omitted when it is 1.
 std::string withCount(int n, char final) {
   std::string s(csi);
   if (n != 1) s += number(n);
-  return s + final;
+  s += final;
+  return s;
 }
 
 // The shortest sequence that moves the cursor from `from` (unknown when
@@ -89,7 +94,12 @@ std::string cursorMove(std::optional<std::pair<int, int>> from, int row, int col
 }
 
 // DECSCUSR, CSI Ps SP q: the cursor's shape.
-std::string cursorShapeSequence(int code) { return std::string(csi) + number(code) + " q"; }
+std::string cursorShapeSequence(int code) {
+  std::string s(csi);
+  s += number(code);
+  s += " q";
+  return s;
+}
 
 int decscusrOf(CursorShape shape) {
   // Terminals have no half block: insert mode shows a steady block (2), overwrite a
@@ -335,8 +345,13 @@ void Renderer::usePen(std::string& out, const Pen& pen) {
 std::string Renderer::colourParameters(int colour, bool background) const {
   if (options_.trueColour) {
     const Rgb& c = palette[static_cast<std::size_t>(colour)];
-    return std::string(background ? "48;2;" : "38;2;") + number(c.red) + ";" + number(c.green) +
-           ";" + number(c.blue);
+    std::string p(background ? "48;2;" : "38;2;");
+    for (const int level : {c.red, c.green, c.blue}) {
+      p += number(level);
+      p += ';';
+    }
+    p.pop_back();
+    return p;
   }
   // SGR 30-37 / 40-47 for colours 0-7, the bright 90-97 / 100-107 for 8-15.
   const int ansi = ansiOfPc[static_cast<std::size_t>(colour % 8)];
