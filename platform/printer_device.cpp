@@ -1,1 +1,214 @@
-// Filled in by its component.
+#include "platform/printer_device.hpp"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace boxdot {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Longer than anyone waits for a printer, short enough for clock arithmetic.
+constexpr double longestTimeoutSeconds = 1e9;
+// A device whose poll() always says "writable" (the lp driver has no poll
+// method) is retried at this pace instead of in a busy loop.
+constexpr milliseconds retryPace{10};
+
+// LPGETSTATUS bits, as the printer drives the port's status lines.
+constexpr int statusPaperOut = 0x20;
+constexpr int statusSelected = 0x10;
+constexpr int statusNoError = 0x08;
+
+constexpr unsigned lineprinterMajor = 6;  // lp: the parallel ports
+constexpr unsigned usbMajor = 180;        // usblp takes minors 0-15
+constexpr unsigned usbPrinterMinors = 16;
+
+bool isLineprinter(const struct stat& info) {
+  const unsigned majorNumber = major(info.st_rdev);
+  return majorNumber == lineprinterMajor ||
+         (majorNumber == usbMajor && minor(info.st_rdev) < usbPrinterMinors);
+}
+
+// What the printer's status lines say, with `otherwise` when none of them
+// names the fault.
+ErrorNumber errorFromStatus(int status, ErrorNumber otherwise) {
+  if ((status & statusPaperOut) != 0) return error::outOfPaper;
+  if ((status & statusSelected) == 0) return error::deviceTimeout;  // off-line
+  if ((status & statusNoError) == 0) return error::deviceFault;
+  return otherwise;
+}
+
+// Everything the printer drivers return for "no such unit".
+bool meansNoSuchUnit(int errnoValue) {
+  return errnoValue == ENOENT || errnoValue == ENXIO || errnoValue == ENODEV;
+}
+
+// Write protection, or the device held by another program.
+bool meansNoPermission(int errnoValue) {
+  return errnoValue == EACCES || errnoValue == EPERM || errnoValue == EROFS ||
+         errnoValue == EBUSY;
+}
+
+}  // namespace
+
+std::chrono::milliseconds parsePrinterTimeout(std::string_view text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
+  if (failure != std::errc() || stop != end || !std::isfinite(seconds) || seconds <= 0) {
+    return defaultPrinterTimeout;
+  }
+  seconds = std::min(seconds, longestTimeoutSeconds);
+  return std::max(milliseconds{1}, milliseconds{std::llround(seconds * 1000)});
+}
+
+PrinterSettings readPrinterSettings() {
+  PrinterSettings settings;
+  if (const char* path = std::getenv("BOXDOT_PRINTER"); path != nullptr && *path != '\0') {
+    settings.path = path;
+  }
+  if (const char* timeout = std::getenv("BOXDOT_PRINTER_TIMEOUT"); timeout != nullptr) {
+    settings.timeout = parsePrinterTimeout(timeout);
+  }
+  return settings;
+}
+
+ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
+                            std::optional<int> lineprinterStatus) {
+  if (meansNoPermission(errnoValue)) return error::permissionDenied;
+  // A device that cannot be opened is unavailable, whatever the reason.
+  if (step == PrinterStep::open) return error::deviceUnavailable;
+  if (meansNoSuchUnit(errnoValue)) return error::deviceUnavailable;
+  switch (errnoValue) {
+    case ENOSPC:
+      return error::outOfPaper;
+    case ETIMEDOUT:
+      return lineprinterStatus ? errorFromStatus(*lineprinterStatus, error::deviceTimeout)
+                               : error::deviceTimeout;
+    case EIO:
+      return lineprinterStatus ? errorFromStatus(*lineprinterStatus, error::deviceIoError)
+                               : error::deviceIoError;
+    default:
+      return error::deviceIoError;
+  }
+}
+
+PrinterDevice::~PrinterDevice() { close(); }
+
+void PrinterDevice::open(const PrinterSettings& settings) {
+  close();
+  // O_NONBLOCK: a serial line without carrier or a FIFO without reader must
+  // not hang the open, and writes wait in poll() against our own deadline.
+  int fd = -1;
+  do {
+    fd = ::open(settings.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) raiseFatalError(printerErrorFor(PrinterStep::open, errno));
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+    ::close(fd);
+    raiseFatalError(error::deviceUnavailable);
+  }
+
+  termios modes{};
+  if (::tcgetattr(fd, &modes) == 0) {
+    termios raw = modes;
+    // Output processing would turn LF into CR LF and expand tabs.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR | OCRNL | ONOCR | ONLRET);
+    // XON/XOFF would let a stray byte from the device hold our output back.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+      const int failure = errno;
+      ::close(fd);
+      raiseFatalError(printerErrorFor(PrinterStep::open, failure));
+    }
+    savedModes_ = modes;
+  }
+
+  fd_ = fd;
+  timeout_ = settings.timeout;
+  lineprinter_ = isLineprinter(info);
+  if (lineprinter_) {
+    // Failures return at once instead of the driver retrying for ever.
+    int flags = 0;
+    savedAbort_ = ::ioctl(fd_, LPGETFLAGS, &flags) == 0 && (flags & LP_ABORT) != 0;
+    ::ioctl(fd_, LPABORT, 1);
+  }
+}
+
+void PrinterDevice::close() {
+  if (fd_ < 0) return;
+  if (savedModes_) ::tcsetattr(fd_, TCSANOW, &*savedModes_);
+  if (lineprinter_) ::ioctl(fd_, LPABORT, *savedAbort_ ? 1 : 0);
+  ::close(fd_);  // never retried: on Linux the descriptor is gone either way
+  fd_ = -1;
+  lineprinter_ = false;
+  savedModes_.reset();
+  savedAbort_.reset();
+}
+
+void PrinterDevice::writeBytes(std::string_view bytes) {
+  for (const char byte : bytes) writeByte(byte);
+}
+
+void PrinterDevice::writeByte(char byte) {
+  std::optional<steady_clock::time_point> deadline;
+  bool devicePolls = true;
+  for (;;) {
+    const ssize_t written = ::write(fd_, &byte, 1);
+    if (written == 1) return;
+    if (written == 0) raiseFatalError(error::deviceUnavailable);  // refused without a report
+    const int failure = errno;
+    if (failure == EINTR) continue;
+    if (failure != EAGAIN && failure != EWOULDBLOCK) raiseWriteError(failure);
+    if (!deadline) deadline = steady_clock::now() + timeout_;
+    const bool saidWritable = waitUntilWritable(*deadline, devicePolls);
+    if (!saidWritable && steady_clock::now() >= *deadline) raiseWriteError(ETIMEDOUT);
+    // Writable, and yet the next write may refuse again: then poll() tells
+    // nothing for this device.
+    devicePolls = !saidWritable;
+  }
+}
+
+bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline, bool devicePolls) {
+  for (;;) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (left <= milliseconds::zero()) return false;
+    if (devicePolls) {
+      pollfd watch{fd_, POLLOUT, 0};
+      const int ready =
+          ::poll(&watch, 1, static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
+      if (ready > 0) return true;  // writable, or an error the next write reports
+      if (ready == 0 || errno == EINTR) continue;
+    }
+    // Asking the device tells nothing: try again after a pause.
+    ::poll(nullptr, 0, static_cast<int>(std::min(left, retryPace).count()));
+    return false;
+  }
+}
+
+void PrinterDevice::raiseWriteError(int errnoValue) {
+  std::optional<int> status;
+  if (lineprinter_ && (errnoValue == EIO || errnoValue == ETIMEDOUT)) {
+    int value = 0;
+    if (::ioctl(fd_, LPGETSTATUS, &value) == 0) status = value;
+  }
+  raiseFatalError(printerErrorFor(PrinterStep::write, errnoValue, status));
+}
+
+}  // namespace boxdot

@@ -1,0 +1,71 @@
+#pragma once
+// The printer as the OS offers it: a character device (parallel or USB
+// printer, serial line, pseudo-terminal) that takes bytes unchanged, one at a
+// time, and whose failures become run-time errors.
+
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "termination/run_time_error.hpp"
+
+namespace boxdot {
+
+inline constexpr std::string_view defaultPrinterPath = "/dev/lp0";
+inline constexpr std::chrono::milliseconds defaultPrinterTimeout = std::chrono::seconds(30);
+
+struct PrinterSettings {
+  std::string path{defaultPrinterPath};
+  // How long the printer may accept nothing before "Device timeout".
+  std::chrono::milliseconds timeout = defaultPrinterTimeout;
+};
+
+// Seconds, whole or decimal, greater than 0; anything else gives the default.
+std::chrono::milliseconds parsePrinterTimeout(std::string_view text);
+// BOXDOT_PRINTER and BOXDOT_PRINTER_TIMEOUT, each falling back to its default.
+PrinterSettings readPrinterSettings();
+
+// Where the failure happened: opening the device, or handing it a byte.
+enum class PrinterStep { open, write };
+
+// The run-time error for an errno of `step`. `lineprinterStatus` is the
+// LPGETSTATUS byte of a parallel or USB printer, when it could be read.
+ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
+                            std::optional<int> lineprinterStatus = std::nullopt);
+
+class PrinterDevice {
+ public:
+  PrinterDevice() = default;
+  ~PrinterDevice();
+  PrinterDevice(const PrinterDevice&) = delete;
+  PrinterDevice& operator=(const PrinterDevice&) = delete;
+
+  // Opens the device for raw transfer. Sends nothing. On failure raises its
+  // run-time error and stays closed.
+  void open(const PrinterSettings& settings);
+  // Hands the bytes over one at a time; returns when the device has taken
+  // them all, or raises the run-time error of the first failure.
+  void writeBytes(std::string_view bytes);
+  // Gives the device its settings back and closes it. Sends nothing.
+  // Harmless when closed.
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  void writeByte(char byte);
+  // Waits until the device may take a byte or the deadline passes; true when
+  // poll() said writable. `devicePolls` false: only pauses briefly.
+  bool waitUntilWritable(std::chrono::steady_clock::time_point deadline, bool devicePolls);
+  [[noreturn]] void raiseWriteError(int errnoValue);
+
+  int fd_ = -1;
+  std::chrono::milliseconds timeout_{defaultPrinterTimeout};
+  bool lineprinter_ = false;  // lp or usblp: LPABORT and LPGETSTATUS apply
+  std::optional<termios> savedModes_;
+  std::optional<bool> savedAbort_;
+};
+
+}  // namespace boxdot

@@ -1,0 +1,248 @@
+#include "platform/printer_device.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/printer_test_pty.hpp"
+
+namespace boxdot {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PrinterPty;
+using testing::ScopedEnvironment;
+
+// The run-time error that `step` raises, or -1 when it raises none.
+int errorRaisedBy(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const FatalError& failure) {
+    return failure.number;
+  }
+  return -1;
+}
+
+PrinterSettings settingsFor(const std::string& path, std::chrono::milliseconds timeout = 30s) {
+  return PrinterSettings{path, timeout};
+}
+
+struct ErrorCase {
+  PrinterStep step;
+  int errnoValue;
+  std::optional<int> status;
+  ErrorNumber expected;
+};
+
+TEST(PrinterErrorFor, MapsEachFailureToItsRunTimeError) {
+  const ErrorCase cases[] = {
+      {PrinterStep::open, ENOENT, {}, error::deviceUnavailable},
+      {PrinterStep::open, ENXIO, {}, error::deviceUnavailable},   // lp0 with no port bound
+      {PrinterStep::open, ENODEV, {}, error::deviceUnavailable},  // USB printer unplugged
+      {PrinterStep::open, EISDIR, {}, error::deviceUnavailable},
+      {PrinterStep::open, ENOSPC, {}, error::deviceUnavailable},
+      {PrinterStep::open, EBUSY, {}, error::permissionDenied},  // held by another program
+      {PrinterStep::open, EACCES, {}, error::permissionDenied},
+      {PrinterStep::open, EPERM, {}, error::permissionDenied},
+      {PrinterStep::open, EROFS, {}, error::permissionDenied},
+      {PrinterStep::write, ENOSPC, {}, error::outOfPaper},
+      {PrinterStep::write, EIO, {}, error::deviceIoError},  // a pty whose master closed
+      {PrinterStep::write, EIO, 0x20 | 0x10 | 0x08, error::outOfPaper},
+      {PrinterStep::write, EIO, 0x08, error::deviceTimeout},  // not selected: off-line
+      {PrinterStep::write, EIO, 0x10, error::deviceFault},
+      {PrinterStep::write, EIO, 0x10 | 0x08 | 0x80, error::deviceIoError},
+      {PrinterStep::write, ETIMEDOUT, {}, error::deviceTimeout},
+      {PrinterStep::write, ETIMEDOUT, 0x20 | 0x18, error::outOfPaper},
+      {PrinterStep::write, ETIMEDOUT, 0x18, error::deviceTimeout},  // merely busy
+      {PrinterStep::write, ENXIO, {}, error::deviceUnavailable},
+      {PrinterStep::write, ENODEV, {}, error::deviceUnavailable},
+      {PrinterStep::write, EACCES, {}, error::permissionDenied},
+      {PrinterStep::write, EPERM, {}, error::permissionDenied},
+      {PrinterStep::write, EROFS, {}, error::permissionDenied},
+      {PrinterStep::write, EBUSY, {}, error::permissionDenied},
+      {PrinterStep::write, EPIPE, {}, error::deviceIoError},
+      {PrinterStep::write, EINVAL, {}, error::deviceIoError},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(printerErrorFor(c.step, c.errnoValue, c.status), c.expected)
+        << (c.step == PrinterStep::open ? "open" : "write") << " errno " << c.errnoValue
+        << " status " << c.status.value_or(-1);
+  }
+}
+
+TEST(PrinterSettingsTest, TimeoutTextFallsBackToTheDefault) {
+  const std::pair<std::string_view, std::chrono::milliseconds> cases[] = {
+      {"1", 1s},         {"45", 45s},     {"0.25", 250ms}, {"", 30s},
+      {"0", 30s},        {"-3", 30s},     {"ten", 30s},    {"5s", 30s},
+      {" 5", 30s},       {"nan", 30s},    {"inf", 30s},    {"0.0001", 1ms},
+      {"1e30", 1000000000s},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(parsePrinterTimeout(text), expected) << '"' << text << '"';
+  }
+}
+
+TEST(PrinterSettingsTest, ComeFromTheEnvironment) {
+  {
+    ScopedEnvironment path("BOXDOT_PRINTER", std::nullopt);
+    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", std::nullopt);
+    EXPECT_EQ(readPrinterSettings().path, "/dev/lp0");
+    EXPECT_EQ(readPrinterSettings().timeout, 30s);
+  }
+  {
+    ScopedEnvironment path("BOXDOT_PRINTER", "");
+    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "junk");
+    EXPECT_EQ(readPrinterSettings().path, "/dev/lp0");
+    EXPECT_EQ(readPrinterSettings().timeout, 30s);
+  }
+  ScopedEnvironment path("BOXDOT_PRINTER", "/dev/usb/lp0");
+  ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "2");
+  EXPECT_EQ(readPrinterSettings().path, "/dev/usb/lp0");
+  EXPECT_EQ(readPrinterSettings().timeout, 2s);
+}
+
+TEST(PrinterDeviceTest, PtyPassesEveryByteUnchangedAndGetsItsSettingsBack) {
+  PrinterPty pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  ASSERT_NE(before.c_oflag & ONLCR, 0u) << "the test needs the pty's default settings";
+
+  PrinterDevice device;
+  device.open(settingsFor(pty.path()));
+  EXPECT_EQ(pty.receivedSoFar(), "") << "opening sends nothing";
+  termios during{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &during), 0);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  EXPECT_EQ(during.c_iflag & (IXON | IXOFF), 0u);
+
+  const std::string bytes = std::string("  .\r\n\n\t\x1b\x7f\xff\0!", 12);
+  device.writeBytes(bytes);
+  device.writeBytes("");
+  device.close();
+  EXPECT_EQ(pty.receivedSoFar(), bytes);
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  device.close();  // harmless twice
+  EXPECT_EQ(pty.receivedSoFar(), "") << "closing sends nothing";
+}
+
+// The thread's scheduler state from /proc: 'S' while it sleeps in a wait.
+char threadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+TEST(PrinterDeviceTest, PrinterThatHoldsBackResumesWithoutLosingOrDoublingBytes) {
+  PrinterPty pty;
+  PrinterDevice device;
+  device.open(settingsFor(pty.path()));
+  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);
+
+  std::string sheet;
+  for (int i = 0; i < 3000; ++i) sheet += std::to_string(i) + ' ';
+  std::atomic<pid_t> writerId{0};
+  int writerError = 0;
+  std::thread writer([&] {
+    writerId = static_cast<pid_t>(syscall(SYS_gettid));
+    writerError = errorRaisedBy([&] { device.writeBytes(sheet); });
+  });
+  // Let the writer find the printer holding back before it resumes.
+  while (writerId == 0) std::this_thread::yield();
+  for (int i = 0; i < 20000 && threadState(writerId) != 'S'; ++i) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
+  writer.join();
+  device.close();
+  EXPECT_EQ(writerError, -1);
+  EXPECT_EQ(pty.receivedSoFar(), sheet);
+}
+
+TEST(PrinterDeviceTest, StoppedPrinterTimesOut) {
+  PrinterPty pty;
+  PrinterDevice device;
+  device.open(settingsFor(pty.path(), 200ms));
+  device.writeBytes("ab");
+  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);
+  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes("cd"); }), error::deviceTimeout);
+  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
+  device.close();
+  EXPECT_EQ(pty.receivedSoFar(), "ab");
+}
+
+TEST(PrinterDeviceTest, HungUpPtyIsAnIoErrorAfterEveryByteBeforeIt) {
+  std::string sheet;
+  for (int i = 0; i < 2000; ++i) sheet += "  .";
+  PrinterPty pty(1000);
+  PrinterDevice device;
+  device.open(settingsFor(pty.path()));
+  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes(sheet); }), error::deviceIoError);
+  device.close();
+  EXPECT_EQ(pty.receivedUntilHangUp(), sheet.substr(0, 1000));
+}
+
+TEST(PrinterDeviceTest, DevFullIsOutOfPaperAndDevNullTakesEverything) {
+  PrinterDevice device;
+  device.open(settingsFor("/dev/full"));
+  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes("."); }), error::outOfPaper);
+  device.close();
+
+  device.open(settingsFor("/dev/null"));
+  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes(std::string(100000, '.')); }), -1);
+  device.close();
+}
+
+TEST(PrinterDeviceTest, OnlyCharacterDevicesOpen) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("boxdot-printer-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "lp0";
+  std::ofstream(file) << "a file bearing the port's name";
+  const auto fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  const std::string rejected[] = {(folder / "missing").string(), file.string(), fifo.string(),
+                                  folder.string()};
+  for (const std::string& path : rejected) {
+    PrinterDevice device;
+    EXPECT_EQ(errorRaisedBy([&] { device.open(settingsFor(path)); }), error::deviceUnavailable)
+        << path;
+    EXPECT_FALSE(device.isOpen());
+  }
+  {
+    // A FIFO with a reader opens; it is still no printer.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrinterDevice device;
+    EXPECT_EQ(errorRaisedBy([&] { device.open(settingsFor(fifo)); }), error::deviceUnavailable);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+  }
+  std::ifstream back(file);
+  std::string content;
+  std::getline(back, content);
+  EXPECT_EQ(content, "a file bearing the port's name") << "the file was left alone";
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace boxdot

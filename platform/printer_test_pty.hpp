@@ -1,0 +1,132 @@
+#pragma once
+// For tests: a pseudo-terminal standing in for the printer. The test keeps
+// the slave open in its default settings (so a missing raw switch shows as an
+// added CR) and a thread reads everything that arrives at the master.
+
+#include <pty.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace boxdot::testing {
+
+class PrinterPty {
+ public:
+  // `hangUpAfter`: the master is closed once that many bytes have arrived.
+  explicit PrinterPty(std::optional<std::size_t> hangUpAfter = std::nullopt)
+      : hangUpAfter_(hangUpAfter) {
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0 || ::pipe(wake_) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    path_ = ::ttyname(slave_);
+    reader_ = std::thread([this] { readMaster(); });
+  }
+  ~PrinterPty() {
+    ::tcflow(slave_, TCOON);
+    if (::write(wake_[1], "x", 1) < 0) std::terminate();
+    reader_.join();
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
+  PrinterPty(const PrinterPty&) = delete;
+  PrinterPty& operator=(const PrinterPty&) = delete;
+
+  const std::string& path() const { return path_; }
+  int slave() const { return slave_; }
+
+  // Everything received before a marker that the test itself sends through
+  // the slave now, so "nothing more" needs no waiting for silence.
+  std::string receivedSoFar() {
+    if (::write(slave_, &marker, 1) != 1) return "(marker not sent)";
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [&] { return received_.find(marker) != std::string::npos; });
+    std::string before = received_.substr(0, received_.find(marker));
+    received_.clear();
+    return before;
+  }
+  // Waits until the master was closed; then every byte it read.
+  std::string receivedUntilHangUp() {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [&] { return hungUp_; });
+    return received_;
+  }
+
+ private:
+  static constexpr char marker = '#';
+  static constexpr std::chrono::seconds timeout{30};
+
+  void readMaster() {
+    char buffer[4096];
+    for (;;) {
+      pollfd watch[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(watch, 2, -1) < 0) continue;
+      if (watch[1].revents != 0) return;
+      std::size_t want = sizeof buffer;
+      if (hangUpAfter_) want = std::min(want, *hangUpAfter_ - received_.size());
+      const ssize_t got = ::read(master_, buffer, want);
+      if (got <= 0) return;
+      std::lock_guard lock(mutex_);
+      received_.append(buffer, static_cast<std::size_t>(got));
+      if (hangUpAfter_ && received_.size() >= *hangUpAfter_) {
+        ::close(master_);
+        master_ = -1;
+        hungUp_ = true;
+      }
+      arrived_.notify_all();
+      if (hungUp_) return;
+    }
+  }
+
+  std::optional<std::size_t> hangUpAfter_;
+  int master_ = -1;
+  int slave_ = -1;
+  int wake_[2] = {-1, -1};
+  std::string path_;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string received_;
+  bool hungUp_ = false;
+};
+
+// Sets (or, given nullopt, unsets) an environment variable for one test and
+// puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace boxdot::testing
