@@ -1,1 +1,164 @@
-// Filled in by its component.
+// The screen flow: one table row per screen says what entering it does and
+// which keys lead where. Transitions are decided here and nowhere else.
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "app/closing_screen.hpp"
+#include "app/program.hpp"
+#include "app/screen_state.hpp"
+#include "app/screens.hpp"
+#include "sheet/dot_sheet.hpp"
+
+namespace boxdot {
+
+namespace {
+
+constexpr long enterCode = 13;
+constexpr long escCode = 27;
+
+struct Flow {
+  Console& console;
+  PrinterChannel& printer;
+  ProgramData data;
+};
+
+// A key a screen accepts: the one-character text it must equal, where it
+// leads, and the pen setting it chooses, if any.
+struct KeyRule {
+  long code;
+  ScreenState next;
+  std::optional<float> bigPens = std::nullopt;
+};
+
+struct StateRow {
+  ScreenState state;
+  // Draws the screen. Returns the next state when entering decides it (the
+  // typed prompts, the printing); otherwise the key loop runs.
+  std::optional<ScreenState> (*enter)(Flow&);
+  // Tested in this order; a key that matches none is dropped.
+  std::span<const KeyRule> keys;
+  // Where any key at all leads, for a screen that takes every key.
+  std::optional<ScreenState> anyKey = std::nullopt;
+};
+
+using S = ScreenState;
+
+// Both cases of each letter are listed: the comparison is case-sensitive.
+// The title and job-completed questions list no Esc, so it is dropped there.
+constexpr KeyRule titleKeys[] = {
+    {'Y', S::Directions}, {'y', S::Directions},       {'Q', S::Closing},
+    {'q', S::Closing},    {'N', S::DotsAcrossPrompt}, {'n', S::DotsAcrossPrompt},
+};
+constexpr KeyRule penSizeKeys[] = {
+    {'B', S::WidthConfirmation, 1.0f},
+    {'b', S::WidthConfirmation, 1.0f},
+    {'s', S::WidthConfirmation, 0.0f},
+    {'S', S::WidthConfirmation, 0.0f},
+    {escCode, S::Title},
+};
+// N asks the sizes again with the settings as they stand, not from the title.
+constexpr KeyRule widthKeys[] = {
+    {escCode, S::Title},        {'Y', S::PrinterReadyPrompt}, {'y', S::PrinterReadyPrompt},
+    {'N', S::DotsAcrossPrompt}, {'n', S::DotsAcrossPrompt},
+};
+constexpr KeyRule printerReadyKeys[] = {
+    {enterCode, S::PrintingSheet},
+    {escCode, S::Title},
+};
+// Y starts over from the title, with its reset, not from the prompts.
+constexpr KeyRule jobCompletedKeys[] = {
+    {'Y', S::Title},
+    {'y', S::Title},
+    {'N', S::Closing},
+    {'n', S::Closing},
+};
+
+// Every entry to the title starts from the start values and a closed printer,
+// so the next sheet opens it afresh. The screen is left as it was.
+std::optional<ScreenState> enterTitle(Flow& flow) {
+  flow.data = ProgramData{};
+  flow.printer.close();
+  drawTitleScreen(flow.console, flow.data);
+  return std::nullopt;
+}
+
+// A screen whose drawing is all its entry does; its key loop follows.
+template <void (*draw)(Console&)>
+std::optional<ScreenState> drawThenAwaitKey(Flow& flow) {
+  draw(flow.console);
+  return std::nullopt;
+}
+
+std::optional<ScreenState> enterDotsAcross(Flow& flow) {
+  return askDotsAcross(flow.console, flow.data);
+}
+
+std::optional<ScreenState> enterLinesDown(Flow& flow) {
+  return askLinesDown(flow.console, flow.data);
+}
+
+std::optional<ScreenState> enterWidthConfirmation(Flow& flow) {
+  drawWidthConfirmation(flow.console, flow.data);
+  return std::nullopt;
+}
+
+std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
+  printSheet(flow.console, flow.printer, flow.data.dotsAcross, flow.data.linesDown,
+             flow.data.bigPens);
+  return S::JobCompleted;
+}
+
+std::optional<ScreenState> enterClosing(Flow& flow) { drawClosingScreenAndEnd(flow.console); }
+
+constexpr std::array<StateRow, screenStateCount> stateTable{{
+    {S::Title, enterTitle, titleKeys},
+    {S::Directions, drawThenAwaitKey<drawDirectionsScreen>, {}, S::Title},
+    {S::DotsAcrossPrompt, enterDotsAcross, {}},
+    {S::LinesDownPrompt, enterLinesDown, {}},
+    {S::PenSizePrompt, drawThenAwaitKey<drawPenSizePrompt>, penSizeKeys},
+    {S::WidthConfirmation, enterWidthConfirmation, widthKeys},
+    {S::PrinterReadyPrompt, drawThenAwaitKey<drawPrinterReadyPrompt>, printerReadyKeys},
+    {S::PrintingSheet, enterPrintingSheet, {}},
+    {S::JobCompleted, drawThenAwaitKey<drawJobCompleted>, jobCompletedKeys},
+    {S::Closing, enterClosing, {}},
+}};
+
+constexpr bool tableFollowsEnumOrder() {
+  for (std::size_t i = 0; i < stateTable.size(); ++i) {
+    if (static_cast<std::size_t>(stateTable[i].state) != i) return false;
+  }
+  return true;
+}
+static_assert(tableFollowsEnumOrder());
+
+// Waits, using no CPU, until a key the screen accepts arrives; every other
+// key is dropped without a trace.
+ScreenState awaitAcceptedKey(Flow& flow, const StateRow& row) {
+  for (;;) {
+    flow.data.lastKey = flow.console.waitKey();
+    if (flow.data.lastKey.empty()) continue;
+    // A key value is one whole key, so an extended key counts once.
+    if (row.anyKey) return *row.anyKey;
+    for (const KeyRule& rule : row.keys) {
+      if (compareText(flow.data.lastKey, charFromCode(rule.code)) != Order::equal) continue;
+      if (rule.bigPens) flow.data.bigPens = *rule.bigPens;
+      return rule.next;
+    }
+  }
+}
+
+}  // namespace
+
+void runProgram(Console& console, PrinterChannel& printer) {
+  Flow flow{console, printer, ProgramData{}};
+  ScreenState state = S::Title;
+  for (;;) {
+    const StateRow& row = stateTable[static_cast<std::size_t>(state)];
+    const std::optional<ScreenState> decided = row.enter(flow);
+    state = decided ? *decided : awaitAcceptedKey(flow, row);
+  }
+}
+
+}  // namespace boxdot

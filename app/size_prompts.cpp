@@ -1,0 +1,97 @@
+#include "app/screens.hpp"
+#include "console/line_input.hpp"
+#include "console/number_parse.hpp"
+#include "console/number_text.hpp"
+
+namespace boxdot {
+
+namespace {
+
+// Compared as singles; a value equal to its limit is accepted.
+constexpr float dotsAcrossLimit = 65.0f;
+constexpr float linesDownLimit = 132.0f;
+
+constexpr std::string_view startAgainLine = "Press <ENTER> without a number to start again.";
+constexpr std::string_view escapeLine = "Press <Esc> to start again .....";
+
+// The clear screen and bottom line that both typed prompts begin with.
+void beginTypedPrompt(ConsoleState& screen) {
+  screen.clearScreen();
+  screen.moveCursor(25, 20);
+  screen.printText(startAgainLine, false);
+  screen.moveCursor(15, 10);
+  screen.printText("", false);
+}
+
+// Above the limit asks again; 0 (empty lines, blanks and words too) starts over.
+ScreenState judgeAnswer(float value, float limit, ScreenState askAgain, ScreenState next) {
+  if (value > limit) return askAgain;
+  if (value == 0.0f) return ScreenState::Title;
+  return next;
+}
+
+void printEscapeLine(ConsoleState& screen) {
+  screen.moveCursor(25, 26);
+  screen.printText(escapeLine, false);
+}
+
+}  // namespace
+
+ScreenState askDotsAcross(Console& console, ProgramData& data) {
+  ConsoleState& screen = console.screen();
+  beginTypedPrompt(screen);
+  screen.printText("How long will each line be? 65 is the largest number. ", false);
+  // The typed text follows the question directly.
+  data.dotsAcross = toSingle(parseNumber(readLine(console, "", false)));
+  return judgeAnswer(data.dotsAcross, dotsAcrossLimit, ScreenState::DotsAcrossPrompt,
+                     ScreenState::LinesDownPrompt);
+}
+
+ScreenState askLinesDown(Console& console, ProgramData& data) {
+  beginTypedPrompt(console.screen());
+  data.linesDown = toSingle(parseNumber(
+      readLine(console, "How many lines down the paper do you want? No more than 132. ", true)));
+  return judgeAnswer(data.linesDown, linesDownLimit, ScreenState::LinesDownPrompt,
+                     ScreenState::PenSizePrompt);
+}
+
+void drawPenSizePrompt(Console& console) {
+  ConsoleState& screen = console.screen();
+  screen.clearScreen();
+  screen.moveCursor(15, 10);
+  screen.printText("", false);
+  screen.printText("Press `B' for big pens and `S' for small pens.", false);
+  printEscapeLine(screen);
+}
+
+void drawWidthConfirmation(Console& console, const ProgramData& data) {
+  ConsoleState& screen = console.screen();
+  screen.clearScreen();
+  // Big pens take three columns a dot, small pens two, plus the last dot's column.
+  // The two messages differ in their first word and column, as they always have.
+  const bool big = data.bigPens == 1.0f;
+  screen.moveCursor(15, big ? 12 : 10);
+  screen.printText(big ? "Your pig pens will be " : "You pig pens will be ", false);
+  // Worked out in double so that a width beyond single precision raises
+  // Overflow instead of showing infinity.
+  const double columnsPerDot = big ? 3.0 : 2.0;
+  const float width = toSingle(static_cast<double>(data.dotsAcross) * columnsPerDot + 1.0);
+  printNumber(screen, width, false);
+  screen.printText(" characters wide.", true);
+
+  // 72 characters do not fit from column 20, so the fit rule puts them on row 18.
+  screen.moveCursor(17, 20);
+  screen.printText(" Can you print that many characters across on your printer? <Y>es / <N>o",
+                   false);
+  printEscapeLine(screen);
+}
+
+void drawPrinterReadyPrompt(Console& console) {
+  ConsoleState& screen = console.screen();
+  screen.clearScreen();
+  screen.moveCursor(15, 10);
+  screen.printText("Make sure your printer is turned on and press <ENTER>.", false);
+  printEscapeLine(screen);
+}
+
+}  // namespace boxdot
