@@ -162,6 +162,10 @@ struct Session::State {
     callbacks.bell = &State::onBell;
     vterm_screen_set_callbacks(screen, &callbacks, this);
     vterm_screen_reset(screen, 1);
+    if (options.cursorShape != 0) {
+      const std::string shape = "\x1b[" + std::to_string(options.cursorShape) + " q";
+      vterm_input_write(vt, shape.data(), shape.size());
+    }
   }
 
   void startChild() {

@@ -48,6 +48,9 @@ struct Options {
   // Bytes already waiting in the terminal's input queue when the child
   // starts (typed before the program began).
   std::string typedAhead;
+  // The terminal's cursor before the child starts, as a DECSCUSR code;
+  // 0 leaves libvterm's default (1, a blinking block).
+  int cursorShape = 0;
 };
 
 // A colour that the program never set: the terminal's default.
