@@ -11,30 +11,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "platform/printer_test_pty.hpp"
+#include "platform/printer_test_support.hpp"
 
 namespace boxdot {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::errorRaisedBy;
 using testing::PrinterPty;
 using testing::ScopedEnvironment;
-
-// The run-time error that `step` raises, or -1 when it raises none.
-int errorRaisedBy(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const FatalError& failure) {
-    return failure.number;
-  }
-  return -1;
-}
 
 PrinterSettings settingsFor(const std::string& path, std::chrono::milliseconds timeout = 30s) {
   return PrinterSettings{path, timeout};

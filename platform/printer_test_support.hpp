@@ -1,7 +1,10 @@
 #pragma once
-// For tests: a pseudo-terminal standing in for the printer. The test keeps
-// the slave open in its default settings (so a missing raw switch shows as an
-// added CR) and a thread reads everything that arrives at the master.
+// For tests of the printer: a pseudo-terminal standing in for the printer,
+// a scoped environment variable, and the error a step raises.
+//
+// The test keeps the pseudo-terminal's slave open in its default settings (so
+// a missing raw switch shows as an added CR), and a thread reads everything
+// that arrives at the master.
 
 #include <pty.h>
 #include <poll.h>
@@ -13,11 +16,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "termination/run_time_error.hpp"
 
 namespace boxdot::testing {
 
@@ -128,5 +134,15 @@ class ScopedEnvironment {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// The run-time error that `step` raises, or -1 when it raises none.
+inline int errorRaisedBy(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const FatalError& failure) {
+    return failure.number;
+  }
+  return -1;
+}
 
 }  // namespace boxdot::testing

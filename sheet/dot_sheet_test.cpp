@@ -1,0 +1,179 @@
+#include "sheet/dot_sheet.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/testing/scripted_device.hpp"
+#include "platform/printer_test_support.hpp"
+#include "termination/run_time_error.hpp"
+
+namespace boxdot {
+namespace {
+
+using testing::errorRaisedBy;
+using testing::PrinterPty;
+using testing::ScopedEnvironment;
+
+std::string repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A row of the grid as text, trailing blanks dropped.
+std::string rowText(const ConsoleState& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= screenColumns; ++column) {
+    text += static_cast<char>(screen.cell(row, column).code);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Keeps the progress rows of every screen shown.
+struct ProgressRecorder : boxdot::testing::ScriptedDevice {
+  std::vector<std::pair<std::string, std::string>> progress;
+  void present(const ConsoleState& screen) override {
+    ScriptedDevice::present(screen);
+    progress.emplace_back(rowText(screen, 12), rowText(screen, 15));
+  }
+};
+
+class DotSheetTest : public ::testing::Test {
+ protected:
+  DotSheetTest() { console.screen().setColours(7, 1); }
+
+  // The sheet as the printer received it, the channel closed afterwards.
+  std::string print(float dotsAcross, float linesDown, float bigPens) {
+    printSheet(console, printer, dotsAcross, linesDown, bigPens);
+    printer.close();
+    return pty.receivedSoFar();
+  }
+  const ConsoleState& shown() const { return device.shown; }
+
+  PrinterPty pty;
+  ScopedEnvironment printerPath{"BOXDOT_PRINTER", pty.path()};
+  ProgressRecorder device;
+  Console console{device};
+  PrinterChannel printer;
+};
+
+struct SheetCase {
+  float dotsAcross;
+  float linesDown;
+  float bigPens;
+  std::string bytes;
+};
+
+TEST_F(DotSheetTest, SendsEachPatternByteForByte) {
+  const SheetCase cases[] = {
+      {3, 2, 0, " . . .\r\n . . .\r\n"},
+      {3, 2, 1, "  .  .  .\r\n\r\n  .  .  .\r\n\r\n"},
+      {20, 10, 1, repeat(repeat("  .", 20) + "\r\n\r\n", 10)},  // the typical road
+      {65, 2, 0, repeat(repeat(" .", 65) + "\r\n", 2)},         // 130 columns
+      {65, 2, 1, repeat(repeat("  .", 65) + "\r\n\r\n", 2)},    // 195 columns
+      {2.5f, 2, 0, " . .\r\n . .\r\n"},
+      {-5, 3, 1, "\r\n\r\n\r\n\r\n\r\n\r\n"},
+      {4, 1, 0, " . . . .\r\n"},
+      {4, 0, 0, " . . . .\r\n"},  // the first row goes out whatever follows
+      {4, 2.5f, 0, " . . . .\r\n . . . .\r\n"},
+      {2, 2, 2, " . .\r\n . .\r\n"},  // only 1 means big pens
+  };
+  for (const SheetCase& c : cases) {
+    EXPECT_EQ(print(c.dotsAcross, c.linesDown, c.bigPens), c.bytes)
+        << c.dotsAcross << " dots, " << c.linesDown << " lines, pens " << c.bigPens;
+  }
+}
+
+TEST_F(DotSheetTest, ScreenCountsRowsAndDotsAsTheyPrint) {
+  print(3, 2, 0);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"", ""},  // cleared while the first row prints
+      {"         Line number  1", ""},
+      {"         Line number  1", "         Position number  1"},
+      {"         Line number  1", "         Position number  2"},
+      {"         Line number  1", "         Position number  3"},
+  };
+  EXPECT_EQ(device.progress, expected);
+}
+
+TEST_F(DotSheetTest, TypicalRoadLeavesTheLastCountsOnABlueScreen) {
+  ConsoleState& screen = console.screen();
+  screen.printText("left over from the prompts", true);
+  print(20, 10, 1);
+  for (int row = 1; row <= screenRows; ++row) {
+    const std::string expected = row == 12   ? std::string(19, ' ') + "Line number  9"
+                                 : row == 15 ? std::string(9, ' ') + "Postion number  20"
+                                             : "";
+    EXPECT_EQ(rowText(shown(), row), expected) << "row " << row;
+    for (int column = 1; column <= screenColumns; ++column) {
+      ASSERT_EQ(shown().cell(row, column).attribute, 0x17) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(shown().cursorRow(), 16);
+  EXPECT_EQ(shown().cursorColumn(), 1);
+  EXPECT_EQ(device.progress.size(), 1u + 9u * 21u);
+}
+
+TEST_F(DotSheetTest, ProgressOnlyForRowsAfterTheFirst) {
+  print(4, 1, 1);
+  EXPECT_EQ(device.progress, (std::vector<std::pair<std::string, std::string>>{{"", ""}}));
+
+  device.progress.clear();
+  print(-5, 3, 0);
+  EXPECT_EQ(device.progress, (std::vector<std::pair<std::string, std::string>>{
+                                 {"", ""},
+                                 {"         Line number  1", ""},
+                                 {"         Line number  2", ""},
+                             }));
+}
+
+TEST_F(DotSheetTest, SecondSheetFollowsRightBelowTheFirst) {
+  printSheet(console, printer, 2, 2, 0);
+  printer.close();
+  printSheet(console, printer, 3, 1, 1);
+  printer.close();
+  EXPECT_EQ(pty.receivedSoFar(), " . .\r\n . .\r\n  .  .  .\r\n\r\n");
+}
+
+TEST_F(DotSheetTest, LargestSheetGoesToDevNull) {
+  ScopedEnvironment toNull("BOXDOT_PRINTER", "/dev/null");
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }), -1);
+  EXPECT_EQ(rowText(shown(), 12), std::string(19, ' ') + "Line number  131");
+  EXPECT_EQ(rowText(shown(), 15), std::string(9, ' ') + "Postion number  65");
+}
+
+TEST_F(DotSheetTest, PrinterFailureEndsTheSheetWhereItHappened) {
+  {
+    // No printer: the error comes with the first row, on the cleared screen.
+    ScopedEnvironment missing("BOXDOT_PRINTER", "/nonexistent/lp0");
+    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 1); }),
+              error::deviceUnavailable);
+    EXPECT_EQ(rowText(shown(), 1), "");
+    EXPECT_EQ(shown().cursorRow(), 1);
+  }
+  {
+    ScopedEnvironment full("BOXDOT_PRINTER", "/dev/full");
+    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 1); }),
+              error::outOfPaper);
+    printer.close();
+  }
+}
+
+TEST(DotSheetHangUp, PrinterGoneMidRowKeepsWhatWasSent) {
+  PrinterPty pty(100);  // the third row, in the middle of its dots
+  ScopedEnvironment printerPath("BOXDOT_PRINTER", pty.path());
+  boxdot::testing::ScriptedDevice device;
+  Console console(device);
+  PrinterChannel printer;
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 0); }),
+            error::deviceIoError);
+  printer.close();
+  EXPECT_EQ(pty.receivedUntilHangUp(), repeat(repeat(" .", 20) + "\r\n", 2) + repeat(" .", 8));
+  EXPECT_EQ(rowText(device.shown, 12), std::string(9, ' ') + "Line number  2");
+}
+
+}  // namespace
+}  // namespace boxdot
