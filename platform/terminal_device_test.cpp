@@ -1,0 +1,294 @@
+// The terminal device on a real pseudo-terminal: the test holds the master
+// end, the device the slave.
+
+#include "platform/terminal_device.hpp"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/terminal_replies.hpp"
+
+namespace boxdot {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// DA1 answer of a VT220-like terminal: ends the start-up question at once.
+constexpr std::string_view deviceAttributes = "\x1b[?62;22c";
+
+class TerminalOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ASSERT_EQ(tcgetattr(slave_, &original_), 0);
+  }
+  void TearDown() override {
+    device_.reset();
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  // Starts the device; `answers` are what the terminal has sent by then.
+  void start(std::string_view answers = deviceAttributes) {
+    type(answers);
+    std::string whyNot;
+    device_ = TerminalDevice::adopt(dup(slave_), TerminalSettings{}, whyNot);
+    ASSERT_TRUE(device_) << whyNot;
+  }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int queued() const {
+    int count = 0;
+    ioctl(slave_, FIONREAD, &count);
+    return count;
+  }
+  // What the master writes reaches the slave's queue a moment later.
+  void waitUntilQueued(int count) const {
+    const auto giveUp = Clock::now() + 20s;
+    while (queued() < count && Clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+  }
+  std::string shown() {
+    std::string out;
+    std::array<char, 4096> buffer{};
+    ssize_t n = 0;
+    while ((n = ::read(master_, buffer.data(), buffer.size())) > 0) {
+      out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios original_{};
+  std::unique_ptr<TerminalDevice> device_;
+};
+
+TEST_F(TerminalOnPty, RawModeWhileRunningAndTheModesBackExactlyAfter) {
+  start();
+  const termios raw = modes();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+
+  type("ls\r");
+  waitUntilQueued(3);
+  ConsoleState screen;
+  screen.moveCursor(25, 1);
+  device_->restore(screen);
+  const termios back = modes();
+  EXPECT_EQ(back.c_iflag, original_.c_iflag);
+  EXPECT_EQ(back.c_oflag, original_.c_oflag);
+  EXPECT_EQ(back.c_cflag, original_.c_cflag);
+  EXPECT_EQ(back.c_lflag, original_.c_lflag);
+  EXPECT_EQ(std::memcmp(back.c_cc, original_.c_cc, sizeof back.c_cc), 0);
+  // The keys not read are still there for the shell.
+  EXPECT_EQ(queued(), 3);
+  // Cursor shown at the grid's cursor.
+  const std::string leave = shown();
+  EXPECT_NE(leave.find("\x1b[25H"), std::string::npos) << leave;
+  EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
+
+  device_->restore(screen);
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(TerminalOnPty, KeysComeBackInOrderAndNoneIsLost) {
+  start();
+  // Letters, Enter, Ctrl-C, Up (both forms), F1, Alt-X, Delete, é, and
+  // typed as one burst so each multi-byte key is split across reads.
+  const std::vector<std::pair<std::string, KeyValue>> keys = {
+      {"a", "a"},         {"\r", "\r"},           {"\x03", "\x03"},
+      {"\x1b[A", {'\0', 'H'}}, {"\x1bOA", {'\0', 'H'}}, {"\x1bOP", {'\0', ';'}},
+      {"\x1bx", {'\0', '-'}},  {"\x1b[3~", {'\0', 'S'}}, {"\xc3\xa9", "\x82"},
+  };
+  std::string burst;
+  std::vector<KeyValue> expected;
+  for (int round = 0; round < 30; ++round) {
+    for (const auto& [bytes, key] : keys) {
+      burst += bytes;
+      expected.push_back(key);
+    }
+  }
+  type(burst);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(device_->waitKey(), expected[i]) << "key " << i;
+  }
+  EXPECT_EQ(device_->pollKey(), "");
+}
+
+TEST_F(TerminalOnPty, ReadsOnlyTheBytesOfTheKeyTaken) {
+  start();
+  type("\x1b[Axyz");
+  waitUntilQueued(6);
+  EXPECT_EQ(device_->waitKey(), KeyValue({'\0', 'H'}));
+  EXPECT_EQ(queued(), 3);
+  EXPECT_EQ(device_->pollKey(), "x");
+  EXPECT_EQ(queued(), 2);
+}
+
+TEST_F(TerminalOnPty, LoneEscIsEscOnceTheWaitIsOver) {
+  start();
+  EXPECT_EQ(device_->pollKey(), "");
+  type("\x1b");
+  const auto before = Clock::now();
+  EXPECT_EQ(device_->waitKey(), "\x1b");
+  EXPECT_GE(Clock::now() - before, escapeWait);
+  // ESC ESC: Esc, then a fresh start.
+  type("\x1b\x1b[B");
+  EXPECT_EQ(device_->waitKey(), "\x1b");
+  EXPECT_EQ(device_->waitKey(), KeyValue({'\0', 'P'}));
+}
+
+TEST_F(TerminalOnPty, DiscardDropsEverythingTyped) {
+  start();
+  type("abc\x1b[");
+  waitUntilQueued(5);
+  EXPECT_EQ(device_->pollKey(), "a");
+  device_->discardTypeAhead();
+  EXPECT_EQ(device_->pollKey(), "");
+  EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(TerminalOnPty, KeyPressWaitIgnoresWaitingKeysAndTakesNothing) {
+  start();
+  type("k");
+  waitUntilQueued(1);
+  // Only the key already waiting: the wait runs to its deadline.
+  const auto before = Clock::now();
+  device_->waitForKeyPress(Clock::now() + 200ms);
+  EXPECT_GE(Clock::now() - before, 200ms);
+  EXPECT_EQ(queued(), 1);
+
+  std::atomic<bool> done = false;
+  std::thread waiter([&] {
+    device_->waitForKeyPress(Clock::now() + 60s);
+    done = true;
+  });
+  // Keep pressing until the waiter has seen a press made after it began.
+  const auto giveUp = Clock::now() + 30s;
+  while (!done && Clock::now() < giveUp) {
+    type("m");
+    for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(2ms);
+  }
+  waiter.join();
+  EXPECT_LT(Clock::now() - before, 30s);
+  EXPECT_GE(queued(), 2);
+  EXPECT_EQ(device_->pollKey(), "k");
+  EXPECT_EQ(device_->pollKey(), "m");
+}
+
+TEST_F(TerminalOnPty, StartUpAnswersAreNotTakenForKeys) {
+  // Keys typed before and between the answers stay keys, in order.
+  start("x\x1bP1$r4 q\x1b\\y\x1b[?62;22cz");
+  EXPECT_EQ(device_->cursorShapeToGiveBack(), 4);
+  EXPECT_EQ(device_->waitKey(), "x");
+  EXPECT_EQ(device_->waitKey(), "y");
+  EXPECT_EQ(device_->waitKey(), "z");
+  EXPECT_NE(shown().find("\x1bP$q q\x1b\\\x1b[c"), std::string::npos);
+  device_->restore(ConsoleState{});
+  EXPECT_NE(shown().find("\x1b[4 q"), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, LateAnswerIsStillRecognised) {
+  // No answer within the wait: the shape stays the terminal's default...
+  type("a");
+  TerminalSettings settings;
+  settings.replyWait = 1ms;
+  std::string whyNot;
+  device_ = TerminalDevice::adopt(dup(slave_), settings, whyNot);
+  ASSERT_TRUE(device_) << whyNot;
+  EXPECT_EQ(device_->cursorShapeToGiveBack(), 0);
+  // ...until the answer turns up among the keys.
+  type("\x1bP1$r2 q\x1b\\\x1b[?1cb");
+  EXPECT_EQ(device_->waitKey(), "a");
+  EXPECT_EQ(device_->waitKey(), "b");
+  EXPECT_EQ(device_->cursorShapeToGiveBack(), 2);
+}
+
+TEST_F(TerminalOnPty, PresentWritesTheGridAndKnowsItsOwnTerminal) {
+  start();
+  shown();
+  ConsoleState screen;
+  screen.moveCursor(3, 9);
+  screen.printText("Hello", false);
+  device_->present(screen);
+  EXPECT_NE(shown().find("Hello"), std::string::npos);
+  device_->present(screen);
+  EXPECT_EQ(shown().find("Hello"), std::string::npos);
+
+  EXPECT_TRUE(device_->isSameTerminal(slave_));
+  const int null = ::open("/dev/null", O_WRONLY);
+  EXPECT_FALSE(device_->isSameTerminal(null));
+  ::close(null);
+  EXPECT_FALSE(device_->isSameTerminal(master_));
+}
+
+TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {
+  std::string whyNot;
+  EXPECT_EQ(TerminalDevice::adopt(::open("/dev/null", O_RDWR), TerminalSettings{}, whyNot),
+            nullptr);
+  EXPECT_FALSE(whyNot.empty());
+}
+
+// The answers to the start-up questions, byte by byte.
+TEST(TerminalReplyScanner, SeparatesAnswersFromKeys) {
+  struct Case {
+    std::string bytes;
+    std::string keys;
+    std::optional<int> shape;
+    bool sentinel;
+  };
+  const std::vector<Case> cases = {
+      {"\x1bP1$r2 q\x1b\\", "", 2, false},
+      {"\x1bP0$r4 q\x1b\\", "", 4, false},     // status inverted (older xterm)
+      {"\x1bP1$r q\x1b\\", "", 0, false},      // Pn omitted: 0
+      {"\x1bP0$r\x1b\\", "", std::nullopt, false},  // not supported
+      {"\x1b[?1;2c", "", std::nullopt, true},
+      {"\x1b[A", "\x1b[A", std::nullopt, false},       // Up
+      {"\x1bPx", "\x1bPx", std::nullopt, false},        // Alt-P, then x
+      {"\x1b\x1b[?6c", "\x1b", std::nullopt, true},    // Esc, then an answer
+      {"\x1b[?5~", "\x1b[?5~", std::nullopt, false},   // not DA1
+  };
+  for (const Case& c : cases) {
+    TerminalReplyScanner scanner;
+    std::string keys;
+    for (char byte : c.bytes) keys += scanner.feed(byte);
+    EXPECT_EQ(keys, c.keys) << c.bytes.substr(1);
+    EXPECT_EQ(scanner.cursorShape(), c.shape) << c.bytes.substr(1);
+    EXPECT_EQ(scanner.sentinelSeen(), c.sentinel) << c.bytes.substr(1);
+    EXPECT_FALSE(scanner.holding());
+  }
+}
+
+TEST(TerminalReplyScanner, FlushGivesBackAnOpenAnswerAsKeys) {
+  TerminalReplyScanner scanner;
+  EXPECT_EQ(scanner.feed('\x1b'), "");
+  EXPECT_EQ(scanner.feed('P'), "");
+  EXPECT_TRUE(scanner.holding());
+  EXPECT_EQ(scanner.flush(), "\x1bP");
+  EXPECT_EQ(scanner.feed('q'), "q");
+}
+
+}  // namespace
+}  // namespace boxdot
