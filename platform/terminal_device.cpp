@@ -487,7 +487,14 @@ void TerminalDevice::restore(const ConsoleState& screen) {
 bool TerminalDevice::isSameTerminal(int fd) const {
   struct stat mine{}, theirs{};
   if (fstat(fd_, &mine) != 0 || fstat(fd, &theirs) != 0) return false;
-  return S_ISCHR(mine.st_mode) && S_ISCHR(theirs.st_mode) && mine.st_rdev == theirs.st_rdev;
+  if (S_ISCHR(mine.st_mode) && S_ISCHR(theirs.st_mode) && mine.st_rdev == theirs.st_rdev) {
+    return true;
+  }
+  // /dev/tty has a device number of its own whatever terminal it stands for;
+  // the session's terminal is the one tty that tcgetsid answers for.
+  if (!isatty(fd)) return false;
+  const pid_t session = tcgetsid(fd);
+  return session != -1 && session == tcgetsid(fd_);
 }
 
 void TerminalDevice::writeAll(const std::string& bytes) {
