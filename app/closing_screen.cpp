@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/box_drawing.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -21,19 +22,6 @@ constexpr std::array<std::string_view, 3> creditRows{
 static_assert(creditRows[0].size() == boxInnerWidth && creditRows[1].size() == boxInnerWidth &&
               creditRows[2].size() == boxInnerWidth);
 
-// Code page 437 double-line box drawing.
-constexpr long topLeft = 201;
-constexpr long topRight = 187;
-constexpr long bottomLeft = 200;
-constexpr long bottomRight = 188;
-constexpr long horizontal = 205;
-constexpr long vertical = 186;
-
-Text borderRow(long left, long right) {
-  return joinText(joinText(charFromCode(left), repeatChar(boxInnerWidth, horizontal)),
-                  charFromCode(right));
-}
-
 }  // namespace
 
 void drawClosingScreenAndEnd(Console& console) {
@@ -42,15 +30,14 @@ void drawClosingScreenAndEnd(Console& console) {
   screen.clearScreen();
 
   screen.moveCursor(3, 9);
-  screen.printText(borderRow(topLeft, topRight), true);
+  screen.printText(box::borderRow(box::topLeft, box::topRight, boxInnerWidth), true);
   int row = 4;
   for (std::string_view credit : creditRows) {
     screen.moveCursor(row++, 9);
-    screen.printText(joinText(joinText(charFromCode(vertical), Text(credit)), charFromCode(vertical)),
-                     true);
+    screen.printText(box::framedRow(Text(credit)), true);
   }
   screen.moveCursor(7, 9);
-  screen.printText(borderRow(bottomLeft, bottomRight), true);
+  screen.printText(box::borderRow(box::bottomLeft, box::bottomRight, boxInnerWidth), true);
 
   screen.moveCursor(15, 25);
   screen.printText("We hope you enjoy playing Squarefence.  ", false);

@@ -1,1 +1,91 @@
-int main() { return 0; }
+// boxdot: prints playing sheets for Squarefence from an 80x25 text screen.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/program.hpp"
+#include "console/console.hpp"
+#include "platform/terminal_device.hpp"
+#include "sheet/printer_channel.hpp"
+#include "termination/program_end.hpp"
+#include "termination/shutdown.hpp"
+
+namespace {
+
+constexpr std::string_view usageLine = "usage: boxdot [--help | --version]\n";
+
+constexpr std::string_view helpText =
+    "usage: boxdot [--help | --version]\n"
+    "\n"
+    "Makes playing sheets for Squarefence, the paper-and-pencil game of dots\n"
+    "and boxes: a few questions on an 80x25 text screen, then rows of evenly\n"
+    "spaced dots sent to a character printer. Run it in a terminal of at least\n"
+    "80 columns and 25 rows.\n"
+    "\n"
+    "Keys:\n"
+    "  title screen      Y directions, N make a sheet, Q quit\n"
+    "  size prompts      type a number, then Enter; Enter alone goes back to\n"
+    "                    the title; Left/Right, Home/End, Ctrl-Left/Ctrl-Right,\n"
+    "                    Insert, Backspace, Delete, Ctrl-End, Tab and Esc edit the\n"
+    "                    line; Ctrl-C or Ctrl-Break ends the program\n"
+    "  pen size          B big pens, S small pens\n"
+    "  width, printer    Y/N to confirm the width, Enter when the printer is on;\n"
+    "                    Esc starts again\n"
+    "\n"
+    "Environment:\n"
+    "  BOXDOT_PRINTER          the printer's character device (default /dev/lp0)\n"
+    "  BOXDOT_PRINTER_TIMEOUT  seconds the printer may take nothing before the\n"
+    "                          program ends with \"Device timeout\" (default 30)\n"
+    "\n"
+    "Exit status: 0; 255 after an error that ends the program; 1 without a\n"
+    "terminal; 2 for a wrong argument.\n";
+
+void writeText(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+int runAtTerminal() {
+  std::string whyNot;
+  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
+  if (!device) {
+    writeText(stderr, "boxdot: " + whyNot + "\n");
+    return 1;
+  }
+  boxdot::Console console(*device);
+  boxdot::PrinterChannel printer;
+  const bool outputIsTerminal = device->isSameTerminal(STDOUT_FILENO);
+  const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
+  boxdot::ProgramEnding ending(
+      console, {[&printer]() { printer.close(); }, atTerminal, outputIsTerminal, STDOUT_FILENO});
+  try {
+    boxdot::runProgram(console, printer);
+  } catch (const boxdot::NormalEnd&) {
+    return ending.endNormally();
+  } catch (const boxdot::FatalError& failure) {
+    return ending.endWithFatalError(failure);
+  } catch (const boxdot::BreakStop&) {
+    return ending.endWithBreak();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) return runAtTerminal();
+  const std::string_view option = argv[1];
+  if (argc == 2 && option == "--help") {
+    writeText(stdout, helpText);
+    return 0;
+  }
+  if (argc == 2 && option == "--version") {
+    writeText(stdout, "boxdot " BOXDOT_VERSION "\n");
+    return 0;
+  }
+  writeText(stderr, usageLine);
+  return 2;
+}
