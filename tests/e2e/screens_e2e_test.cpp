@@ -1,0 +1,141 @@
+// The title, directions and job-completed screens on a real terminal, with
+// the keys that lead between them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.hpp"
+#include "tests/e2e/screens_flow_support.hpp"
+
+namespace boxdot::e2e {
+namespace {
+
+using namespace flow;
+
+const std::vector<std::string> titleScreen = rowsWith({
+    {3, std::string(25, ' ') + "╔" + repeated("═", 30) + "╗"},
+    {4, std::string(25, ' ') + "║ CREATE `SQUAREFENCE' PUZZLES ║ ██"},
+    {5, std::string(25, ' ') + "╚" + repeated("═", 30) + "╝ ██"},
+    {15, " " + titleQuestion},
+    {25, std::string(13, ' ') + "Made by the boxdot project - free Squarefence sheets"},
+});
+
+// 1F white on blue, 4F white on red, 40 black on red, 00 black on black,
+// 17 grey on blue.
+std::vector<std::string> titleAttributes() {
+  std::vector<std::string> rows = uniformAttributes(0x1F);
+  rows[2] = attributeRow({{1, 24, 0x1F}, {25, 58, 0x4F}, {59, 80, 0x1F}});
+  rows[3] = attributeRow({{1, 24, 0x1F}, {25, 58, 0x4F}, {59, 60, 0x40}, {61, 80, 0x1F}});
+  rows[4] = rows[3];
+  rows[5] = attributeRow({{1, 26, 0x1F}, {27, 60, 0x00}, {61, 80, 0x1F}});
+  rows[14] = attributeRow({{1, 1, 0x1F}, {2, 46, 0x17}, {47, 80, 0x1F}});
+  rows[24] = attributeRow({{1, 13, 0x1F}, {14, 65, 0x17}, {66, 80, 0x1F}});
+  return rows;
+}
+
+void expectTitleScreen(Session& session) {
+  EXPECT_TRUE(screenIs(session, titleScreen));
+  EXPECT_TRUE(attributesAre(session, 1, 1, titleAttributes()));
+  EXPECT_FALSE(session.cursor().visible);
+}
+
+const std::vector<std::string> directionsScreen = {
+    std::string(16, ' ') + "NOTE:  You MUST have a printer to run this program!",
+    "",
+    "      This program will create a pattern of dots that is used for the game",
+    " called `Squarefence.'",
+    "",
+    " The dots may be spaced on a small or big pattern.",
+    "",
+    "      The largest size that you may print will be determined by your printer.",
+    " We suggest you start with 24 dots across on your first printout when",
+    " making <B>ig pig pens.",
+    "",
+    "     When making <S>mall pig pens and your printer can print 132 spaces across",
+    " the page, when not in compressed format, you should be able to enter up to 65",
+    " dots across the page. 80 column wide printers should use 39 dots. ",
+    "",
+    "     The game is played with each person, two or more, taking one turn at a",
+    " time, connecting two dots with a line. When only one line will complete a",
+    " box the player should draw in the line and put his/her initial inside the box.",
+    " That player continues until a box can not be closed.",
+    "",
+    "     The winner is the person that makes the largest number of squares when",
+    " no other squares can be make.",
+    "",
+    "",
+    std::string(29, ' ') + "Press <ENTER> to continue.........",
+};
+
+TEST(TitleScreen, ShownCellByCellWithColours) {
+  Session session;
+  startAtTitle(session);
+  session.settle();
+  expectTitleScreen(session);
+}
+
+// Esc, Ctrl-C, F1, an arrow and other letters leave the title as it is,
+// and the next key still counts.
+TEST(TitleScreen, KeysItDoesNotTakeChangeNothing) {
+  Session session;
+  startAtTitle(session);
+  session.settle();
+  for (const std::string& key : {esc, ctrlC, f1, up, std::string("x"), std::string("Z")}) {
+    session.send(key);
+  }
+  session.settle();
+  EXPECT_FALSE(session.exited());
+  expectTitleScreen(session);
+  session.send("N");
+  EXPECT_TRUE(session.waitForText(15, 10, "How long will each line be?")) << session.screenText();
+}
+
+TEST(DirectionsScreen, ShownCellByCellAndAnExtendedKeyReturnsToTheTitle) {
+  Session session;
+  startAtTitle(session);
+  session.send("y");
+  ASSERT_TRUE(session.waitForText(25, 30, "Press <ENTER> to continue........."))
+      << session.screenText();
+  session.settle();
+  EXPECT_TRUE(screenIs(session, directionsScreen));
+  std::vector<std::string> attributes = uniformAttributes(0x17);
+  attributes[0] = attributeRow({{1, 16, 0x17}, {17, 67, 0x1F}, {68, 80, 0x17}});
+  EXPECT_TRUE(attributesAre(session, 1, 1, attributes));
+
+  // One key, though the terminal sends it as three bytes.
+  session.send(f1);
+  ASSERT_TRUE(session.waitForText(15, 2, titleQuestion)) << session.screenText();
+  session.settle();
+  expectTitleScreen(session);
+  session.send("q");
+  EXPECT_TRUE(session.waitForTextAnywhere("We hope you enjoy playing Squarefence."));
+}
+
+// A sheet to /dev/null, the question after it, and Y back to a fresh title.
+TEST(JobCompleted, AskedAfterTheSheetAndYesReturnsToTheTitle) {
+  Options options;
+  options.env = {{"BOXDOT_PRINTER", "/dev/null"}};
+  Session session(options);
+  startAtTitle(session);
+  session.send("n3\r2\rby\r");
+  ASSERT_TRUE(session.waitForText(15, 10, "Job completed")) << session.screenText();
+  session.settle();
+  EXPECT_TRUE(screenIs(
+      session,
+      {"", "", "", "", "", "", "", "", "", "", "", "", "", "",
+       std::string(9, ' ') + "Job completed............Do you want to do that again? <Y/N>"}));
+  EXPECT_TRUE(attributesAre(session, 1, 1, uniformAttributes(0x17)));
+
+  session.send(esc);
+  session.settle();
+  EXPECT_TRUE(session.waitForText(15, 10, "Job completed", 0ms));
+  session.send("y");
+  ASSERT_TRUE(session.waitForText(15, 2, titleQuestion)) << session.screenText();
+  session.settle();
+  expectTitleScreen(session);
+}
+
+}  // namespace
+}  // namespace boxdot::e2e
