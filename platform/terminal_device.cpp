@@ -300,6 +300,7 @@ void TerminalDevice::enterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (armed_) {
+    prepareEmergencyLeave(ConsoleState{});
     emergency.raw = raw;
     const std::string enter = renderer_.enterSequence();
     emergency.enterLength = std::min(enter.size(), emergency.enter.size());
@@ -310,6 +311,7 @@ void TerminalDevice::enterRawMode() {
   // Asked before anything is drawn: later the program's own shape would
   // be the answer.
   if (!settings_.linuxConsole) askCursorShape();
+  prepareEmergencyLeave(lastShown_ ? *lastShown_ : ConsoleState{});  // with the shape now known
   writeAll(renderer_.enterSequence());
 }
 
@@ -396,17 +398,21 @@ void TerminalDevice::present(const ConsoleState& screen) {
   if (restored_) return;
   catchUpOnSignals();
   lastShown_ = screen;
+  prepareEmergencyLeave(screen);
   writeAll(renderer_.frame(screen, rows_, columns_));
-  if (armed_) {
-    // The emergency restore puts the cursor where this grid has it.
-    const std::string leave = leaveBytes(screen);
-    const int next = 1 - emergency.activeLeave.load();
-    const auto slot = static_cast<std::size_t>(next);
-    const std::size_t length = std::min(leave.size(), emergency.leave[slot].size());
-    std::memcpy(emergency.leave[slot].data(), leave.data(), length);
-    emergency.leaveLength[slot].store(length);
-    emergency.activeLeave.store(next);
-  }
+}
+
+// The emergency restore puts the cursor where this grid has it. Two slots,
+// so that a signal never sees one half written.
+void TerminalDevice::prepareEmergencyLeave(const ConsoleState& screen) {
+  if (!armed_) return;
+  const std::string leave = leaveBytes(screen);
+  const int next = 1 - emergency.activeLeave.load();
+  const auto slot = static_cast<std::size_t>(next);
+  const std::size_t length = std::min(leave.size(), emergency.leave[slot].size());
+  std::memcpy(emergency.leave[slot].data(), leave.data(), length);
+  emergency.leaveLength[slot].store(length);
+  emergency.activeLeave.store(next);
 }
 
 KeyValue TerminalDevice::pollKey() {

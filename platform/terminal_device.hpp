@@ -68,6 +68,7 @@ class TerminalDevice final : public ConsoleDevice {
   void repaint();
   void writeAll(const std::string& bytes);
   std::string leaveBytes(const ConsoleState& screen) const;
+  void prepareEmergencyLeave(const ConsoleState& screen);
   [[noreturn]] void terminalGone();
 
   int fd_;

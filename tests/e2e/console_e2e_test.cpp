@@ -219,7 +219,7 @@ TEST(ConsoleOnTerminal, StopHandsTheTerminalBackAndFgResumes) {
 
   ::kill(demoPid, SIGTSTP);
   ASSERT_TRUE(session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
-  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_TRUE(session.waitUntil([](const Session& s) { return s.cursor().visible; }));
 
   session.send("fg\r");
   session.waitUntilRaw();

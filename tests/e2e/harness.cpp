@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 // How long one poll of the master may sleep inside a wait, so that the
 // child's exit is noticed even when it writes nothing more.
 constexpr int pollSliceMs = 20;
+// How long the child's output must stay quiet after it ended.
+constexpr int exitQuietMs = 100;
 
 [[noreturn]] void failSetup(const std::string& what) {
   throw std::runtime_error("e2e harness: " + what + ": " + std::strerror(errno));
@@ -129,6 +131,7 @@ struct Session::State {
   std::string output;
   std::string repliesToSend;  // the terminal's answers to queries
   std::optional<int> exitStatus;
+  bool drainedAfterExit = false;
   bool cursorVisible = true;
   bool cursorBlink = true;
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -279,6 +282,15 @@ struct Session::State {
     return any;
   }
 
+  // The pty hands the child's last bytes on a moment after it wrote them:
+  // read until nothing more has come for a while.
+  void drainAfterExit() {
+    if (drainedAfterExit) return;
+    while (pumpFor(exitQuietMs)) {
+    }
+    drainedAfterExit = true;
+  }
+
   // Waits up to `ms` for output (or room for replies), then drains.
   bool pumpFor(int ms) {
     pollfd fd{master, POLLIN, 0};
@@ -348,8 +360,7 @@ bool Session::waitUntil(const std::function<bool(const Session&)>& done,
     state_->reapIfEnded();
     if (done(*this)) return true;
     if (state_->exitStatus) {
-      // Its last output may still be on the way.
-      state_->drain();
+      state_->drainAfterExit();
       return done(*this);
     }
     if (Clock::now() >= end) return false;
@@ -455,7 +466,7 @@ int Session::waitForExit(std::chrono::milliseconds timeout) {
     if (Clock::now() >= end) return -1;
     state_->pumpFor(pollSliceMs);
   }
-  state_->drain();
+  state_->drainAfterExit();
   return *state_->exitStatus;
 }
 
