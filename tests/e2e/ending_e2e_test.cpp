@@ -169,7 +169,7 @@ TEST(FatalError, AtTheTerminalTheReportStandsBelowTheCursorAndAKeyEndsIt) {
       << report;
   EXPECT_EQ(session.rowText(17), std::string(80, ' '));
 
-  session.send("k");
+  session.send("\x1b[A");  // Up: several bytes, one key
   EXPECT_EQ(session.waitForExit(), 255);
   session.pump();
   EXPECT_EQ(session.rowText(18), "Hit any key to return to system" + std::string(49, ' '));
