@@ -6,6 +6,7 @@
 // a missing raw switch shows as an added CR), and a thread reads everything
 // that arrives at the master.
 
+#include <fcntl.h>
 #include <pty.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -32,7 +33,11 @@ class PrinterPty {
   // `hangUpAfter`: the master is closed once that many bytes have arrived.
   explicit PrinterPty(std::optional<std::size_t> hangUpAfter = std::nullopt)
       : hangUpAfter_(hangUpAfter) {
-    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0 || ::pipe(wake_) != 0) {
+    // Close-on-exec: a program started by the test must not hold the master
+    // open, or closing it would not hang the printer up.
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0 ||
+        ::pipe2(wake_, O_CLOEXEC) != 0 || ::fcntl(master_, F_SETFD, FD_CLOEXEC) != 0 ||
+        ::fcntl(slave_, F_SETFD, FD_CLOEXEC) != 0) {
       throw std::runtime_error("no pseudo-terminal");
     }
     path_ = ::ttyname(slave_);

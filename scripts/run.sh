@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs boxdot in this terminal. Without BOXDOT_PRINTER
+# and without /dev/lp0 the sheets go to the stand-in printer, which appends
+# them to ./boxdot-sheet.txt (or the file named by BOXDOT_SHEET_FILE).
+set -euo pipefail
+here=$(pwd)
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build
+
+if [ -n "${BOXDOT_PRINTER:-}" ] || [ -e /dev/lp0 ]; then
+  exec build/app/boxdot
+fi
+
+sheet_file=${BOXDOT_SHEET_FILE:-$here/boxdot-sheet.txt}
+path_file=$(mktemp)
+build/tools/boxdot-standin "$sheet_file" </dev/null >"$path_file" &
+standin=$!
+stop_standin() {
+  kill -TERM "$standin" 2>/dev/null || true
+  wait "$standin" 2>/dev/null || true
+  rm -f "$path_file"
+}
+trap stop_standin EXIT
+
+# The stand-in prints its device path once its pseudo-terminal is ready.
+for _ in $(seq 1 100); do
+  [ -s "$path_file" ] && break
+  kill -0 "$standin" 2>/dev/null || { echo "run.sh: the stand-in printer did not start" >&2; exit 1; }
+  sleep 0.1
+done
+BOXDOT_PRINTER=$(head -n 1 "$path_file")
+if [ -z "$BOXDOT_PRINTER" ]; then
+  echo "run.sh: the stand-in printer did not start" >&2
+  exit 1
+fi
+export BOXDOT_PRINTER
+
+status=0
+build/app/boxdot || status=$?
+stop_standin
+trap - EXIT
+echo "The sheets went to $sheet_file (stand-in printer)."
+exit "$status"

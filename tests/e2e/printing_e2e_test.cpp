@@ -1,0 +1,187 @@
+// Printing as the user meets it: the whole program in a terminal, its
+// printer a pseudo-terminal that the test reads, or a device that fails.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "platform/printer_test_support.hpp"
+#include "tests/e2e/harness.hpp"
+#include "tests/e2e/screens_flow_support.hpp"
+
+namespace boxdot::e2e {
+namespace {
+
+using flow::repeated;
+using flow::startAtTitle;
+using flow::uniformAttributes;
+using testing::PrinterPty;
+
+const std::string jobCompleted = "Job completed............Do you want to do that again? <Y/N>";
+const std::string hitAnyKey = "Hit any key to return to system";
+
+// 20 dots across, 10 lines down, big pens, width confirmed, printer ready.
+const std::string typicalRoad = "n20\r10\rby\r";
+
+Options printingTo(const std::string& printer) {
+  Options options;
+  options.env = {{"BOXDOT_PRINTER", printer}};
+  return options;
+}
+
+// The report line as the screen shows it, for `message`.
+std::regex reportLine(const std::string& message) {
+  return std::regex(message + " in module BOXDOT   at address [0-9A-F]{4}:[0-9A-F]{4} *");
+}
+
+TEST(Printing, TypicalRoadPrintsTheSheetAndAsksAgain) {
+  PrinterPty pty;
+  Session session(printingTo(pty.path()));
+  startAtTitle(session);
+  // The printer holds the first byte back: the cleared screen shows meanwhile.
+  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);
+  session.send(typicalRoad);
+  ASSERT_TRUE(session.waitUntil([](const Session& s) {
+    return s.screenText().find_first_not_of(" \n") == std::string::npos;
+  })) << session.screenText();
+  session.settle();
+  EXPECT_TRUE(screenIs(session, {}));
+  EXPECT_TRUE(attributesAre(session, 1, 1, uniformAttributes(0x17)));
+  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
+
+  ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+  EXPECT_EQ(pty.receivedSoFar(), repeated(repeated("  .", 20) + "\r\n\r\n", 10));
+  session.settle();
+  EXPECT_TRUE(screenIs(session, {"", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                                 std::string(9, ' ') + jobCompleted}));
+
+  session.send("n");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(pty.receivedSoFar(), "") << "nothing at the end of the program";
+}
+
+TEST(Printing, PrinterGoneMidSheetReportsBelowTheProgress) {
+  // 65 dots of big pens are 199 bytes a row: the tenth row is under way.
+  PrinterPty pty(2000);
+  Session session(printingTo(pty.path()));
+  startAtTitle(session);
+  session.send("n65\r132\rby\r");
+  ASSERT_TRUE(session.waitForText(19, 1, hitAnyKey)) << session.screenText();
+  EXPECT_EQ(pty.receivedUntilHangUp(),
+            repeated(repeated("  .", 65) + "\r\n\r\n", 11).substr(0, 2000));
+
+  EXPECT_TRUE(std::regex_match(session.rowText(12),
+                               std::regex(" {19}Line number  (1[0-9]|[2-9][0-9]|1[0-3][0-9])  *")))
+      << session.rowText(12);
+  EXPECT_TRUE(std::regex_match(session.rowText(15), std::regex(" {9}Postion number  [0-9]+  *")))
+      << session.rowText(15);
+  EXPECT_TRUE(std::regex_match(session.rowText(17), reportLine("Device I/O error")))
+      << session.screenText();
+  EXPECT_EQ(session.rowText(18), std::string(80, ' '));
+  session.send("x");
+  EXPECT_EQ(session.waitForExit(), 255);
+}
+
+struct FailingPrinter {
+  const char* path;
+  const char* message;
+};
+
+TEST(Printing, FailureAtTheFirstRowStandsOnRowTwo) {
+  const FailingPrinter printers[] = {
+      {"/nonexistent/lp0", "Device unavailable"},
+      {"/dev/full", "Out of paper"},
+  };
+  for (const FailingPrinter& printer : printers) {
+    SCOPED_TRACE(printer.path);
+    Session session(printingTo(printer.path));
+    startAtTitle(session);
+    session.send(typicalRoad);
+    ASSERT_TRUE(session.waitForText(4, 1, hitAnyKey)) << session.screenText();
+    EXPECT_EQ(session.rowText(1), std::string(80, ' '));
+    EXPECT_TRUE(std::regex_match(session.rowText(2), reportLine(printer.message)))
+        << session.screenText();
+    EXPECT_EQ(session.rowText(3), std::string(80, ' '));
+    session.send(" ");
+    EXPECT_EQ(session.waitForExit(), 255);
+  }
+}
+
+// The stand-in printer started as a child, its device path read back.
+class StandinPrinter {
+ public:
+  explicit StandinPrinter(const std::string& sheetFile) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(BOXDOT_STANDIN_EXE, BOXDOT_STANDIN_EXE, sheetFile.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::FILE* lines = fdopen(out[0], "r");
+    char line[256] = {};
+    if (lines != nullptr && std::fgets(line, sizeof line, lines) != nullptr) path_ = line;
+    if (lines != nullptr) std::fclose(lines);
+    if (!path_.empty() && path_.back() == '\n') path_.pop_back();
+  }
+  ~StandinPrinter() {
+    if (pid_ > 0) stop();
+  }
+  const std::string& path() const { return path_; }
+  // SIGTERM; its exit status.
+  int stop() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+TEST(Printing, StandinPrinterKeepsSheetAfterSheet) {
+  const auto sheetFile = std::filesystem::temp_directory_path() /
+                         ("boxdot-standin-test-" + std::to_string(getpid()) + ".txt");
+  std::filesystem::remove(sheetFile);
+  StandinPrinter standin(sheetFile);
+  ASSERT_EQ(standin.path().rfind("/dev/pts/", 0), 0u) << standin.path();
+  {
+    Session session(printingTo(standin.path()));
+    startAtTitle(session);
+    session.send("n2\r2\rsy\r");
+    ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+    session.send("y");
+    ASSERT_TRUE(session.waitForTextAnywhere(flow::titleQuestion)) << session.screenText();
+    session.send("n3\r1\rby\r");
+    ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+    session.send("n");
+    EXPECT_EQ(session.waitForExit(), 0);
+  }
+  EXPECT_EQ(standin.stop(), 0);
+  std::ifstream file(sheetFile, std::ios::binary);
+  const std::string sheets((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+  EXPECT_EQ(sheets, " . .\r\n . .\r\n  .  .  .\r\n\r\n");
+  std::filesystem::remove(sheetFile);
+}
+
+}  // namespace
+}  // namespace boxdot::e2e
