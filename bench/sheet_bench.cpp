@@ -1,0 +1,84 @@
+// The largest sheet (65 dots, 132 lines, big pens) sent to /dev/null with its
+// progress display drawn through the renderer, against the floor of as many
+// single-byte write() calls. Reported, never asserted.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "console/renderer.hpp"
+#include "sheet/dot_sheet.hpp"
+#include "sheet/printer_channel.hpp"
+
+namespace {
+
+constexpr float largestDotsAcross = 65;
+constexpr float largestLinesDown = 132;
+// 132 rows of 65 times "  ." and two CR LF.
+constexpr std::int64_t largestSheetBytes = 132 * (65 * 3 + 4);
+
+// Renders each frame as the terminal device would and counts its bytes.
+// With `render` false it only counts frames: the cost of the sheet alone.
+class RenderingDevice : public boxdot::ConsoleDevice {
+ public:
+  explicit RenderingDevice(bool render) : render_(render) {}
+  std::int64_t frameBytes = 0;
+  std::int64_t frames = 0;
+
+  void present(const boxdot::ConsoleState& screen) override {
+    if (render_) frameBytes += static_cast<std::int64_t>(renderer_.frame(screen, 25, 80).size());
+    ++frames;
+  }
+  boxdot::KeyValue pollKey() override { return {}; }
+  boxdot::KeyValue waitKey() override { return {}; }
+  void discardTypeAhead() override {}
+  void waitForKeyPress(std::optional<Clock::time_point>) override {}
+  void restore(const boxdot::ConsoleState&) override {}
+
+ private:
+  bool render_;
+  boxdot::Renderer renderer_{boxdot::RenderOptions{}};
+};
+
+void largestSheetToDevNull(benchmark::State& state) {
+  ::setenv("BOXDOT_PRINTER", "/dev/null", 1);
+  RenderingDevice device(state.range(0) != 0);
+  boxdot::Console console(device);
+  console.screen().setColours(7, 1);
+  boxdot::PrinterChannel printer;
+  for (auto _ : state) {
+    boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown, 1.0f);
+    printer.close();
+  }
+  state.SetBytesProcessed(state.iterations() * largestSheetBytes);
+  // The first frame of the run is a full paint; the rest are progress updates.
+  state.counters["progress updates"] = benchmark::Counter(
+      static_cast<double>(device.frames) / static_cast<double>(state.iterations()));
+  if (device.frameBytes > 0) {
+    state.counters["terminal bytes/update"] = benchmark::Counter(
+        static_cast<double>(device.frameBytes) / static_cast<double>(device.frames));
+  }
+}
+// Argument 1: the display rendered; 0: not rendered.
+BENCHMARK(largestSheetToDevNull)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void singleByteWritesToDevNull(benchmark::State& state) {
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const char byte = '.';
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < largestSheetBytes; ++i) {
+      benchmark::DoNotOptimize(::write(fd, &byte, 1));
+    }
+  }
+  ::close(fd);
+  state.SetBytesProcessed(state.iterations() * largestSheetBytes);
+}
+BENCHMARK(singleByteWritesToDevNull)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
