@@ -4,9 +4,12 @@
 //   console_demo            draw, show keys, end on q
 //   console_demo --pause    draw, wait for "s", then wait up to 60 s for
 //                           a key press (reading nothing) and end
+//   console_demo --throw    draw, wait for a key, then throw with nothing
+//                           to catch it (std::terminate)
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -98,6 +101,11 @@ int main(int argc, char** argv) {
   Console console(*device);
   drawScreen(console.screen());
   console.present();
-  if (argc > 1 && std::string_view(argv[1]) == "--pause") return pauseForPress(console);
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "--pause") return pauseForPress(console);
+  if (mode == "--throw") {
+    console.waitKey();
+    throw std::runtime_error("nobody catches this");
+  }
   return showKeysUntilQ(console);
 }

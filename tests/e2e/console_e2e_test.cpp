@@ -191,6 +191,17 @@ TEST(ConsoleOnTerminal, TerminationSignalGivesTheTerminalBack) {
   }
 }
 
+TEST(ConsoleOnTerminal, UncaughtExceptionGivesTheTerminalBack) {
+  Session session(demo({"--throw"}));
+  const termios before = session.modes();
+  session.waitUntilRaw();
+  ASSERT_TRUE(session.waitForText(25, 1, "Row 25"));
+  session.send("x");
+  EXPECT_EQ(session.waitForExit(), 128 + SIGABRT);
+  EXPECT_TRUE(sameModes(session.modes(), before));
+  EXPECT_TRUE(session.cursor().visible);
+}
+
 // The one child of `parent`, once it has started.
 pid_t childOf(pid_t parent) {
   const std::string path =
