@@ -5,16 +5,13 @@
 #include <string>
 
 #include "console/testing/scripted_device.hpp"
+#include "console/testing/grid_text.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
 namespace {
 
-std::string rowText(const ConsoleState& s, int row) {
-  std::string out;
-  for (int c = 1; c <= screenColumns; ++c) out += static_cast<char>(s.cell(row, c).code);
-  return out;
-}
+using boxdot::testing::rowText;
 
 // Keeps what the display showed when the pause began.
 class PauseWatcher : public testing::ScriptedDevice {

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "termination/run_time_error.hpp"
+#include "console/testing/grid_text.hpp"
 
 namespace boxdot {
 namespace {
 
-std::string rowText(const ConsoleState& s, int row) {
-  std::string out;
-  for (int c = 1; c <= screenColumns; ++c) out += static_cast<char>(s.cell(row, c).code);
-  return out;
-}
+using boxdot::testing::rowText;
 
 // Writes a marker in column 1 of every row so that scrolling shows.
 void markRows(ConsoleState& s) {
@@ -22,15 +19,6 @@ void markRows(ConsoleState& s) {
     s.moveCursor(r, 1);
     s.writeChar(static_cast<std::uint8_t>('A' + r - 1));
   }
-}
-
-int errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 struct PrintCase {
@@ -173,19 +161,19 @@ TEST(ConsoleState, OutOfRangeValuesRaiseError5AndChangeNothing) {
   ConsoleState s;
   s.setColours(7, 1);
   s.moveCursor(3, 4);
-  EXPECT_EQ(errorOf([&] { s.setColours(32, 1); }), 5);
-  EXPECT_EQ(errorOf([&] { s.setColours(15, 16); }), 5);
-  EXPECT_EQ(errorOf([&] { s.setColours(-1, std::nullopt); }), 5);
-  EXPECT_EQ(errorOf([&] { s.setColours(300, std::nullopt); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([&] { s.setColours(32, 1); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([&] { s.setColours(15, 16); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([&] { s.setColours(-1, std::nullopt); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([&] { s.setColours(300, std::nullopt); }), 5);
   EXPECT_EQ(s.foreground(), 7);
   EXPECT_EQ(s.background(), 1);
   EXPECT_EQ(s.attribute(), 23);
   for (auto [r, c] : {std::pair{26L, 1L}, {0L, 5L}, {5L, 0L}, {5L, 81L}, {256L, 1L}}) {
-    EXPECT_EQ(errorOf([&] { s.moveCursor(r, c); }), 5) << r << "," << c;
+    EXPECT_EQ(testing::errorRaisedBy([&] { s.moveCursor(r, c); }), 5) << r << "," << c;
   }
   EXPECT_EQ(s.cursorRow(), 3);
   EXPECT_EQ(s.cursorColumn(), 4);
-  EXPECT_EQ(errorOf([&] { s.moveCursor(25, 1); }), 0);
+  EXPECT_EQ(testing::errorRaisedBy([&] { s.moveCursor(25, 1); }), 0);
 }
 
 TEST(ConsoleState, TeletypeLineFeedOnRow25ScrollsAll25Rows) {

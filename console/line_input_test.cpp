@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "console/testing/scripted_device.hpp"
+#include "console/testing/grid_text.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
 namespace {
+
+using boxdot::testing::rowText;
 
 KeyValue ext(int scanCode) { return KeyValue{'\0', static_cast<char>(scanCode)}; }
 const KeyValue enter = "\r", esc = "\x1b", backspace = "\b", ctrlC = "\x03", home = ext(71),
@@ -19,12 +22,6 @@ const KeyValue enter = "\r", esc = "\x1b", backspace = "\b", ctrlC = "\x03", hom
 const std::string dotsAcrossQuestion = "How long will each line be? 65 is the largest number. ";
 const std::string linesDownPrompt =
     "How many lines down the paper do you want? No more than 132. ";
-
-std::string rowText(const ConsoleState& s, int row, int from = 1, int to = screenColumns) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.cell(row, c).code);
-  return out;
-}
 
 struct CursorView {
   int row;

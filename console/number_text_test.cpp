@@ -1,4 +1,5 @@
 #include "console/number_text.hpp"
+#include "console/testing/grid_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace boxdot {
 namespace {
+
+using boxdot::testing::rowText;
 
 struct TextCase {
   float value;
@@ -199,14 +202,6 @@ TEST(FormatNumber, MatchesExactArithmeticOverEveryMagnitude) {
 }
 
 // ---- The number item on the screen ----
-
-std::string rowText(const ConsoleState& screen, int row, int first, int last) {
-  std::string text;
-  for (int column = first; column <= last; ++column) {
-    text.push_back(static_cast<char>(screen.cell(row, column).code));
-  }
-  return text;
-}
 
 TEST(PrintNumber, WritesTheItemWithItsTrailingBlank) {
   ConsoleState screen;

@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "termination/run_time_error.hpp"
+#include "console/testing/grid_text.hpp"
 
 namespace boxdot {
 namespace {
-
-int errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 TEST(Text, BuildsTheBoxLines) {
   EXPECT_EQ(repeatChar(0, 32), "");
@@ -24,11 +16,11 @@ TEST(Text, BuildsTheBoxLines) {
 }
 
 TEST(Text, OutOfRangeRaisesError5) {
-  EXPECT_EQ(errorOf([] { repeatChar(-1, 32); }), 5);
-  EXPECT_EQ(errorOf([] { repeatChar(1, 256); }), 5);
-  EXPECT_EQ(errorOf([] { charFromCode(-1); }), 5);
-  EXPECT_EQ(errorOf([] { joinText(repeatChar(32767, 32), "x"); }), 5);
-  EXPECT_EQ(errorOf([] { joinText(repeatChar(32766, 32), "x"); }), 0);
+  EXPECT_EQ(testing::errorRaisedBy([] { repeatChar(-1, 32); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([] { repeatChar(1, 256); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([] { charFromCode(-1); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([] { joinText(repeatChar(32767, 32), "x"); }), 5);
+  EXPECT_EQ(testing::errorRaisedBy([] { joinText(repeatChar(32766, 32), "x"); }), 0);
 }
 
 TEST(Text, CompareIsByUnsignedCodeThenLength) {

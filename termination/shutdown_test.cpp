@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "console/testing/scripted_device.hpp"
+#include "console/testing/grid_text.hpp"
 
 namespace boxdot {
 namespace {
+
+using boxdot::testing::rowText;
 
 using ::testing::ElementsAre;
 
@@ -37,12 +40,6 @@ class LoggingDevice : public testing::ScriptedDevice {
     ScriptedDevice::restore(screen);
   }
 };
-
-std::string rowText(const ConsoleState& s, int row) {
-  std::string out;
-  for (int c = 1; c <= screenColumns; ++c) out += static_cast<char>(s.cell(row, c).code);
-  return out;
-}
 
 std::string padded(std::string text) {
   text.resize(screenColumns, ' ');

@@ -1,0 +1,31 @@
+#pragma once
+// Small readers for tests of screen logic.
+
+#include <string>
+
+#include "console/console_state.hpp"
+#include "termination/run_time_error.hpp"
+
+namespace boxdot::testing {
+
+// The character codes of columns first to last of a row, as bytes.
+inline std::string rowText(const ConsoleState& screen, int row, int first = 1,
+                           int last = screenColumns) {
+  std::string text;
+  for (int column = first; column <= last; ++column) {
+    text.push_back(static_cast<char>(screen.cell(row, column).code));
+  }
+  return text;
+}
+
+// The number of the run-time error that `action` raises, or 0.
+inline int errorRaisedBy(auto&& action) {
+  try {
+    action();
+  } catch (const FatalError& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+}  // namespace boxdot::testing
