@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs boxdot in this terminal. Without BOXDOT_PRINTER
 # and without /dev/lp0 the sheets go to the stand-in printer, which appends
-# them to ./boxdot-sheet.txt (or the file named by BOXDOT_SHEET_FILE).
+# them to boxdot-sheet.txt in the current folder.
 set -euo pipefail
 here=$(pwd)
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ if [ -n "${BOXDOT_PRINTER:-}" ] || [ -e /dev/lp0 ]; then
   exec build/app/boxdot
 fi
 
-sheet_file=${BOXDOT_SHEET_FILE:-$here/boxdot-sheet.txt}
+sheet_file=$here/boxdot-sheet.txt
 path_file=$(mktemp)
 build/tools/boxdot-standin "$sheet_file" </dev/null >"$path_file" &
 standin=$!
