@@ -179,8 +179,9 @@ TEST(PrinterDeviceTest, StoppedPrinterTimesOut) {
 }
 
 TEST(PrinterDeviceTest, HungUpPtyIsAnIoErrorAfterEveryByteBeforeIt) {
+  // Far more than a pty holds, so the writer is still at work when it goes.
   std::string sheet;
-  for (int i = 0; i < 2000; ++i) sheet += "  .";
+  for (int i = 0; i < 70000; ++i) sheet += "  .";
   PrinterPty pty(1000);
   PrinterDevice device;
   device.open(settingsFor(pty.path()));

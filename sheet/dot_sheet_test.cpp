@@ -1,5 +1,6 @@
 #include "sheet/dot_sheet.hpp"
 
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,17 +163,22 @@ TEST_F(DotSheetTest, PrinterFailureEndsTheSheetWhereItHappened) {
   }
 }
 
-TEST(DotSheetHangUp, PrinterGoneMidRowKeepsWhatWasSent) {
-  PrinterPty pty(100);  // the third row, in the middle of its dots
+TEST(DotSheetHangUp, PrinterGoneMidSheetKeepsWhatWasSent) {
+  // The largest sheet is larger than what a pty holds (about 20 KiB), so
+  // the generator is still at work when the printer goes, in row 11 or later.
+  PrinterPty pty(2000);
   ScopedEnvironment printerPath("BOXDOT_PRINTER", pty.path());
   boxdot::testing::ScriptedDevice device;
   Console console(device);
   PrinterChannel printer;
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 0); }),
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }),
             error::deviceIoError);
   printer.close();
-  EXPECT_EQ(pty.receivedUntilHangUp(), repeat(repeat(" .", 20) + "\r\n", 2) + repeat(" .", 8));
-  EXPECT_EQ(rowText(device.shown, 12), std::string(9, ' ') + "Line number  2");
+  EXPECT_EQ(pty.receivedUntilHangUp(),
+            repeat(repeat("  .", 65) + "\r\n\r\n", 11).substr(0, 2000));
+  EXPECT_TRUE(std::regex_match(rowText(device.shown, 12),
+                               std::regex(" {19}Line number  (1[0-9]|[2-9][0-9]|1[0-3][0-9])")))
+      << rowText(device.shown, 12);
 }
 
 }  // namespace
