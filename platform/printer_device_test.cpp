@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/testing/grid_text.hpp"
 #include "platform/printer_test_support.hpp"
 
 namespace boxdot {
@@ -149,7 +150,7 @@ TEST(PrinterDeviceTest, PrinterThatHoldsBackResumesWithoutLosingOrDoublingBytes)
   std::string sheet;
   for (int i = 0; i < 3000; ++i) sheet += std::to_string(i) + ' ';
   std::atomic<pid_t> writerId{0};
-  int writerError = 0;
+  int writerError = -1;
   std::thread writer([&] {
     writerId = static_cast<pid_t>(syscall(SYS_gettid));
     writerError = errorRaisedBy([&] { device.writeBytes(sheet); });
@@ -162,7 +163,7 @@ TEST(PrinterDeviceTest, PrinterThatHoldsBackResumesWithoutLosingOrDoublingBytes)
   ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
   writer.join();
   device.close();
-  EXPECT_EQ(writerError, -1);
+  EXPECT_EQ(writerError, 0);
   EXPECT_EQ(pty.receivedSoFar(), sheet);
 }
 
@@ -197,7 +198,7 @@ TEST(PrinterDeviceTest, DevFullIsOutOfPaperAndDevNullTakesEverything) {
   device.close();
 
   device.open(settingsFor("/dev/null"));
-  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes(std::string(100000, '.')); }), -1);
+  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes(std::string(100000, '.')); }), 0);
   device.close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // For tests of the printer: a pseudo-terminal standing in for the printer,
-// a scoped environment variable, and the error a step raises.
+// and a scoped environment variable.
 //
 // The test keeps the pseudo-terminal's slave open in its default settings (so
 // a missing raw switch shows as an added CR), and a thread reads everything
@@ -17,14 +17,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "termination/run_time_error.hpp"
 
 namespace boxdot::testing {
 
@@ -139,15 +137,5 @@ class ScopedEnvironment {
   const char* name_;
   std::optional<std::string> old_;
 };
-
-// The run-time error that `step` raises, or -1 when it raises none.
-inline int errorRaisedBy(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const FatalError& failure) {
-    return failure.number;
-  }
-  return -1;
-}
 
 }  // namespace boxdot::testing

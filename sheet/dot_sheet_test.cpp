@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/scripted_device.hpp"
+#include "console/testing/grid_text.hpp"
 #include "platform/printer_test_support.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -26,10 +27,7 @@ std::string repeat(std::string_view text, int times) {
 
 // A row of the grid as text, trailing blanks dropped.
 std::string rowText(const ConsoleState& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= screenColumns; ++column) {
-    text += static_cast<char>(screen.cell(row, column).code);
-  }
+  const std::string text = boxdot::testing::rowText(screen, row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -141,7 +139,7 @@ TEST_F(DotSheetTest, SecondSheetFollowsRightBelowTheFirst) {
 
 TEST_F(DotSheetTest, LargestSheetGoesToDevNull) {
   ScopedEnvironment toNull("BOXDOT_PRINTER", "/dev/null");
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }), -1);
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }), 0);
   EXPECT_EQ(rowText(shown(), 12), std::string(19, ' ') + "Line number  131");
   EXPECT_EQ(rowText(shown(), 15), std::string(9, ' ') + "Postion number  65");
 }
