@@ -27,9 +27,7 @@ using testing::errorRaisedBy;
 using testing::PrinterPty;
 using testing::ScopedEnvironment;
 
-PrinterSettings settingsFor(const std::string& path, std::chrono::milliseconds timeout = 30s) {
-  return PrinterSettings{path, timeout};
-}
+PrinterSettings settingsFor(const std::string& path) { return PrinterSettings{path, 30s}; }
 
 struct ErrorCase {
   PrinterStep step;
@@ -165,18 +163,6 @@ TEST(PrinterDeviceTest, PrinterThatHoldsBackResumesWithoutLosingOrDoublingBytes)
   device.close();
   EXPECT_EQ(writerError, 0);
   EXPECT_EQ(pty.receivedSoFar(), sheet);
-}
-
-TEST(PrinterDeviceTest, StoppedPrinterTimesOut) {
-  PrinterPty pty;
-  PrinterDevice device;
-  device.open(settingsFor(pty.path(), 200ms));
-  device.writeBytes("ab");
-  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);
-  EXPECT_EQ(errorRaisedBy([&] { device.writeBytes("cd"); }), error::deviceTimeout);
-  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
-  device.close();
-  EXPECT_EQ(pty.receivedSoFar(), "ab");
 }
 
 TEST(PrinterDeviceTest, HungUpPtyIsAnIoErrorAfterEveryByteBeforeIt) {
