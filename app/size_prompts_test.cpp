@@ -65,6 +65,9 @@ TEST_F(SizePromptsTest, WidthMessagesForBothPens) {
       {"39", "s", 10, "You pig pens will be  79  characters wide."},
       {"-5", "B", 12, "Your pig pens will be -14  characters wide."},
       {"2.5", "S", 10, "You pig pens will be  6  characters wide."},
+      // The exact width rounded once to a single: rounding the product first
+      // would show .7866724.
+      {"-.07110923", "B", 12, "Your pig pens will be  .7866723  characters wide."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dots);
