@@ -5,7 +5,6 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,21 +12,11 @@
 #include "console/console.hpp"
 #include "console/key_decoder.hpp"
 #include "console/renderer.hpp"
+#include "platform/terminal_descriptor.hpp"
 #include "platform/terminal_replies.hpp"
+#include "platform/terminal_settings.hpp"
 
 namespace boxdot {
-
-// What the environment says about the terminal.
-struct TerminalSettings {
-  bool utf8 = true;          // the locale's codeset is UTF-8
-  bool trueColour = false;   // COLORTERM is truecolor or 24bit
-  bool linuxConsole = false;  // TERM=linux: no DECRQSS, shape given back with CSI ?0c
-  // How long start-up waits for the answers to its queries.
-  std::chrono::milliseconds replyWait{500};
-
-  // From the locale (LC_CTYPE), COLORTERM and TERM.
-  static TerminalSettings fromEnvironment();
-};
 
 class TerminalDevice final : public ConsoleDevice {
  public:
@@ -60,18 +49,18 @@ class TerminalDevice final : public ConsoleDevice {
 
   void enterRawMode();
   void askCursorShape();
-  int bytesQueued() const;
+  // The one read loop: without `wait`, a null key once nothing is queued.
+  KeyValue readKey(bool wait);
+  char readByte();
   void takeByte(char byte);
-  bool readByte(char& byte);
-  bool inputReady(int timeoutMs);
   void catchUpOnSignals();
   void repaint();
   void writeAll(const std::string& bytes);
   std::string leaveBytes(const ConsoleState& screen) const;
-  void prepareEmergencyLeave(const ConsoleState& screen);
+  void prepareLeave(const ConsoleState& screen);
   [[noreturn]] void terminalGone();
 
-  int fd_;
+  TerminalDescriptor terminal_;
   TerminalSettings settings_;
   termios saved_;
   Renderer renderer_;
@@ -83,13 +72,6 @@ class TerminalDevice final : public ConsoleDevice {
   int shapeCode_ = 0;
   bool armed_ = false;  // the emergency restore points at this terminal
   bool restored_ = false;
-  int wakeRead_ = -1;   // signal handlers write here to end a wait
-  int wakeWrite_ = -1;
 };
-
-// Hands the armed terminal back using only async-signal-safe calls: the
-// prepared bytes (unless `withOutput` is false, as after a hangup) and the
-// saved modes. Does nothing the second time or when nothing is armed.
-void restoreTerminalInEmergency(bool withOutput) noexcept;
 
 }  // namespace boxdot

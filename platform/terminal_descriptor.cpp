@@ -1,0 +1,118 @@
+#include "platform/terminal_descriptor.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace boxdot {
+
+namespace {
+
+// clock_gettime, unlike std::chrono's clocks, is async-signal-safe.
+long long nowMs() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept {
+  const int savedErrno = errno;
+  std::size_t done = 0;
+  long long giveUpAt = patienceMs < 0 ? -1 : nowMs() + patienceMs;
+  while (done < length) {
+    const ssize_t n = ::write(fd, data + done, length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      if (patienceMs >= 0) giveUpAt = nowMs() + patienceMs;  // it takes bytes: patience anew
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int timeout = -1;
+      if (giveUpAt >= 0) {
+        const long long left = giveUpAt - nowMs();
+        if (left <= 0) break;
+        timeout = static_cast<int>(left);
+      }
+      pollfd out{fd, POLLOUT, 0};
+      ::poll(&out, 1, timeout);
+      continue;
+    }
+    break;  // the terminal has gone
+  }
+  errno = savedErrno;
+  return done;
+}
+
+// tcsetattr from a background process group would stop us with SIGTTOU;
+// with SIGTTOU blocked it goes through.
+void setModesAnywhere(int fd, const termios& modes) noexcept {
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetattr(fd, TCSANOW, &modes);  // TCSANOW: keys still queued stay queued
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void wakeThrough(int fd) noexcept {
+  if (fd < 0) return;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+}
+
+TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd) {
+  std::array<int, 2> pipeEnds{-1, -1};
+  if (pipe2(pipeEnds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+    wakeRead_ = pipeEnds[0];
+    wakeWrite_ = pipeEnds[1];
+  }
+}
+
+TerminalDescriptor::~TerminalDescriptor() {
+  if (wakeRead_ >= 0) ::close(wakeRead_);
+  if (wakeWrite_ >= 0) ::close(wakeWrite_);
+  ::close(fd_);
+}
+
+bool TerminalDescriptor::writeAll(std::string_view bytes) {
+  return writeWithin(fd_, bytes.data(), bytes.size(), -1) == bytes.size();
+}
+
+bool TerminalDescriptor::readByte(char& byte) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+bool TerminalDescriptor::wait(bool forInput, int timeoutMs) {
+  std::array<pollfd, 2> fds{{{wakeRead_, POLLIN, 0}, {fd_, POLLIN, 0}}};
+  const nfds_t watched = (wakeRead_ >= 0 ? 1u : 0u) + (forInput ? 1u : 0u);
+  pollfd* first = wakeRead_ >= 0 ? &fds[0] : &fds[1];
+  const int ready = ::poll(first, watched, timeoutMs);
+  if (ready <= 0) return false;
+  if ((fds[0].revents & POLLIN) != 0) {
+    std::array<char, 64> drained{};
+    while (::read(wakeRead_, drained.data(), drained.size()) > 0) {
+    }
+  }
+  return forInput && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+int TerminalDescriptor::bytesQueued() const {
+  int count = 0;
+  return ioctl(fd_, FIONREAD, &count) == 0 ? count : 0;
+}
+
+}  // namespace boxdot

@@ -1,0 +1,58 @@
+#pragma once
+// The open terminal: the one place that reads it, writes it, sets its modes
+// and waits on it, together with the pipe through which signal handlers end
+// a wait.
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace boxdot {
+
+// Writes `data` to `fd` until all of it is out, the terminal fails, or the
+// terminal has taken nothing for `patienceMs` (-1: wait as long as it takes).
+// A descriptor without O_NONBLOCK may block inside write() whatever the
+// patience. Async-signal-safe. Returns how many bytes went out.
+std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept;
+
+// Sets the modes at once (keys still queued stay queued), also from the
+// background, where tcsetattr would otherwise stop us. Async-signal-safe.
+void setModesAnywhere(int fd, const termios& modes) noexcept;
+
+// Writes one byte to `fd`, a pipe's write end, to end a wait. Async-signal-safe.
+void wakeThrough(int fd) noexcept;
+
+class TerminalDescriptor {
+ public:
+  // Takes `fd` over and closes it at the end.
+  explicit TerminalDescriptor(int fd);
+  ~TerminalDescriptor();
+  TerminalDescriptor(const TerminalDescriptor&) = delete;
+  TerminalDescriptor& operator=(const TerminalDescriptor&) = delete;
+
+  int fd() const { return fd_; }
+  // The pipe end that signal handlers write to (-1 without a pipe).
+  int wakeFd() const { return wakeWrite_; }
+
+  // All of `bytes`, waiting while the terminal takes nothing. False when the
+  // terminal has gone.
+  bool writeAll(std::string_view bytes);
+  // One byte; false at end of file or an error: the terminal has gone.
+  bool readByte(char& byte);
+  // Waits up to `timeoutMs` (-1: without limit) for input, a hangup, or a
+  // signal's wake-up, and drains the wake-ups. With `forInput` false only
+  // a wake-up or the time ends the wait. True when input (or a hangup) is
+  // there.
+  bool wait(bool forInput, int timeoutMs);
+  // How many bytes the input queue holds now.
+  int bytesQueued() const;
+  void setModes(const termios& modes) { setModesAnywhere(fd_, modes); }
+
+ private:
+  int fd_;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+};
+
+}  // namespace boxdot

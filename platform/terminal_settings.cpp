@@ -1,0 +1,31 @@
+#include "platform/terminal_settings.hpp"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace boxdot {
+
+TerminalSettings TerminalSettings::fromEnvironment() {
+  TerminalSettings settings;
+  // Read the locale's codeset, then leave the program's locale as it was.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    settings.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  } else {
+    settings.utf8 = false;
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  const char* colourTerm = std::getenv("COLORTERM");
+  const std::string_view colours = colourTerm != nullptr ? colourTerm : "";
+  settings.trueColour = colours == "truecolor" || colours == "24bit";
+  const char* term = std::getenv("TERM");
+  settings.linuxConsole = term != nullptr && std::string_view(term) == "linux";
+  return settings;
+}
+
+}  // namespace boxdot

@@ -1,0 +1,186 @@
+#include "platform/terminal_signals.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/terminal_descriptor.hpp"
+
+namespace boxdot {
+
+namespace {
+
+// What the signal handlers need, prepared ahead: nothing here allocates.
+struct Emergency {
+  std::atomic<int> fd{-1};
+  termios saved{};
+  termios raw{};
+  std::array<std::array<char, 512>, 2> leave{};
+  std::array<std::atomic<std::size_t>, 2> leaveLength{};
+  std::atomic<int> activeLeave{0};
+  std::array<char, 128> enter{};
+  std::size_t enterLength = 0;
+  std::atomic<bool> handedBack{false};  // the final restore has run
+  std::atomic<bool> suspended{false};   // stopped: modes given back for now
+  std::atomic<bool> sizeChanged{false};
+  std::atomic<bool> repaintWanted{false};
+  std::atomic<int> wakeFd{-1};
+};
+Emergency emergency;
+std::terminate_handler previousTerminate = nullptr;
+
+constexpr std::array fatalSignals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
+                                  SIGBUS,  SIGILL, SIGFPE, SIGABRT};
+
+// A non-blocking terminal that takes nothing is given up at once.
+constexpr int emergencyPatienceMs = 0;
+
+void writePrepared(int fd, const char* data, std::size_t length) noexcept {
+  writeWithin(fd, data, length, emergencyPatienceMs);
+}
+
+void handBackModes(bool withOutput) noexcept {
+  const int fd = emergency.fd.load();
+  if (fd < 0) return;
+  if (withOutput) {
+    const auto slot = static_cast<std::size_t>(emergency.activeLeave.load());
+    writePrepared(fd, emergency.leave[slot].data(), emergency.leaveLength[slot].load());
+  }
+  setModesAnywhere(fd, emergency.saved);
+}
+
+// Back in the foreground after a stop: raw mode again and a full repaint.
+void resumeAfterStop() noexcept {
+  const int fd = emergency.fd.load();
+  if (fd < 0 || emergency.handedBack.load()) return;
+  if (tcgetpgrp(fd) != getpgrp()) return;  // continued in the background
+  setModesAnywhere(fd, emergency.raw);
+  writePrepared(fd, emergency.enter.data(), emergency.enterLength);
+  emergency.suspended.store(false);
+  emergency.repaintWanted.store(true);
+  wakeThrough(emergency.wakeFd.load());
+}
+
+void onFatalSignal(int signalNumber) {
+  const int savedErrno = errno;
+  // The terminal is gone after a hangup: writing could only block or fail.
+  restoreTerminalInEmergency(signalNumber != SIGHUP);
+  // SA_RESETHAND put the default action back: die of the same signal.
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+void installHandler(int signalNumber, void (*handler)(int), unsigned flags) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = static_cast<int>(flags);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void onStopSignal(int) {
+  const int savedErrno = errno;
+  if (!emergency.handedBack.load() && !emergency.suspended.exchange(true)) handBackModes(true);
+  // Stop for real, with the default action, then carry on here.
+  installHandler(SIGTSTP, SIG_DFL, 0);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  installHandler(SIGTSTP, &onStopSignal, SA_RESTART);
+  resumeAfterStop();
+  errno = savedErrno;
+}
+
+// Also after a stop by SIGSTOP, which cannot be caught: the shell may have
+// changed the modes meanwhile.
+void onContinue(int) {
+  const int savedErrno = errno;
+  resumeAfterStop();
+  errno = savedErrno;
+}
+
+void onWindowChange(int) {
+  const int savedErrno = errno;
+  emergency.sizeChanged.store(true);
+  wakeThrough(emergency.wakeFd.load());
+  errno = savedErrno;
+}
+
+void onTerminate() {
+  restoreTerminalInEmergency(true);
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+void installSignalHandlers() {
+  for (int s : fatalSignals) installHandler(s, &onFatalSignal, SA_RESETHAND);
+  // SA_RESTART: a resize or a stop must not fail a printer write midway.
+  installHandler(SIGTSTP, &onStopSignal, SA_RESTART);
+  installHandler(SIGCONT, &onContinue, SA_RESTART);
+  installHandler(SIGWINCH, &onWindowChange, SA_RESTART);
+  previousTerminate = std::set_terminate(&onTerminate);
+}
+
+}  // namespace
+
+void armEmergencyRestore(int fd, const termios& saved, int wakeFd) {
+  emergency.saved = saved;
+  emergency.handedBack.store(false);
+  emergency.suspended.store(false);
+  emergency.wakeFd.store(wakeFd);
+  emergency.fd.store(fd);
+  installSignalHandlers();
+}
+
+void disarmEmergencyRestore() {
+  emergency.fd.store(-1);
+  emergency.wakeFd.store(-1);
+}
+
+// Two slots, so that a signal never sees one half written.
+void prepareEmergencyLeave(std::string_view bytes) {
+  const int next = 1 - emergency.activeLeave.load();
+  const auto slot = static_cast<std::size_t>(next);
+  const std::size_t length = std::min(bytes.size(), emergency.leave[slot].size());
+  std::memcpy(emergency.leave[slot].data(), bytes.data(), length);
+  emergency.leaveLength[slot].store(length);
+  emergency.activeLeave.store(next);
+}
+
+void prepareEmergencyResume(const termios& raw, std::string_view enter) {
+  emergency.raw = raw;
+  emergency.enterLength = std::min(enter.size(), emergency.enter.size());
+  std::memcpy(emergency.enter.data(), enter.data(), emergency.enterLength);
+}
+
+void restoreTerminalInEmergency(bool withOutput) noexcept {
+  if (emergency.fd.load() < 0 || emergency.handedBack.exchange(true)) return;
+  // After a stop the bytes already went out; the modes are put back anyway.
+  handBackModes(withOutput && !emergency.suspended.load());
+}
+
+bool claimHandBack() noexcept { return !emergency.handedBack.exchange(true); }
+
+SignalNews takeSignalNews() noexcept {
+  SignalNews news;
+  news.sizeChanged = emergency.sizeChanged.exchange(false);
+  news.repaintWanted = emergency.repaintWanted.exchange(false);
+  return news;
+}
+
+void endAsHangup() noexcept {
+  installHandler(SIGHUP, SIG_DFL, 0);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+}  // namespace boxdot

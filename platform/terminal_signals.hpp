@@ -1,0 +1,46 @@
+#pragma once
+// The terminal handed back whatever ends the program: fatal signals,
+// std::terminate, a stop (SIGTSTP) and the continue after it. What the
+// handlers write is prepared ahead, since they may use only async-signal-safe
+// calls.
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace boxdot {
+
+// Points the emergency restore at terminal `fd`, to put back `saved`, and
+// installs the handlers. Signals that the main flow must hear of are written
+// to `wakeFd` (-1: none).
+void armEmergencyRestore(int fd, const termios& saved, int wakeFd);
+// The terminal is closing: the handlers leave it alone from now on.
+void disarmEmergencyRestore();
+
+// The bytes that hand the terminal back as the grid now stands (cursor
+// position, shape and visibility, colours); the longest kept is 511 bytes.
+void prepareEmergencyLeave(std::string_view bytes);
+// What a resume after a stop sets and writes: raw mode and the terminal's
+// start-up sequence.
+void prepareEmergencyResume(const termios& raw, std::string_view enter);
+
+// Hands the armed terminal back using only async-signal-safe calls: the
+// prepared bytes (unless `withOutput` is false, as after a hangup) and the
+// saved modes. Does nothing the second time or when nothing is armed.
+void restoreTerminalInEmergency(bool withOutput) noexcept;
+// Claims the final hand-back for the caller; false when a handler (or an
+// earlier call) has done it already.
+bool claimHandBack() noexcept;
+
+// What happened since the last look: a new window size, or a resume from a
+// stop; either way the terminal's contents are unknown now.
+struct SignalNews {
+  bool sizeChanged = false;
+  bool repaintWanted = false;
+};
+SignalNews takeSignalNews() noexcept;
+
+// Ends the process as a hangup would, after the modes are back.
+[[noreturn]] void endAsHangup() noexcept;
+
+}  // namespace boxdot
