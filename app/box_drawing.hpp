@@ -1,7 +1,7 @@
 #pragma once
 // Code page 437 double-line box drawing, for the framed screens.
 
-#include "console/text.hpp"
+#include "console/screen/text.hpp"
 
 namespace boxdot::box {
 

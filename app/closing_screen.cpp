@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/box_drawing.hpp"
+#include "app/pause_for_key.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {

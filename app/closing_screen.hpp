@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 
 namespace boxdot {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/flow_test_support.hpp"
+#include "app/testing/flow_test_support.hpp"
 
 namespace boxdot::flowtest {
 namespace {

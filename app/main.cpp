@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/ending_wiring.hpp"
 #include "app/program.hpp"
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 #include "platform/terminal_device.hpp"
 #include "sheet/printer_channel.hpp"
 #include "termination/program_end.hpp"
@@ -60,8 +61,8 @@ int runAtTerminal() {
   boxdot::PrinterChannel printer;
   const bool outputIsTerminal = device->isSameTerminal(STDOUT_FILENO);
   const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
-  boxdot::ProgramEnding ending(
-      console, {[&printer]() { printer.close(); }, atTerminal, outputIsTerminal, STDOUT_FILENO});
+  boxdot::ConsoleEnding port(console, printer);
+  boxdot::ProgramEnding ending(port, {atTerminal, outputIsTerminal, STDOUT_FILENO});
   try {
     boxdot::runProgram(console, printer);
   } catch (const boxdot::NormalEnd&) {

@@ -1,7 +1,7 @@
 #pragma once
 // The screen flow: the program's only control loop.
 
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 #include "sheet/printer_channel.hpp"
 
 namespace boxdot {

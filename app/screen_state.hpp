@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "console/text.hpp"
+#include "console/screen/text.hpp"
 
 namespace boxdot {
 

@@ -3,7 +3,7 @@
 // that follows belongs to the driver.
 
 #include "app/screen_state.hpp"
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 
 namespace boxdot {
 

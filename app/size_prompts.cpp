@@ -1,7 +1,7 @@
 #include "app/screens.hpp"
-#include "console/line_input.hpp"
-#include "console/number_parse.hpp"
-#include "console/number_text.hpp"
+#include "console/input/line_input.hpp"
+#include "console/numbers/number_parse.hpp"
+#include "console/numbers/number_text.hpp"
 
 namespace boxdot {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "console/console.hpp"
-#include "console/renderer.hpp"
+#include "console/screen/console.hpp"
+#include "console/vt/renderer.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/printer_channel.hpp"
 

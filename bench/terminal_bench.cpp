@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "console/renderer.hpp"
+#include "console/vt/renderer.hpp"
 #include "platform/terminal_device.hpp"
 #include "tests/e2e/harness.hpp"
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/grid_text.hpp"
-#include "platform/printer_test_support.hpp"
+#include "platform/testing/printer_test_support.hpp"
 
 namespace boxdot {
 namespace {

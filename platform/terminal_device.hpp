@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "console/console.hpp"
-#include "console/key_decoder.hpp"
-#include "console/renderer.hpp"
+#include "console/screen/console.hpp"
+#include "console/vt/key_decoder.hpp"
+#include "console/vt/renderer.hpp"
+#include "console/vt/terminal_replies.hpp"
 #include "platform/terminal_descriptor.hpp"
-#include "platform/terminal_replies.hpp"
 #include "platform/terminal_settings.hpp"
 
 namespace boxdot {

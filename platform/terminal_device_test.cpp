@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal_replies.hpp"
+#include "console/vt/terminal_replies.hpp"
 
 namespace boxdot {
 namespace {

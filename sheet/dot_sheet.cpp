@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/number_text.hpp"
+#include "console/numbers/number_text.hpp"
 
 namespace boxdot {
 

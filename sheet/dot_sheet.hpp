@@ -1,7 +1,7 @@
 #pragma once
 // The playing sheet: rows of evenly spaced dots, with progress on the screen.
 
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 #include "sheet/printer_channel.hpp"
 
 namespace boxdot {

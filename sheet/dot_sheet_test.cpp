@@ -9,7 +9,7 @@
 
 #include "console/testing/scripted_device.hpp"
 #include "console/testing/grid_text.hpp"
-#include "platform/printer_test_support.hpp"
+#include "platform/testing/printer_test_support.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {

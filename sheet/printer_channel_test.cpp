@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/grid_text.hpp"
-#include "platform/printer_test_support.hpp"
+#include "platform/testing/printer_test_support.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {

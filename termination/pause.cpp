@@ -1,8 +1,5 @@
 #include "termination/pause.hpp"
 
-#include "console/console.hpp"
-#include "termination/program_end.hpp"
-
 namespace boxdot {
 
 namespace {
@@ -38,14 +35,6 @@ PauseClock::time_point pauseDeadline(PauseClock::time_point start, std::uint32_t
   const Wide endNanos = -floorDivide(-endTick * tickNanosNumerator, tickNanosDenominator);
   const auto sinceEpoch = std::chrono::nanoseconds(static_cast<std::int64_t>(endNanos));
   return PauseClock::time_point(std::chrono::duration_cast<PauseClock::duration>(sinceEpoch));
-}
-
-void pauseForKey(Console& console, std::uint32_t seconds) {
-  console.present();
-  const auto limit = pauseTickLimit(seconds);
-  std::optional<PauseClock::time_point> deadline;
-  if (limit) deadline = pauseDeadline(PauseClock::now(), *limit);
-  console.device().waitForKeyPress(deadline);
 }
 
 }  // namespace boxdot

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <utility>
 
 #include "termination/fatal_report.hpp"
 
@@ -25,8 +24,7 @@ constexpr std::string_view lineEnd = "\r\n";
 
 }  // namespace
 
-ProgramEnding::ProgramEnding(Console& console, Setup setup)
-    : console_(console), setup_(std::move(setup)) {}
+ProgramEnding::ProgramEnding(EndingPort& port, Setup setup) : port_(port), setup_(setup) {}
 
 int ProgramEnding::endNormally() {
   stopReason_ = StopReason::none;
@@ -41,16 +39,16 @@ int ProgramEnding::endWithFatalError(const FatalError& failure) {
 }
 
 int ProgramEnding::endWithBreak() {
-  console_.device().discardTypeAhead();
+  port_.discardTypeAhead();
   stopReason_ = StopReason::breakKey;
   writeToStandardOutput("*Break*");
   return shutDown();
 }
 
 int ProgramEnding::shutDown() {
-  if (setup_.closePrinter) setup_.closePrinter();
+  port_.closePrinter();
   if (stopReason_ != StopReason::none && setup_.atTerminal) promptBeforeExit();
-  console_.device().restore(console_.screen());
+  port_.handBackTerminal();
   return exitStatus_;
 }
 
@@ -58,19 +56,17 @@ void ProgramEnding::promptBeforeExit() {
   writeToStandardOutput(lineEnd);
   writeToStandardOutput("Hit any key to return to system");
   delayBriefly();
-  ConsoleDevice& device = console_.device();
-  device.discardTypeAhead();
-  static_cast<void>(device.waitKey());
-  device.discardTypeAhead();
+  port_.discardTypeAhead();
+  port_.waitForKey();
+  port_.discardTypeAhead();
   writeToStandardOutput(lineEnd);
 }
 
-// On the terminal the text goes onto the grid at its cursor, bypassing the
-// item rules, so the grid stays what the terminal shows.
+// On the terminal the text goes onto the screen at its cursor, so the
+// screen stays what the terminal shows.
 void ProgramEnding::writeToStandardOutput(std::string_view bytes) {
   if (setup_.outputIsTerminal) {
-    console_.screen().writeTeletype(bytes);
-    console_.present();
+    port_.writeOnScreen(bytes);
   } else {
     writeAllBytes(setup_.outputFd, bytes);
   }

@@ -3,29 +3,45 @@
 // the terminal back. The top of the program catches the end and calls one of
 // these once; each returns the exit status.
 
-#include <functional>
 #include <string_view>
+
 #include <unistd.h>
 
-#include "console/console.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
+// What the ends need from the screen, the keyboard, the printer and the
+// terminal. The program's wiring provides it; the ends know nothing more.
+class EndingPort {
+ public:
+  virtual ~EndingPort() = default;
+
+  // Writes `bytes` onto the screen at its cursor, as a teletype would, and
+  // shows the result.
+  virtual void writeOnScreen(std::string_view bytes) = 0;
+  // Drops every key typed so far.
+  virtual void discardTypeAhead() = 0;
+  // Blocks until a key arrives and takes it.
+  virtual void waitForKey() = 0;
+  // Closes the printer channel; sends nothing.
+  virtual void closePrinter() = 0;
+  // Hands the terminal back as it was, the screen's contents kept.
+  virtual void handBackTerminal() = 0;
+};
+
 class ProgramEnding {
  public:
   struct Setup {
-    // Closes the printer channel; sends nothing.
-    std::function<void()> closePrinter;
     // Standard input and standard output are both the user's terminal.
     bool atTerminal = false;
-    // Standard output is the user's terminal: its texts land on the grid.
+    // Standard output is the user's terminal: its texts land on the screen.
     bool outputIsTerminal = false;
     // Where standard output goes otherwise.
     int outputFd = STDOUT_FILENO;
   };
 
-  ProgramEnding(Console& console, Setup setup);
+  ProgramEnding(EndingPort& port, Setup setup);
 
   // After the closing screen: nothing shown, status 0.
   int endNormally();
@@ -43,7 +59,7 @@ class ProgramEnding {
   void promptBeforeExit();
   void writeToStandardOutput(std::string_view bytes);
 
-  Console& console_;
+  EndingPort& port_;
   Setup setup_;
   StopReason stopReason_ = StopReason::none;
   int exitStatus_ = 0;

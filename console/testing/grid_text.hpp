@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/console_state.hpp"
+#include "console/screen/console_state.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot::testing {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 
 namespace boxdot::testing {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/screen/console.hpp"
 #include "platform/terminal_device.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/printer_test_support.hpp"
+#include "platform/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 

@@ -1,0 +1,19 @@
+#include "app/ending_wiring.hpp"
+
+namespace boxdot {
+
+// The text bypasses the item rules, so the grid stays what the terminal shows.
+void ConsoleEnding::writeOnScreen(std::string_view bytes) {
+  console_.screen().writeTeletype(bytes);
+  console_.present();
+}
+
+void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }
+
+void ConsoleEnding::waitForKey() { static_cast<void>(console_.device().waitKey()); }
+
+void ConsoleEnding::closePrinter() { printer_.close(); }
+
+void ConsoleEnding::handBackTerminal() { console_.device().restore(console_.screen()); }
+
+}  // namespace boxdot

@@ -1,0 +1,369 @@
+#include "console/vt/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "console/vt/cp437.hpp"
+
+namespace boxdot {
+namespace {
+
+// ECMA-48 Control Sequence Introducer.
+constexpr std::string_view csi = "\x1b[";
+
+struct Rgb {
+  int red, green, blue;
+};
+// The 16-colour text palette, by PC colour number.
+constexpr std::array<Rgb, 16> palette{{
+    {0, 0, 0},        // 0 black
+    {0, 0, 170},      // 1 blue
+    {0, 170, 0},      // 2 green
+    {0, 170, 170},    // 3 cyan
+    {170, 0, 0},      // 4 red
+    {170, 0, 170},    // 5 magenta
+    {170, 85, 0},     // 6 brown
+    {170, 170, 170},  // 7 grey
+    {85, 85, 85},     // 8 dark grey
+    {85, 85, 255},    // 9 light blue
+    {85, 255, 85},    // 10 light green
+    {85, 255, 255},   // 11 light cyan
+    {255, 85, 85},    // 12 light red
+    {255, 85, 255},   // 13 light magenta
+    {255, 255, 85},   // 14 yellow
+    {255, 255, 255},  // 15 bright white
+}};
+
+// PC colour order (blue is bit 0) to ANSI order (red is bit 0).
+constexpr std::array<int, 8> ansiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
+
+// One byte strings for the ASCII fallback, indexed by the byte.
+constexpr std::array<char, 128> asciiBytes = [] {
+  std::array<char, 128> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+  return bytes;
+}();
+
+constexpr std::string_view sizeMessageFormat =
+    "boxdot needs a terminal of 80 columns and 25 rows; this one has ";
+
+std::string number(int n) { return std::to_string(n); }
+
+// CUP, CSI row ; column H (ECMA-48 8.3.21), omitting parameters that are 1.
+std::string cursorPosition(int row, int column) {
+  std::string s(csi);
+  if (row != 1 || column != 1) s += number(row);
+  if (column != 1) {
+    s += ';';
+    s += number(column);
+  }
+  s += 'H';
+  return s;
+}
+
+// A control sequence with one numeric parameter, omitted when it is 1.
+std::string withCount(int n, char final) {
+  std::string s(csi);
+  if (n != 1) s += number(n);
+  s += final;
+  return s;
+}
+
+// The shortest sequence that moves the cursor from `from` (unknown when
+// nullopt) to `to`.
+std::string cursorMove(std::optional<std::pair<int, int>> from, int row, int column) {
+  std::string best = cursorPosition(row, column);
+  if (!from) return best;
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  const auto [fromRow, fromColumn] = *from;
+  if (fromRow == row) {
+    if (column == 1) consider("\r");  // CR (ECMA-48 8.3.15)
+    consider(withCount(column, 'G'));  // CHA (8.3.9)
+    if (column > fromColumn) consider(withCount(column - fromColumn, 'C'));  // CUF (8.3.20)
+    if (column < fromColumn) consider(withCount(fromColumn - column, 'D'));  // CUB (8.3.18)
+  }
+  if (fromColumn == column) {
+    consider(withCount(row, 'd'));  // VPA (8.3.158)
+    if (row > fromRow) consider(withCount(row - fromRow, 'B'));  // CUD (8.3.19)
+    if (row < fromRow) consider(withCount(fromRow - row, 'A'));  // CUU (8.3.22)
+  }
+  return best;
+}
+
+// DECSCUSR, CSI Ps SP q: the cursor's shape.
+std::string cursorShapeSequence(int code) {
+  std::string s(csi);
+  s += number(code);
+  s += " q";
+  return s;
+}
+
+int decscusrOf(CursorShape shape) {
+  // Terminals have no half block: insert mode shows a steady block (2), overwrite a
+  // steady underline (4).
+  return shape == CursorShape::halfBlock ? 2 : 4;
+}
+
+// Greedy word wrap; a word longer than the width is cut.
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    while (!word.empty()) {
+      std::size_t needed = line.empty() ? word.size() : line.size() + 1 + word.size();
+      if (needed <= width) {
+        if (!line.empty()) line += ' ';
+        line += word;
+        word = {};
+      } else if (line.empty()) {
+        lines.emplace_back(word.substr(0, width));
+        word.remove_prefix(width);
+      } else {
+        lines.push_back(std::move(line));
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+Renderer::Renderer(RenderOptions options) : options_(options) {}
+
+void Renderer::invalidate() {
+  cellsKnown_ = false;
+  messageShown_ = false;
+  cursor_.reset();
+  pen_.reset();
+  charset_.reset();
+  cursorVisible_.reset();
+  cursorShape_.reset();
+}
+
+std::string Renderer::frame(const ConsoleState& screen, int rows, int columns) {
+  std::string out;
+  const bool sizeKnown = rows > 0 && columns > 0;
+  const std::pair<int, int> size{rows, columns};
+  // A resize may reflow or clear what the terminal shows.
+  if (terminalSize_ && *terminalSize_ != size) cellsKnown_ = false;
+  if (sizeKnown && (rows < screenRows || columns < screenColumns)) {
+    if (!messageShown_ || terminalSize_ != size) drawSizeMessage(out, rows, columns);
+  } else {
+    drawGrid(out, screen);
+  }
+  terminalSize_ = size;
+
+  const std::uint64_t beeps = screen.beepCount();
+  if (beeps < beepsSounded_) beepsSounded_ = beeps;  // another grid: nothing owed
+  out.append(static_cast<std::size_t>(beeps - beepsSounded_), '\a');  // BEL (8.3.6)
+  beepsSounded_ = beeps;
+  return out;
+}
+
+std::string Renderer::enterSequence() const {
+  std::string s(csi);
+  s += "1;25r";  // DECSTBM: only rows 1-25 scroll, also on a taller terminal
+  s += csi;
+  s += "?25l";  // DECTCEM off: cursor hidden
+  return s;
+}
+
+std::string Renderer::leaveSequence(const ConsoleState& screen, int cursorShapeCode) const {
+  std::string s(csi);
+  s += "0m";  // SGR 0: attributes reset
+  if (!options_.utf8) s += "\x1b(B";  // SCS: G0 back to ASCII
+  s += csi;
+  s += "r";  // DECSTBM: whole screen scrolls again; this homes the cursor
+  s += cursorPosition(screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns));
+  s += csi;
+  s += "?25h";  // DECTCEM on: cursor shown
+  s += cursorShapeSequence(cursorShapeCode >= 0 && cursorShapeCode <= 6 ? cursorShapeCode : 0);
+  return s;
+}
+
+Renderer::Look Renderer::lookOf(const Cell& cell) const {
+  Pen pen{cell.attribute & 0x0F, (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+  if (options_.utf8) return {pen, cp437ToUtf8(cell.code), std::nullopt};
+  const AsciiGlyph glyph = cp437ToAscii(cell.code);
+  if (glyph.set == AsciiGlyph::Set::solid) {
+    pen.background = pen.foreground;
+    return {pen, " ", std::nullopt};
+  }
+  const auto byte = static_cast<unsigned char>(glyph.byte);
+  std::string_view bytes(&asciiBytes[byte], 1);
+  // Only 0x5F-0x7E differ between ASCII and DEC special graphics.
+  if (byte < 0x5F || byte > 0x7E) return {pen, bytes, std::nullopt};
+  return {pen, bytes,
+          glyph.set == AsciiGlyph::Set::decGraphics ? Charset::decGraphics : Charset::ascii};
+}
+
+void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
+  const bool full = !cellsKnown_;
+  if (full) beginFullPaint(out);
+  if (!screen.cursorVisible) hideCursor(out);
+  const ConsoleState::Grid& cells = screen.cells();
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+      const auto i = static_cast<std::size_t>((row - 1) * screenColumns + (column - 1));
+      if (full || shown_[i] != cells[i]) drawCell(out, {row, column}, cells[i], screen);
+    }
+  }
+  shown_ = cells;
+  cellsKnown_ = true;
+  messageShown_ = false;
+  placeCursor(out, screen);
+}
+
+// Clears the whole terminal to black, and puts back the scroll region and
+// the ASCII set, which a resize or another program may have changed.
+void Renderer::beginFullPaint(std::string& out) {
+  out += csi;
+  out += "1;25r";  // DECSTBM; homes the cursor
+  cursor_ = Position{1, 1};
+  out += "\x1b(B";  // SCS: G0 is ASCII
+  charset_ = Charset::ascii;
+  usePen(out, Pen{7, 0, false});
+  out += csi;
+  out += "2J";  // ED 2: erase the display in the current (black) background
+}
+
+void Renderer::drawCell(std::string& out, Position at, const Cell& cell,
+                        const ConsoleState& screen) {
+  moveTo(out, at, screen);
+  const Look look = lookOf(cell);
+  useCharset(out, look.charset);
+  usePen(out, look.pen);
+  out += look.bytes;
+  // After column 80 the terminal holds a pending wrap, or has wrapped on a
+  // terminal without late wrap: never rely on either, move absolutely next.
+  if (at.column < screenColumns) {
+    cursor_ = Position{at.row, at.column + 1};
+  } else {
+    cursor_.reset();
+  }
+}
+
+void Renderer::moveTo(std::string& out, Position to, const ConsoleState& screen) {
+  if (cursor_ == to) return;
+  std::optional<std::pair<int, int>> from;
+  if (cursor_) from = std::pair{cursor_->row, cursor_->column};
+  const std::string move = cursorMove(from, to.row, to.column);
+  // Rewriting the unchanged cells in between is sometimes cheaper than a move.
+  if (cursor_ && cursor_->row == to.row && cursor_->column < to.column) {
+    std::string fill;
+    bool usable = true;
+    for (int column = cursor_->column; column < to.column && usable; ++column) {
+      const Look look = lookOf(screen.cell(to.row, column));
+      usable = look.pen == pen_ && (!look.charset || look.charset == charset_) &&
+               fill.size() + look.bytes.size() < move.size();
+      fill += look.bytes;
+    }
+    if (usable) {
+      out += fill;
+      cursor_ = to;
+      return;
+    }
+  }
+  out += move;
+  cursor_ = to;
+}
+
+void Renderer::placeCursor(std::string& out, const ConsoleState& screen) {
+  moveTo(out, {screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns)}, screen);
+  if (!screen.cursorVisible) return;
+  if (cursorShape_ != screen.cursorShape) {
+    out += cursorShapeSequence(decscusrOf(screen.cursorShape));
+    cursorShape_ = screen.cursorShape;
+  }
+  if (cursorVisible_ != true) {
+    out += csi;
+    out += "?25h";  // DECTCEM on
+    cursorVisible_ = true;
+  }
+}
+
+void Renderer::hideCursor(std::string& out) {
+  if (cursorVisible_ == false) return;
+  out += csi;
+  out += "?25l";  // DECTCEM off
+  cursorVisible_ = false;
+}
+
+void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
+  hideCursor(out);
+  usePen(out, Pen{7, 0, false});
+  out += csi;
+  out += "2J";  // ED 2
+  useCharset(out, Charset::ascii);
+  const std::string message = std::string(sizeMessageFormat) + number(columns) + " x " +
+                              number(rows) + ". Please make it larger.";
+  const std::vector<std::string> lines = wrapWords(message, static_cast<std::size_t>(columns));
+  const auto shown = std::min(lines.size(), static_cast<std::size_t>(rows));
+  for (std::size_t i = 0; i < shown; ++i) {
+    out += cursorPosition(static_cast<int>(i) + 1, 1);
+    out += lines[i];
+  }
+  cursor_.reset();
+  cellsKnown_ = false;
+  messageShown_ = true;
+}
+
+void Renderer::usePen(std::string& out, const Pen& pen) {
+  if (pen_ == pen) return;
+  std::string parameters;
+  auto add = [&parameters](const std::string& p) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += p;
+  };
+  if (!pen_) {
+    // Unknown attributes: reset them all (SGR 0), then set what the cell needs.
+    add("0");
+    add(colourParameters(pen.foreground, false));
+    add(colourParameters(pen.background, true));
+    if (pen.blink) add("5");
+  } else {
+    if (pen_->foreground != pen.foreground) add(colourParameters(pen.foreground, false));
+    if (pen_->background != pen.background) add(colourParameters(pen.background, true));
+    if (pen_->blink != pen.blink) add(pen.blink ? "5" : "25");  // SGR 5 blink, 25 steady
+  }
+  out += csi;
+  out += parameters;
+  out += 'm';  // SGR (ECMA-48 8.3.117)
+  pen_ = pen;
+}
+
+std::string Renderer::colourParameters(int colour, bool background) const {
+  if (options_.trueColour) {
+    const Rgb& c = palette[static_cast<std::size_t>(colour)];
+    std::string p(background ? "48;2;" : "38;2;");
+    for (const int level : {c.red, c.green, c.blue}) {
+      p += number(level);
+      p += ';';
+    }
+    p.pop_back();
+    return p;
+  }
+  // SGR 30-37 / 40-47 for colours 0-7, the bright 90-97 / 100-107 for 8-15.
+  const int ansi = ansiOfPc[static_cast<std::size_t>(colour % 8)];
+  const int base = (colour < 8 ? 30 : 90) + (background ? 10 : 0);
+  return number(base + ansi);
+}
+
+void Renderer::useCharset(std::string& out, std::optional<Charset> charset) {
+  if (options_.utf8 || !charset || charset_ == charset) return;
+  // SCS: designate G0 as DEC special graphics (ESC ( 0) or ASCII (ESC ( B).
+  out += *charset == Charset::decGraphics ? "\x1b(0" : "\x1b(B";
+  charset_ = charset;
+}
+
+}  // namespace boxdot

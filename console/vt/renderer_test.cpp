@@ -1,0 +1,476 @@
+#include "console/vt/renderer.hpp"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+
+#include "console/vt/cp437.hpp"
+
+namespace boxdot {
+namespace {
+
+// A real terminal emulator that the renderer's bytes are replayed into.
+class TestTerminal {
+ public:
+  TestTerminal(int rows, int columns, bool utf8) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &TestTerminal::onProperty;
+    callbacks_.bell = &TestTerminal::onBell;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~TestTerminal() { vterm_free(vt_); }
+  TestTerminal(const TestTerminal&) = delete;
+  TestTerminal& operator=(const TestTerminal&) = delete;
+
+  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+  // The glyph of a cell; never-written cells are blanks.
+  char32_t glyph(int row, int column) const {
+    const VTermScreenCell c = cell(row, column);
+    return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  }
+  std::string rowText(int row, int columns) const {
+    std::string s;
+    for (int c = 1; c <= columns; ++c) s += static_cast<char>(glyph(row, c));
+    return s;
+  }
+  std::pair<int, int> cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+  }
+
+  bool cursorVisible = true;
+  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int bells = 0;
+
+ private:
+  static int onProperty(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<TestTerminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
+    return 1;
+  }
+  static int onBell(void* user) {
+    ++static_cast<TestTerminal*>(user)->bells;
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+constexpr std::array<std::array<int, 3>, 16> paletteRgb{{
+    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+}};
+// The ANSI index a terminal gives each PC colour number.
+constexpr std::array<int, 16> ansiIndex{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+std::string describe(const VTermColor& c, bool background) {
+  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c)) {
+    return "default";
+  }
+  if (VTERM_COLOR_IS_INDEXED(&c)) return "index " + std::to_string(c.indexed.idx);
+  return "rgb " + std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," +
+         std::to_string(c.rgb.blue);
+}
+
+std::string expectedColour(int pc, const RenderOptions& options) {
+  if (!options.trueColour) return "index " + std::to_string(ansiIndex[static_cast<std::size_t>(pc)]);
+  const auto& c = paletteRgb[static_cast<std::size_t>(pc)];
+  return "rgb " + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+char32_t decodeUtf8(std::string_view s) {
+  const auto b = [&s](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  if (s.size() == 1) return b(0);
+  if (s.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
+// What libvterm shows for the bytes of the DEC special graphics set.
+char32_t decGraphicsGlyph(char byte) {
+  switch (byte) {
+    case '`': return U'◆';
+    case 'a': return U'▒';
+    case 'f': return U'°';
+    case 'g': return U'±';
+    case 'j': return U'┘';
+    case 'k': return U'┐';
+    case 'l': return U'┌';
+    case 'm': return U'└';
+    case 'n': return U'┼';
+    case 'q': return U'─';
+    case 't': return U'├';
+    case 'u': return U'┤';
+    case 'v': return U'┴';
+    case 'w': return U'┬';
+    case 'x': return U'│';
+    case 'y': return U'⩽';
+    case 'z': return U'⩾';
+    case '{': return U'π';
+    case '}': return U'£';
+    case '~': return U'·';
+    default: return static_cast<char32_t>(byte);
+  }
+}
+
+struct ExpectedCell {
+  char32_t glyph;
+  int foreground, background;
+  bool blink;
+};
+
+ExpectedCell expectedCell(const Cell& cell, const RenderOptions& options) {
+  ExpectedCell e{0, cell.attribute & 15, (cell.attribute >> 4) & 7, (cell.attribute & 128) != 0};
+  if (options.utf8) {
+    e.glyph = decodeUtf8(cp437ToUtf8(cell.code));
+    return e;
+  }
+  const AsciiGlyph g = cp437ToAscii(cell.code);
+  switch (g.set) {
+    case AsciiGlyph::Set::ascii: e.glyph = static_cast<char32_t>(g.byte); break;
+    case AsciiGlyph::Set::decGraphics: e.glyph = decGraphicsGlyph(g.byte); break;
+    case AsciiGlyph::Set::solid:
+      e.glyph = U' ';
+      e.background = e.foreground;
+      break;
+  }
+  return e;
+}
+
+// The first cell or cursor property where the terminal differs from the grid.
+std::string firstDifference(const TestTerminal& t, const ConsoleState& s, const RenderOptions& o) {
+  for (int r = 1; r <= screenRows; ++r) {
+    for (int c = 1; c <= screenColumns; ++c) {
+      const ExpectedCell e = expectedCell(s.cell(r, c), o);
+      const VTermScreenCell got = t.cell(r, c);
+      const std::string where = "cell " + std::to_string(r) + "," + std::to_string(c) + ": ";
+      if (t.glyph(r, c) != e.glyph) {
+        return where + "glyph U+" + std::to_string(t.glyph(r, c)) + " instead of U+" +
+               std::to_string(e.glyph);
+      }
+      if (describe(got.fg, false) != expectedColour(e.foreground, o)) {
+        return where + "foreground " + describe(got.fg, false);
+      }
+      if (describe(got.bg, true) != expectedColour(e.background, o)) {
+        return where + "background " + describe(got.bg, true);
+      }
+      if ((got.attrs.blink != 0) != e.blink) return where + "blink";
+      if (got.attrs.bold || got.attrs.reverse || got.attrs.underline) return where + "extra attribute";
+    }
+  }
+  const std::pair<int, int> cursor{s.cursorRow(), std::min(s.cursorColumn(), screenColumns)};
+  if (t.cursor() != cursor) {
+    return "cursor at " + std::to_string(t.cursor().first) + "," + std::to_string(t.cursor().second);
+  }
+  if (t.cursorVisible != s.cursorVisible) return "cursor visibility";
+  if (s.cursorVisible) {
+    const int shape = s.cursorShape == CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
+                                                              : VTERM_PROP_CURSORSHAPE_BLOCK;
+    if (t.cursorShape != shape) return "cursor shape " + std::to_string(t.cursorShape);
+  }
+  return "";
+}
+
+// Every code and every attribute, blinking included, spread over the grid.
+ConsoleState everyCodeAndColour() {
+  ConsoleState s;
+  for (int r = 1; r <= screenRows; ++r) {
+    for (int c = 1; c <= screenColumns; ++c) {
+      const int i = (r - 1) * screenColumns + (c - 1);
+      s.setColours((i * 7) % 32, (i / 3) % 8);
+      s.moveCursor(r, c);
+      s.writeChar(static_cast<std::uint8_t>(i % 256));
+    }
+  }
+  s.moveCursor(12, 40);
+  return s;
+}
+
+std::size_t count(std::string_view haystack, std::string_view needle) {
+  std::size_t n = 0;
+  for (auto at = haystack.find(needle); at != std::string_view::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+class RendererModes : public ::testing::TestWithParam<RenderOptions> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererModes,
+                         ::testing::Values(RenderOptions{true, false}, RenderOptions{true, true},
+                                           RenderOptions{false, false},
+                                           RenderOptions{false, true}),
+                         [](const auto& mode) {
+                           return std::string(mode.param.utf8 ? "utf8" : "ascii") +
+                                  (mode.param.trueColour ? "TrueColour" : "Palette");
+                         });
+
+TEST_P(RendererModes, FullFrameShowsEveryGlyphAndColourWithoutAutoWrap) {
+  const ConsoleState s = everyCodeAndColour();
+  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  t.feed("\x1b[?7l");  // a terminal that does not wrap shows any reliance on it
+  Renderer r(GetParam());
+  t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
+  EXPECT_EQ(firstDifference(t, s, GetParam()), "");
+}
+
+TEST_P(RendererModes, RandomChangesStayExactFrameAfterFrame) {
+  std::mt19937 random(20240601);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  ConsoleState s = everyCodeAndColour();
+  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  Renderer r(GetParam());
+  t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
+  for (int frame = 0; frame < 200; ++frame) {
+    for (int run = pick(0, 6); run > 0; --run) {
+      s.setColours(pick(0, 31), pick(0, 7));
+      s.moveCursor(pick(1, 25), pick(1, 80));
+      // Runs of one glyph as the screens print them, or scattered codes.
+      const int code = pick(0, 255);
+      for (int n = pick(1, 90); n > 0; --n) {
+        s.printText(std::string(1, static_cast<char>(pick(0, 3) == 0 ? pick(0, 255) : code)),
+                    false);
+      }
+    }
+    s.placeCursor(pick(1, 25), pick(1, 81));
+    s.cursorVisible = pick(0, 2) == 0;
+    s.cursorShape = pick(0, 1) == 0 ? CursorShape::underline : CursorShape::halfBlock;
+    t.feed(r.frame(s, screenRows, screenColumns));
+    ASSERT_EQ(firstDifference(t, s, GetParam()), "") << "after frame " << frame;
+  }
+}
+
+TEST_P(RendererModes, InvalidateRepaintsWhatAnotherProgramOverwrote) {
+  const ConsoleState s = everyCodeAndColour();
+  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  Renderer r(GetParam());
+  t.feed(r.frame(s, screenRows, screenColumns));
+  t.feed("\x1b[0;1;7;4m\x1b(0\x1b[Hqqqq\x1b[2J\x1b[?25h\x1b[1 q");  // a shell in between
+  EXPECT_EQ(r.frame(s, screenRows, screenColumns), "");
+  r.invalidate();
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_EQ(firstDifference(t, s, GetParam()), "");
+}
+
+TEST(Renderer, DiffFrameWritesFarFewerBytesAndStaysExact) {
+  ConsoleState s = everyCodeAndColour();
+  TestTerminal t(screenRows, screenColumns, true);
+  Renderer r({});
+  const std::string full = r.frame(s, screenRows, screenColumns);
+  t.feed(full);
+  EXPECT_EQ(r.frame(s, screenRows, screenColumns), "") << "nothing changed";
+
+  // A progress display: two numbers rewritten on row 25, the cursor after them.
+  s.setColours(15, 1);
+  s.moveCursor(25, 10);
+  s.printText("12 ", false);
+  s.moveCursor(25, 30);
+  s.printText("7 ", false);
+  const std::string diff = r.frame(s, screenRows, screenColumns);
+  t.feed(diff);
+  EXPECT_EQ(firstDifference(t, s, {}), "");
+  EXPECT_LT(diff.size(), 40u) << "full frame took " << full.size();
+}
+
+TEST(Renderer, ShortGapsAreRewrittenRatherThanJumped) {
+  ConsoleState s;
+  s.clearScreen();
+  TestTerminal t(screenRows, screenColumns, true);
+  Renderer r({});
+  t.feed(r.frame(s, screenRows, screenColumns));
+  s.moveCursor(5, 10);
+  s.printText("a b", false);
+  const std::string diff = r.frame(s, screenRows, screenColumns);
+  t.feed(diff);
+  EXPECT_EQ(firstDifference(t, s, {}), "");
+  EXPECT_EQ(diff, "\x1b[5;10Ha b");  // the unchanged blank costs one byte, a move three
+}
+
+TEST(Renderer, BiggerTerminalShowsTheGridTopLeftOnBlack) {
+  const ConsoleState s = everyCodeAndColour();
+  for (const RenderOptions options : {RenderOptions{true, false}, RenderOptions{true, true}}) {
+    TestTerminal t(30, 100, true);
+    t.feed("\x1b[44m" + std::string(30 * 100 - 1, 'x'));  // what the shell left
+    Renderer r(options);
+    t.feed(r.frame(s, 30, 100));
+    EXPECT_EQ(firstDifference(t, s, options), "");
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = row <= screenRows ? screenColumns + 1 : 1; column <= 100; ++column) {
+        ASSERT_EQ(t.glyph(row, column), U' ') << row << "," << column;
+        ASSERT_EQ(describe(t.cell(row, column).bg, true), expectedColour(0, options))
+            << row << "," << column;
+      }
+    }
+  }
+}
+
+TEST(Renderer, TooSmallTerminalShowsTheSizeNeededThenRepaintsWhenGrown) {
+  ConsoleState s = everyCodeAndColour();
+  TestTerminal t(24, 80, true);
+  Renderer r({});
+  t.feed(r.frame(s, 24, 80));
+  EXPECT_EQ(t.rowText(1, 80) + t.rowText(2, 80),
+            "boxdot needs a terminal of 80 columns and 25 rows; this one has 80 x 24. Please "
+            "make it larger." +
+                std::string(65, ' '));
+  EXPECT_FALSE(t.cursorVisible);
+  s.beep();
+  EXPECT_EQ(r.frame(s, 24, 80), "\a") << "the message stands; beeps still sound";
+
+  // Narrower still: the message is wrapped by words to fit.
+  t.resize(10, 30);
+  t.feed(r.frame(s, 10, 30));
+  EXPECT_EQ(t.rowText(1, 30), "boxdot needs a terminal of 80 ");
+  EXPECT_EQ(t.rowText(3, 30), "has 30 x 10. Please make it   ");
+  EXPECT_EQ(t.rowText(4, 30), "larger.                       ");
+  EXPECT_EQ(t.rowText(5, 30), std::string(30, ' '));
+
+  t.resize(25, 80);
+  t.feed(r.frame(s, 25, 80));
+  EXPECT_EQ(firstDifference(t, s, {}), "");
+}
+
+TEST(Renderer, TinyTerminalGetsWhatFitsOfTheMessage) {
+  TestTerminal t(2, 6, true);
+  Renderer r({});
+  t.feed(r.frame(ConsoleState{}, 2, 6));
+  EXPECT_EQ(t.rowText(1, 6), "boxdot");
+  EXPECT_EQ(t.rowText(2, 6), "needs ");
+}
+
+TEST(Renderer, BlinkGoesOnAndOffWithTheAttribute) {
+  ConsoleState s;
+  s.clearScreen();
+  TestTerminal t(screenRows, screenColumns, true);
+  Renderer r({});
+  for (const long foreground : {20L, 4L, 31L, 15L}) {  // 16-31 blink
+    s.setColours(foreground, 1);
+    s.moveCursor(3, 3);
+    s.printText("AB", false);
+    t.feed(r.frame(s, screenRows, screenColumns));
+    EXPECT_EQ(firstDifference(t, s, {}), "") << foreground;
+    EXPECT_EQ(t.cell(3, 4).attrs.blink != 0, foreground >= 16);
+  }
+}
+
+TEST(Renderer, CursorShowsVisibilityShapeAndPendingWrap) {
+  ConsoleState s;
+  s.clearScreen();
+  TestTerminal t(screenRows, screenColumns, true);
+  Renderer r({});
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_FALSE(t.cursorVisible);
+
+  s.moveCursor(7, 75);
+  s.printText("abcdef", false);  // fills the row to column 80: wrap pending
+  s.cursorVisible = true;
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_EQ(t.cursor(), (std::pair{7, 80}));
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+
+  s.cursorShape = CursorShape::halfBlock;
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+
+  s.cursorVisible = false;
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_FALSE(t.cursorVisible);
+  EXPECT_EQ(firstDifference(t, s, {}), "");
+}
+
+TEST(Renderer, OneBellPerBeepSinceTheLastFrame) {
+  ConsoleState s;
+  TestTerminal t(screenRows, screenColumns, true);
+  Renderer r({});
+  s.beep();
+  s.beep();
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_EQ(t.bells, 2);
+  t.feed(r.frame(s, screenRows, screenColumns));
+  EXPECT_EQ(t.bells, 2);
+  s.beep();
+  EXPECT_EQ(count(r.frame(s, screenRows, screenColumns), "\a"), 1u);
+}
+
+TEST(Renderer, AsciiFallbackDrawsBoxesWithOneSwitchOfGraphicsSet) {
+  ConsoleState s;
+  s.setColours(15, 1);
+  s.clearScreen();
+  s.moveCursor(2, 2);
+  s.printText(joinText(charFromCode(201), joinText(repeatChar(30, 205), charFromCode(187))), false);
+  s.setColours(4, 1);
+  s.moveCursor(3, 2);
+  s.printText("\xdb\xdb caf\x82", false);  // two full blocks and "café"
+  TestTerminal t(screenRows, screenColumns, false);
+  Renderer r({false, false});
+  const std::string bytes = r.frame(s, screenRows, screenColumns);
+  t.feed(bytes);
+  EXPECT_EQ(firstDifference(t, s, {false, false}), "");
+  EXPECT_EQ(t.glyph(2, 2), U'┌');
+  EXPECT_EQ(t.glyph(2, 10), U'─');
+  EXPECT_EQ(t.glyph(2, 33), U'┐');
+  EXPECT_EQ(describe(t.cell(3, 2).bg, true), "index 1") << "the block shows in red";
+  EXPECT_EQ(t.rowText(3, 8), "    cafe");
+  EXPECT_EQ(count(bytes, "\x1b(0"), 1u);
+  EXPECT_EQ(count(bytes, "\x1b(B"), 2u);  // at the start, then for the letters
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
+                          [](char b) { return static_cast<unsigned char>(b) < 0x80; }));
+}
+
+TEST(Renderer, EnterSetsTheScrollRegionAndLeaveHandsTheTerminalBack) {
+  ConsoleState s;
+  s.setColours(15, 4);
+  s.clearScreen();
+  s.moveCursor(25, 1);
+  s.printText("bye", false);
+  s.moveCursor(25, 80);
+  s.writeChar(205);  // drawn last, so the fallback ends in the DEC set
+  for (const bool utf8 : {true, false}) {
+    TestTerminal t(30, 80, utf8);
+    Renderer r({utf8, false});
+    t.feed("\x1b[28Hbelow");
+    t.feed(r.enterSequence());
+    EXPECT_FALSE(t.cursorVisible);
+    EXPECT_EQ(t.cursor(), (std::pair{1, 1}));
+    t.feed("top\x1b[25H\n");  // a line end on row 25 scrolls rows 1-25 only
+    EXPECT_EQ(t.rowText(28, 5), "below");
+    EXPECT_EQ(t.rowText(1, 3), "   ");
+
+    s.moveCursor(25, 4);
+    t.feed(r.frame(s, 30, 80));
+    t.feed(r.leaveSequence(s, 4));
+    EXPECT_TRUE(t.cursorVisible);
+    EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(t.cursor(), (std::pair{25, 4}));
+    t.feed("q\x1b[30H\n");  // the shell's text, then a line end that scrolls all 30 rows
+    EXPECT_EQ(t.rowText(24, 4), "byeq");
+    EXPECT_EQ(describe(t.cell(24, 4).fg, false), "default");
+    EXPECT_EQ(describe(t.cell(24, 4).bg, true), "default");
+    EXPECT_EQ(describe(t.cell(24, 1).bg, true), "index 1") << "the red screen is kept";
+  }
+}
+
+}  // namespace
+}  // namespace boxdot
