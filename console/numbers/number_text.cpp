@@ -76,6 +76,13 @@ Text formatNumber(float value) {
   // No screen shows these; a plain word keeps them readable.
   if (std::isinf(value)) return sign + "INF";
   if (std::isnan(value)) return " NAN";
+  // A whole number of up to seven digits is its own exact expansion: no
+  // rounding can change it. This is every number a sheet's progress shows,
+  // thousands a second, so it skips the long expansion.
+  if (const float magnitude = std::fabs(value);
+      magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    return sign + std::to_string(static_cast<long>(magnitude));
+  }
   Decimal number = exactDecimal(std::fabs(value));
   // Sixteen digits first, then seven decided by the eighth alone: the two
   // roundings in a row are the display's rule, not one rounding to seven.

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "console/vt/cp437.hpp"
 
 namespace boxdot {
 namespace {
+
+// The diff compares rows of cells as bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 // ECMA-48 Control Sequence Introducer.
 constexpr std::string_view csi = "\x1b[";
@@ -45,6 +50,8 @@ constexpr std::array<char, 128> asciiBytes = [] {
   return bytes;
 }();
 
+// A blank that the word wrap does not break at; the message is ASCII.
+constexpr char unbrokenSpace = '\x1f';
 constexpr std::string_view sizeMessageFormat =
     "boxdot needs a terminal of 80 columns and 25 rows; this one has ";
 
@@ -70,27 +77,51 @@ std::string withCount(int n, char final) {
   return s;
 }
 
-// The shortest sequence that moves the cursor from `from` (unknown when
-// nullopt) to `to`.
-std::string cursorMove(std::optional<std::pair<int, int>> from, int row, int column) {
-  std::string best = cursorPosition(row, column);
-  if (!from) return best;
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  const auto [fromRow, fromColumn] = *from;
-  if (fromRow == row) {
-    if (column == 1) consider("\r");  // CR (ECMA-48 8.3.15)
-    consider(withCount(column, 'G'));  // CHA (8.3.9)
-    if (column > fromColumn) consider(withCount(column - fromColumn, 'C'));  // CUF (8.3.20)
-    if (column < fromColumn) consider(withCount(fromColumn - column, 'D'));  // CUB (8.3.18)
+// Keeps the shortest of the byte strings it is given.
+class Shortest {
+ public:
+  explicit Shortest(std::string first) : best_(std::move(first)) {}
+  void consider(std::string candidate) {
+    if (candidate.size() < best_.size()) best_ = std::move(candidate);
   }
-  if (fromColumn == column) {
-    consider(withCount(row, 'd'));  // VPA (8.3.158)
-    if (row > fromRow) consider(withCount(row - fromRow, 'B'));  // CUD (8.3.19)
-    if (row < fromRow) consider(withCount(fromRow - row, 'A'));  // CUU (8.3.22)
+  std::size_t size() const { return best_.size(); }
+  std::string take() { return std::move(best_); }
+
+ private:
+  std::string best_;
+};
+
+// Moves the cursor `rows` down (positive) or up within the scroll region
+// (rows 1-25), keeping its column. LF (ECMA-48 8.3.74) and RI (ESC M,
+// 8.3.104) scroll only at the region's last and first row, which a move
+// inside the grid never starts from in that direction.
+std::string verticalMove(int fromRow, int toRow) {
+  if (fromRow == toRow) return {};
+  Shortest best(withCount(toRow, 'd'));  // VPA (8.3.158)
+  if (toRow > fromRow) {
+    best.consider(std::string(static_cast<std::size_t>(toRow - fromRow), '\n'));
+    best.consider(withCount(toRow - fromRow, 'B'));  // CUD (8.3.19)
+  } else {
+    std::string reverse;
+    for (int i = toRow; i < fromRow; ++i) reverse += "\x1bM";
+    best.consider(std::move(reverse));
+    best.consider(withCount(fromRow - toRow, 'A'));  // CUU (8.3.22)
   }
-  return best;
+  return best.take();
+}
+
+// Moves the cursor within its row without writing anything.
+std::string horizontalMove(int fromColumn, int toColumn) {
+  if (fromColumn == toColumn) return {};
+  Shortest best(withCount(toColumn, 'G'));  // CHA (8.3.9)
+  if (toColumn == 1) best.consider("\r");  // CR (8.3.15)
+  if (toColumn > fromColumn) {
+    best.consider(withCount(toColumn - fromColumn, 'C'));  // CUF (8.3.20)
+  } else {
+    best.consider(std::string(static_cast<std::size_t>(fromColumn - toColumn), '\b'));  // BS
+    best.consider(withCount(fromColumn - toColumn, 'D'));  // CUB (8.3.18)
+  }
+  return best.take();
 }
 
 // DECSCUSR, CSI Ps SP q: the cursor's shape.
@@ -165,7 +196,8 @@ std::string Renderer::frame(const ConsoleState& screen, int rows, int columns) {
 
   const std::uint64_t beeps = screen.beepCount();
   if (beeps < beepsSounded_) beepsSounded_ = beeps;  // another grid: nothing owed
-  out.append(static_cast<std::size_t>(beeps - beepsSounded_), '\a');  // BEL (8.3.6)
+  // One BEL however many beeps: a terminal rings once for a burst anyway.
+  if (beeps > beepsSounded_) out += '\a';  // BEL (8.3.6)
   beepsSounded_ = beeps;
   return out;
 }
@@ -213,8 +245,13 @@ void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
   if (!screen.cursorVisible) hideCursor(out);
   const ConsoleState::Grid& cells = screen.cells();
   for (int row = 1; row <= screenRows; ++row) {
+    const auto first = static_cast<std::size_t>((row - 1) * screenColumns);
+    // Most frames change a row or two: skip the others whole.
+    if (!full && std::memcmp(&shown_[first], &cells[first], screenColumns * sizeof(Cell)) == 0) {
+      continue;
+    }
     for (int column = 1; column <= screenColumns; ++column) {
-      const auto i = static_cast<std::size_t>((row - 1) * screenColumns + (column - 1));
+      const std::size_t i = first + static_cast<std::size_t>(column - 1);
       if (full || shown_[i] != cells[i]) drawCell(out, {row, column}, cells[i], screen);
     }
   }
@@ -253,34 +290,53 @@ void Renderer::drawCell(std::string& out, Position at, const Cell& cell,
   }
 }
 
+// The cheapest way there: an absolute move, or a move down or up followed
+// by one along the row, where rewriting unchanged cells of the target row
+// (from the cursor, or from column 1 after CR) may beat a move. The cursor
+// is known only where no wrap is pending, so relative moves are safe.
 void Renderer::moveTo(std::string& out, Position to, const ConsoleState& screen) {
   if (cursor_ == to) return;
-  std::optional<std::pair<int, int>> from;
-  if (cursor_) from = std::pair{cursor_->row, cursor_->column};
-  const std::string move = cursorMove(from, to.row, to.column);
-  // Rewriting the unchanged cells in between is sometimes cheaper than a move.
-  if (cursor_ && cursor_->row == to.row && cursor_->column < to.column) {
-    std::string fill;
-    bool usable = true;
-    for (int column = cursor_->column; column < to.column && usable; ++column) {
-      const Look look = lookOf(screen.cell(to.row, column));
-      usable = look.pen == pen_ && (!look.charset || look.charset == charset_) &&
-               fill.size() + look.bytes.size() < move.size();
-      fill += look.bytes;
-    }
-    if (usable) {
-      out += fill;
-      cursor_ = to;
-      return;
+  Shortest best(cursorPosition(to.row, to.column));
+  if (cursor_) {
+    const std::string down = verticalMove(cursor_->row, to.row);
+    if (down.size() < best.size()) {
+      best.consider(down + horizontalMove(cursor_->column, to.column));
+      if (cursor_->column < to.column) {
+        if (auto fill = rewrite(screen, to.row, cursor_->column, to.column, best.size())) {
+          best.consider(down + *fill);
+        }
+      }
+      if (to.column > 1 && cursor_->column != 1) {
+        if (auto fill = rewrite(screen, to.row, 1, to.column, best.size())) {
+          best.consider(down + "\r" + *fill);
+        }
+      }
     }
   }
-  out += move;
+  out += best.take();
   cursor_ = to;
 }
 
+// The bytes that redraw the cells of `row` from column `from` up to (not
+// including) `to` as they are, in the pen and set in use; nullopt when that
+// needs another pen or set, or would take `limit` bytes or more.
+std::optional<std::string> Renderer::rewrite(const ConsoleState& screen, int row, int from,
+                                             int to, std::size_t limit) const {
+  std::string fill;
+  for (int column = from; column < to; ++column) {
+    const Look look = lookOf(screen.cell(row, column));
+    if (look.pen != pen_ || (look.charset && look.charset != charset_)) return std::nullopt;
+    fill += look.bytes;
+    if (fill.size() >= limit) return std::nullopt;
+  }
+  return fill;
+}
+
+// A hidden cursor stays wherever drawing left it: its place matters only
+// once it is shown.
 void Renderer::placeCursor(std::string& out, const ConsoleState& screen) {
-  moveTo(out, {screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns)}, screen);
   if (!screen.cursorVisible) return;
+  moveTo(out, {screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns)}, screen);
   if (cursorShape_ != screen.cursorShape) {
     out += cursorShapeSequence(decscusrOf(screen.cursorShape));
     cursorShape_ = screen.cursorShape;
@@ -305,9 +361,12 @@ void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
   out += csi;
   out += "2J";  // ED 2
   useCharset(out, Charset::ascii);
-  const std::string message = std::string(sizeMessageFormat) + number(columns) + " x " +
-                              number(rows) + ". Please make it larger.";
-  const std::vector<std::string> lines = wrapWords(message, static_cast<std::size_t>(columns));
+  // The size stays on one line: "80 x 24" is one word to the wrap.
+  const std::string message = std::string(sizeMessageFormat) + number(columns) +
+                              unbrokenSpace + "x" + unbrokenSpace + number(rows) +
+                              ". Please make it larger.";
+  std::vector<std::string> lines = wrapWords(message, static_cast<std::size_t>(columns));
+  for (std::string& line : lines) std::replace(line.begin(), line.end(), unbrokenSpace, ' ');
   const auto shown = std::min(lines.size(), static_cast<std::size_t>(rows));
   for (std::size_t i = 0; i < shown; ++i) {
     out += cursorPosition(static_cast<int>(i) + 1, 1);

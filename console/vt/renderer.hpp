@@ -26,8 +26,9 @@ class Renderer {
   void invalidate();
 
   // Bytes that make a terminal of `rows` x `columns` show `screen`: the
-  // changed cells, then the cursor position, visibility and shape, and one
-  // BEL per beep asked for since the last frame. A terminal smaller than
+  // changed cells, then the cursor position (only where it is shown),
+  // visibility and shape, and one BEL if any beep was asked for since the
+  // last frame. A terminal smaller than
   // 80x25 gets a message saying the size needed instead; once it is large
   // enough again the grid is repainted in full, as it is after any change
   // of size (terminals reflow or clear on a resize). A size of 0 or less is
@@ -71,6 +72,8 @@ class Renderer {
   void drawSizeMessage(std::string& out, int rows, int columns);
   void beginFullPaint(std::string& out);
   void moveTo(std::string& out, Position to, const ConsoleState& screen);
+  std::optional<std::string> rewrite(const ConsoleState& screen, int row, int from, int to,
+                                     std::size_t limit) const;
   void placeCursor(std::string& out, const ConsoleState& screen);
   void usePen(std::string& out, const Pen& pen);
   void useCharset(std::string& out, std::optional<Charset> charset);

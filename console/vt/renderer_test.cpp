@@ -176,12 +176,13 @@ std::string firstDifference(const TestTerminal& t, const ConsoleState& s, const 
       if (got.attrs.bold || got.attrs.reverse || got.attrs.underline) return where + "extra attribute";
     }
   }
-  const std::pair<int, int> cursor{s.cursorRow(), std::min(s.cursorColumn(), screenColumns)};
-  if (t.cursor() != cursor) {
-    return "cursor at " + std::to_string(t.cursor().first) + "," + std::to_string(t.cursor().second);
-  }
   if (t.cursorVisible != s.cursorVisible) return "cursor visibility";
-  if (s.cursorVisible) {
+  if (s.cursorVisible) {  // a hidden cursor may stand anywhere
+    const std::pair<int, int> cursor{s.cursorRow(), std::min(s.cursorColumn(), screenColumns)};
+    if (t.cursor() != cursor) {
+      return "cursor at " + std::to_string(t.cursor().first) + "," +
+             std::to_string(t.cursor().second);
+    }
     const int shape = s.cursorShape == CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                               : VTERM_PROP_CURSORSHAPE_BLOCK;
     if (t.cursorShape != shape) return "cursor shape " + std::to_string(t.cursorShape);
@@ -307,6 +308,70 @@ TEST(Renderer, ShortGapsAreRewrittenRatherThanJumped) {
   EXPECT_EQ(diff, "\x1b[5;10Ha b");  // the unchanged blank costs one byte, a move three
 }
 
+TEST(Renderer, TakesTheCheapestMoveFromWhereTheLastCellLeftTheCursor) {
+  struct Case {
+    int fromRow, fromColumn, toRow, toColumn;
+    std::string_view move;
+  };
+  const Case cases[] = {
+      {15, 28, 15, 27, "\b"},            // BS
+      {15, 28, 15, 26, "\b\b"},          // cheaper than CUB
+      {15, 28, 16, 1, "\n\r"},           // LF below the region's last row
+      {24, 28, 25, 28, "\n"},            // onto row 25, which does not scroll
+      {15, 28, 17, 28, "\n\n"},
+      {15, 28, 20, 28, "\x1b[5B"},       // CUD beats five LFs
+      {15, 28, 14, 28, "\x1bM"},         // RI
+      {2, 28, 1, 28, "\x1bM"},           // onto row 1, which does not scroll
+      {15, 28, 15, 3, "\r  "},           // CR, then two blanks rewritten
+      {15, 28, 15, 31, "   "},           // the blanks between rewritten
+      {15, 28, 15, 37, "\x1b[9C"},       // CUF
+      {15, 28, 15, 50, "\x1b[50G"},      // CHA
+      {15, 28, 3, 40, "\x1b[3;40H"},     // CUP
+      {15, 28, 12, 33, "\x1b[12;33H"},
+  };
+  for (const Case& c : cases) {
+    ConsoleState s;
+    s.clearScreen();
+    TestTerminal t(screenRows, screenColumns, true);
+    Renderer r({});
+    t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
+    s.moveCursor(c.fromRow, c.fromColumn - 1);
+    s.writeChar('a');  // leaves the terminal's cursor at the "from" cell
+    t.feed(r.frame(s, screenRows, screenColumns));
+    s.moveCursor(c.toRow, c.toColumn);
+    s.writeChar('b');
+    const std::string frame = r.frame(s, screenRows, screenColumns);
+    t.feed(frame);
+    EXPECT_EQ(frame, std::string(c.move) + "b")
+        << c.fromRow << "," << c.fromColumn << " to " << c.toRow << "," << c.toColumn;
+    EXPECT_EQ(firstDifference(t, s, {}), "");
+    EXPECT_EQ(t.cursor(), (std::pair{c.toRow, c.toColumn + 1}));
+  }
+}
+
+TEST(Renderer, ACountingNumberCostsADigitAndABackspace) {
+  ConsoleState s;
+  s.setColours(7, 1);
+  s.clearScreen();
+  TestTerminal t(screenRows, screenColumns, true);
+  Renderer r({});
+  t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
+  std::size_t total = 0;
+  for (int n = 1; n <= 1200; ++n) {
+    s.moveCursor(15, 10);
+    s.printText("Postion number ", false);
+    s.printText(" " + std::to_string(n) + " ", true);  // the cursor, hidden, goes to row 16
+    const std::string frame = r.frame(s, screenRows, screenColumns);
+    t.feed(frame);
+    ASSERT_EQ(firstDifference(t, s, {}), "") << n;
+    if (n > 1 && n % 10 != 0) {
+      ASSERT_EQ(frame, "\b" + std::to_string(n % 10)) << n;
+    }
+    total += frame.size();
+  }
+  EXPECT_LT(total, 1200u * 3);
+}
+
 TEST(Renderer, BiggerTerminalShowsTheGridTopLeftOnBlack) {
   const ConsoleState s = everyCodeAndColour();
   for (const RenderOptions options : {RenderOptions{true, false}, RenderOptions{true, true}}) {
@@ -345,6 +410,13 @@ TEST(Renderer, TooSmallTerminalShowsTheSizeNeededThenRepaintsWhenGrown) {
   EXPECT_EQ(t.rowText(3, 30), "has 30 x 10. Please make it   ");
   EXPECT_EQ(t.rowText(4, 30), "larger.                       ");
   EXPECT_EQ(t.rowText(5, 30), std::string(30, ' '));
+
+  // The size is never broken over two lines.
+  t.resize(20, 70);
+  t.feed(r.frame(s, 20, 70));
+  EXPECT_EQ(t.rowText(1, 70),
+            "boxdot needs a terminal of 80 columns and 25 rows; this one has" + std::string(7, ' '));
+  EXPECT_EQ(t.rowText(2, 31), "70 x 20. Please make it larger.");
 
   t.resize(25, 80);
   t.feed(r.frame(s, 25, 80));
@@ -400,16 +472,15 @@ TEST(Renderer, CursorShowsVisibilityShapeAndPendingWrap) {
   EXPECT_EQ(firstDifference(t, s, {}), "");
 }
 
-TEST(Renderer, OneBellPerBeepSinceTheLastFrame) {
+TEST(Renderer, OneBellPerFrameWhateverTheBeepsSinceTheLast) {
   ConsoleState s;
   TestTerminal t(screenRows, screenColumns, true);
   Renderer r({});
-  s.beep();
-  s.beep();
+  for (int i = 0; i < 1000; ++i) s.beep();  // a paste of refused keys
   t.feed(r.frame(s, screenRows, screenColumns));
-  EXPECT_EQ(t.bells, 2);
+  EXPECT_EQ(t.bells, 1);
   t.feed(r.frame(s, screenRows, screenColumns));
-  EXPECT_EQ(t.bells, 2);
+  EXPECT_EQ(t.bells, 1) << "nothing owed";
   s.beep();
   EXPECT_EQ(count(r.frame(s, screenRows, screenColumns), "\a"), 1u);
 }
