@@ -112,6 +112,7 @@ TEST(Printing, FailureAtTheFirstRowStandsOnRowTwo) {
     EXPECT_TRUE(std::regex_match(session.rowText(2), reportLine(printer.message)))
         << session.screenText();
     EXPECT_EQ(session.rowText(3), std::string(80, ' '));
+    session.settle();  // a key sent before the wait has begun is discarded
     session.send(" ");
     EXPECT_EQ(session.waitForExit(), 255);
   }
