@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR under /usr and checks the tree,
+# that the installed program runs, and that the manual page and the menu
+# entry pass their checkers.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >/dev/null
+expected="usr/games/boxdot
+usr/libexec/boxdot/boxdot-standin
+usr/share/applications/boxdot.desktop
+usr/share/doc/boxdot/README.md
+usr/share/doc/boxdot/copyright
+usr/share/man/man6/boxdot.6"
+actual=$(cd "$scratch/root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$actual" != "$expected" ]; then
+  echo "installed tree differs:"
+  diff <(echo "$expected") <(echo "$actual") || true
+  exit 1
+fi
+for program in usr/games/boxdot usr/libexec/boxdot/boxdot-standin; do
+  [ -x "$scratch/root/$program" ] || { echo "$program is not executable"; exit 1; }
+done
+"$scratch/root/usr/games/boxdot" --version | grep -qx 'boxdot [0-9.]*'
+
+# The manual page renders without a single warning.
+warnings=$(groff -man -ww -z "$scratch/root/usr/share/man/man6/boxdot.6" 2>&1)
+if [ -n "$warnings" ]; then
+  echo "groff warns about the manual page:"
+  echo "$warnings"
+  exit 1
+fi
+desktop-file-validate "$scratch/root/usr/share/applications/boxdot.desktop"
