@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this checkout into build-deb/ and checks it
+# with lintian (errors and warnings fail). The package's own build runs the
+# tests; DEB_BUILD_OPTIONS=nocheck leaves them out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh packaging
+
+version=$(sed -n 's/^project(boxdot VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+changelog_version=$(dpkg-parsechangelog -S Version)
+if [ "$version" != "$changelog_version" ]; then
+  echo "package.sh: CMakeLists.txt says $version, debian/changelog $changelog_version" >&2
+  exit 1
+fi
+
+# The source package is made from the files git knows (committed or not),
+# never from build folders.
+out=build-deb
+rm -rf "$out"
+stage=$out/boxdot-$version
+mkdir -p "$stage"
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' file; do
+    [ -e "$file" ] && printf '%s\0' "$file"
+  done |
+  tar --null -T - -cf - | tar -xf - -C "$stage"
+
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
+(cd "$stage" && dpkg-buildpackage -us -uc)
+
+changes=$out/boxdot_${version}_$(dpkg --print-architecture).changes
+lintian --fail-on error,warning "$changes"
+echo "Package: $out/boxdot_${version}_$(dpkg --print-architecture).deb"
