@@ -149,6 +149,14 @@ Named rxvtArrow(char final) {
 // kitty keyboard protocol: the Pause key.
 constexpr long kittyPause = 57362;
 
+// Backspace reported with its modifiers (kitty's keyboard protocol, xterm's
+// modified keys), as DEL or BS: only here is Ctrl+Backspace told apart.
+bool isBackspaceCode(long code) { return code == 127 || code == 8; }
+KeyValue backspaceKey(Modifiers held) {
+  if (held.alt) return extended(14);
+  return character(held.ctrl ? 127 : 8);
+}
+
 // Alt+key as ESC and the key's byte: the PC scan code of Alt+that key.
 std::optional<std::uint8_t> altScanCode(char byte) {
   constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -227,6 +235,10 @@ std::optional<KeyValue> csiKey(std::string_view parameters, std::string_view int
   }
   const std::vector<long> p = numbersOf(parameters);
   const Modifiers modified = p.size() >= 2 ? modifiersOf(p[1]) : Modifiers{};
+  if (final == '~' && intermediates.empty() && p.size() == 3 && p[0] == 27 &&
+      isBackspaceCode(p[2])) {
+    return backspaceKey(modified);  // xterm's modifyOtherKeys: CSI 27 ; m ; code ~
+  }
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     if (!intermediates.empty() || p.empty()) return std::nullopt;
     const std::optional<TildeKey> key = namedByNumber(p[0]);
@@ -239,6 +251,7 @@ std::optional<KeyValue> csiKey(std::string_view parameters, std::string_view int
   if (!intermediates.empty()) return std::nullopt;
   if (final == 'u') {
     if (!p.empty() && p[0] == kittyPause) return ctrlBreak;
+    if (!p.empty() && isBackspaceCode(p[0])) return backspaceKey(modified);
     return std::nullopt;
   }
   if (final == 'Z') return extended(15);  // Shift+Tab (CBT)
@@ -378,12 +391,11 @@ DecodedKey decodeKey(std::string_view pending, bool moreMayCome, std::uint8_t er
   const auto first = static_cast<unsigned char>(pending[0]);
   if (first == 0x1B) return decodeEscape(pending, moreMayCome);
   if (first == 0) return complete(extended(3), 1);  // Ctrl+@ / Ctrl+Space, as on a PC
-  if (first == 0x08 || first == 0x7F) {
-    // Backspace is the erase character; terminals send the other of BS and
-    // DEL for Ctrl+Backspace. An erase character that is neither counts as DEL.
-    const unsigned char erase = eraseChar == 0x08 ? 0x08 : 0x7F;
-    return complete(character(first == erase ? 8 : 127), 1);
-  }
+  // BS is Backspace (Ctrl-H) whatever the erase character. DEL is Backspace
+  // too, unless BS is the erase character: such a terminal sends DEL for
+  // Ctrl+Backspace.
+  if (first == 0x08) return complete(character(8), 1);
+  if (first == 0x7F) return complete(character(eraseChar == 0x08 ? 127 : 8), 1);
   if (first >= 0x80 && utf8) return decodeUtf8(pending, moreMayCome);
   return complete(character(first), 1);
 }

@@ -67,8 +67,12 @@ const KeyCase keyCases[] = {
     {"\x1b" "9", ext(128)}, {"\x1b" "0", ext(129)}, {"\x1b-", ext(130)}, {"\x1b=", ext(131)},
     {"\x1b,", ext(51)}, {"\x1b\x7f", ext(14)}, {"\x1b\r", ext(28)},
     // Shift+Tab, Backspace and Ctrl+Backspace, Pause as Ctrl-Break.
-    {"\x1b[Z", ext(15)}, {"\x7f", ch(8)}, {"\x08", ch(127)}, {"\x1b[P", ctrlBreak},
+    {"\x1b[Z", ext(15)}, {"\x7f", ch(8)}, {"\x08", ch(8)}, {"\x1b[P", ctrlBreak},
     {"\x1b[57362;5u", ctrlBreak},
+    // Backspace with modifiers: kitty's protocol, xterm's modifyOtherKeys.
+    {"\x1b[127;5u", ch(127)}, {"\x1b[8;5u", ch(127)}, {"\x1b[127;3u", ext(14)},
+    {"\x1b[127;2u", ch(8)}, {"\x1b[27;5;127~", ch(127)}, {"\x1b[27;5;8~", ch(127)},
+    {"\x1b[27;7;127~", ext(14)},
     // Character keys.
     {"a", ch('a')}, {"Y", ch('Y')}, {"~", ch('~')}, {"\r", ch(13)}, {"\t", ch(9)},
     {"\x03", ch(3)}, {"\x1a", ch(26)}, {std::string(1, '\0'), ext(3)},
@@ -106,15 +110,18 @@ TEST(KeyDecoder, DecodesAllTheFormsInOneStreamFedByteByByte) {
   EXPECT_FALSE(decoder.hasPendingBytes());
 }
 
-TEST(KeyDecoder, BackspaceFollowsTheEraseCharacter) {
+// BS (Ctrl-H) is Backspace under any erase character; DEL is Ctrl+Backspace
+// only where BS is the erase character.
+TEST(KeyDecoder, BackspaceAndCtrlHUnderEitherEraseCharacter) {
   struct Case {
     std::uint8_t erase;
     char byte;
     KeyValue key;
   };
   const Case cases[] = {
-      {127, '\x7f', ch(8)}, {127, '\x08', ch(127)}, {8, '\x08', ch(8)},
-      {8, '\x7f', ch(127)}, {0, '\x7f', ch(8)},     {0, '\0', ext(3)},
+      {127, '\x7f', ch(8)}, {127, '\x08', ch(8)}, {8, '\x08', ch(8)},
+      {8, '\x7f', ch(127)}, {0, '\x7f', ch(8)},   {0, '\x08', ch(8)},
+      {0, '\0', ext(3)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decodeKey(std::string(1, c.byte), true, c.erase, true).key, c.key)

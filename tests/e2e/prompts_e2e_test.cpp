@@ -63,8 +63,9 @@ TEST(DotsAcrossPrompt, AnEditedNumberIsShownAsTypedAndTaken) {
   session.send("9");
   ASSERT_TRUE(session.waitForText(15, 64, "2193 "));
   EXPECT_TRUE(cursorAt(session, 15, 67, halfBlock));
-  // Backspace takes the 9, then the 1, and keeps insert mode.
-  session.send(backspace + backspace);
+  // Backspace takes the 9, then Ctrl-H (BS, though the erase character is
+  // DEL) the 1; both keep insert mode.
+  session.send(backspace + "\b");
   ASSERT_TRUE(session.waitForText(15, 64, "23  "));
   EXPECT_TRUE(cursorAt(session, 15, 65, halfBlock));
   EXPECT_TRUE(screenIs(session, promptScreen(field + "23", std::string(19, ' ') + startAgain)));
