@@ -55,7 +55,7 @@ const std::string full(255, 'x');
 
 class EditingKeys : public ::testing::TestWithParam<Case> {};
 
-TEST_P(EditingKeys, LeaveTheLineCursorAndModeAsExpected) {
+TEST_P(EditingKeys, Edit) {
   const Case& c = GetParam();
   const Outcome out = apply(c.keys);
   EXPECT_EQ(out.editor.line(), c.line);
