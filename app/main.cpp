@@ -10,6 +10,7 @@
 #include "app/ending_wiring.hpp"
 #include "app/program.hpp"
 #include "console/screen/console.hpp"
+#include "platform/printer_settings.hpp"
 #include "platform/terminal_device.hpp"
 #include "sheet/printer_channel.hpp"
 #include "termination/program_end.hpp"
@@ -38,12 +39,17 @@ constexpr std::string_view helpText =
     "                    Esc starts again\n"
     "\n"
     "Environment:\n"
-    "  BOXDOT_PRINTER          the printer's character device (default /dev/lp0)\n"
-    "  BOXDOT_PRINTER_TIMEOUT  seconds the printer may take nothing before the\n"
+    "  BOXDOT_PRINTER          where the sheets go: a path starting with / is a\n"
+    "                          character device (/dev/usb/lp0, a serial line);\n"
+    "                          anything else a printer queue, as lp -d takes it\n"
+    "                          (queue or queue/instance). Unset: /dev/lp0 when it\n"
+    "                          exists, else the default queue as lp chooses it\n"
+    "                          (LPDEST, PRINTER, lpoptions, the server's default)\n"
+    "  BOXDOT_PRINTER_TIMEOUT  seconds a device may take nothing before the\n"
     "                          program ends with \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program; 1 without a\n"
-    "terminal; 2 for a wrong argument.\n";
+    "terminal; 2 for a wrong argument or setting.\n";
 
 void writeText(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -51,6 +57,13 @@ void writeText(std::FILE* stream, std::string_view text) {
 }
 
 int runAtTerminal() {
+  // A bad setting is reported before the terminal is touched.
+  try {
+    boxdot::readPrinterSettings();
+  } catch (const boxdot::BadPrinterSetting& problem) {
+    writeText(stderr, std::string("boxdot: ") + problem.what() + "\n");
+    return 2;
+  }
   std::string whyNot;
   std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
   if (!device) {

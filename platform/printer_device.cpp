@@ -10,10 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 
 namespace boxdot {
 
@@ -22,8 +19,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Longer than anyone waits for a printer, short enough for clock arithmetic.
-constexpr double longestTimeoutSeconds = 1e9;
 // A device whose poll() always says "writable" (the lp driver has no poll
 // method) is retried at this pace instead of in a busy loop.
 constexpr milliseconds retryPace{10};
@@ -64,28 +59,6 @@ bool meansNoPermission(int errnoValue) {
 }
 
 }  // namespace
-
-std::chrono::milliseconds parsePrinterTimeout(std::string_view text) {
-  double seconds = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
-  if (failure != std::errc() || stop != end || !std::isfinite(seconds) || seconds <= 0) {
-    return defaultPrinterTimeout;
-  }
-  seconds = std::min(seconds, longestTimeoutSeconds);
-  return std::max(milliseconds{1}, milliseconds{std::llround(seconds * 1000)});
-}
-
-PrinterSettings readPrinterSettings() {
-  PrinterSettings settings;
-  if (const char* path = std::getenv("BOXDOT_PRINTER"); path != nullptr && *path != '\0') {
-    settings.path = path;
-  }
-  if (const char* timeout = std::getenv("BOXDOT_PRINTER_TIMEOUT"); timeout != nullptr) {
-    settings.timeout = parsePrinterTimeout(timeout);
-  }
-  return settings;
-}
 
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
                             std::optional<int> lineprinterStatus) {

@@ -10,23 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer_settings.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
-
-inline constexpr std::string_view defaultPrinterPath = "/dev/lp0";
-inline constexpr std::chrono::milliseconds defaultPrinterTimeout = std::chrono::seconds(30);
-
-struct PrinterSettings {
-  std::string path{defaultPrinterPath};
-  // How long the printer may accept nothing before "Device timeout".
-  std::chrono::milliseconds timeout = defaultPrinterTimeout;
-};
-
-// Seconds, whole or decimal, greater than 0; anything else gives the default.
-std::chrono::milliseconds parsePrinterTimeout(std::string_view text);
-// BOXDOT_PRINTER and BOXDOT_PRINTER_TIMEOUT, each falling back to its default.
-PrinterSettings readPrinterSettings();
 
 // Where the failure happened: opening the device, or handing it a byte.
 enum class PrinterStep { open, write };

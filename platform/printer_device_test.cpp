@@ -27,7 +27,12 @@ using testing::errorRaisedBy;
 using testing::PrinterPty;
 using testing::ScopedEnvironment;
 
-PrinterSettings settingsFor(const std::string& path) { return PrinterSettings{path, 30s}; }
+PrinterSettings settingsFor(const std::string& path) {
+  PrinterSettings settings;
+  settings.kind = PrinterKind::device;
+  settings.path = path;
+  return settings;
+}
 
 struct ErrorCase {
   PrinterStep step;
@@ -70,37 +75,6 @@ TEST(PrinterErrorFor, MapsEachFailureToItsRunTimeError) {
         << (c.step == PrinterStep::open ? "open" : "write") << " errno " << c.errnoValue
         << " status " << c.status.value_or(-1);
   }
-}
-
-TEST(PrinterSettingsTest, TimeoutTextFallsBackToTheDefault) {
-  const std::pair<std::string_view, std::chrono::milliseconds> cases[] = {
-      {"1", 1s},         {"45", 45s},     {"0.25", 250ms}, {"", 30s},
-      {"0", 30s},        {"-3", 30s},     {"ten", 30s},    {"5s", 30s},
-      {" 5", 30s},       {"nan", 30s},    {"inf", 30s},    {"0.0001", 1ms},
-      {"1e30", 1000000000s},
-  };
-  for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(parsePrinterTimeout(text), expected) << '"' << text << '"';
-  }
-}
-
-TEST(PrinterSettingsTest, ComeFromTheEnvironment) {
-  {
-    ScopedEnvironment path("BOXDOT_PRINTER", std::nullopt);
-    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", std::nullopt);
-    EXPECT_EQ(readPrinterSettings().path, "/dev/lp0");
-    EXPECT_EQ(readPrinterSettings().timeout, 30s);
-  }
-  {
-    ScopedEnvironment path("BOXDOT_PRINTER", "");
-    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "junk");
-    EXPECT_EQ(readPrinterSettings().path, "/dev/lp0");
-    EXPECT_EQ(readPrinterSettings().timeout, 30s);
-  }
-  ScopedEnvironment path("BOXDOT_PRINTER", "/dev/usb/lp0");
-  ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "2");
-  EXPECT_EQ(readPrinterSettings().path, "/dev/usb/lp0");
-  EXPECT_EQ(readPrinterSettings().timeout, 2s);
 }
 
 TEST(PrinterDeviceTest, PtyPassesEveryByteUnchangedAndGetsItsSettingsBack) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs boxdot in this terminal. Without BOXDOT_PRINTER
-# and without /dev/lp0 the sheets go to the stand-in printer, which appends
-# them to boxdot-sheet.txt in the current folder.
+# and without /dev/lp0 the sheets go to the print spooler's default queue;
+# when there is none either, to the stand-in printer, which appends them to
+# boxdot-sheet.txt in the current folder.
 set -euo pipefail
 here=$(pwd)
 cd "$(dirname "$0")/.."
@@ -9,6 +10,11 @@ bash scripts/setup.sh
 bash scripts/build.sh build
 
 if [ -n "${BOXDOT_PRINTER:-}" ] || [ -e /dev/lp0 ]; then
+  exec build/app/boxdot
+fi
+# A default queue as lp would choose it (LPDEST, PRINTER, lpoptions, the
+# server's default): the program prints there itself.
+if lpstat -d 2>/dev/null | grep -q '^system default destination: '; then
   exec build/app/boxdot
 fi
 

@@ -3,7 +3,8 @@
 # "setup.sh packaging" adds what building the Debian package needs.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          groff-base desktop-file-utils)
+          groff-base desktop-file-utils
+          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils)
 if [ "${1:-}" = packaging ]; then
   packages+=(debhelper dpkg-dev fakeroot lintian)
 fi

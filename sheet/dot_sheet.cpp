@@ -1,5 +1,6 @@
 #include "sheet/dot_sheet.hpp"
 
+#include <string>
 #include <string_view>
 
 #include "console/numbers/number_text.hpp"
@@ -34,6 +35,33 @@ void countUpTo(float limit, Body body) {
   for (float counter = 1.0f; counter <= limit; counter += 1.0f) body(counter);
 }
 
+int passesUpTo(float limit) {
+  int passes = 0;
+  countUpTo(limit, [&](float) { ++passes; });
+  return passes;
+}
+
+std::string numberWithoutBlank(float value) {
+  const Text text = formatNumber(value);
+  std::string shown = text;
+  if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
+  return shown;
+}
+
+// What a spooler job needs before the first item: its name and the sheet's
+// size.
+SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown,
+                           float bigPens) {
+  SpoolerSheet sheet;
+  sheet.title = "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
+                (bigPens == 1.0f ? " big pens" : " small pens");
+  sheet.columnsPerDot = static_cast<int>(pattern.gap.size() + dot.size());
+  sheet.linesPerRow = pattern.lineEndsPerRow;
+  sheet.columns = passesUpTo(dotsAcross) * sheet.columnsPerDot;
+  sheet.lineEnds = (1 + passesUpTo(linesDown - 1.0f)) * pattern.lineEndsPerRow;
+  return sheet;
+}
+
 void sendDot(PrinterChannel& printer, const SheetPattern& pattern) {
   printer.printerWrite(pattern.gap);
   printer.printerWrite(dot);
@@ -59,6 +87,7 @@ void showProgress(Console& console, long row, long column, std::string_view labe
 void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
                 float bigPens) {
   const SheetPattern& pattern = patternFor(bigPens);
+  printer.beginSheet(describeSheet(pattern, dotsAcross, linesDown, bigPens));
   console.screen().clearScreen();
   console.present();
 
@@ -74,6 +103,7 @@ void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, flo
     });
     endRow(printer, pattern);
   });
+  printer.endSheet();
 }
 
 }  // namespace boxdot

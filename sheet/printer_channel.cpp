@@ -1,8 +1,12 @@
 #include "sheet/printer_channel.hpp"
 
+#include <unistd.h>
+
 #include <new>
+#include <utility>
 
 #include "platform/printer_device.hpp"
+#include "platform/printer_settings.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -14,32 +18,61 @@ constexpr std::string_view lineEnd = "\r\n";
 PrinterChannel::PrinterChannel() = default;
 PrinterChannel::~PrinterChannel() = default;
 
-void PrinterChannel::printerWrite(std::string_view text) {
-  if (!isOpen()) openPrinter();
-  device_->writeBytes(text);
+void PrinterChannel::beginSheet(SpoolerSheet sheet) { sheet_ = std::move(sheet); }
+
+void PrinterChannel::endSheet() {
+  if (!job_) return;
+  std::unique_ptr<SpoolerJob> job = std::move(job_);
+  job->finish();
 }
 
-void PrinterChannel::printerEndLine() {
+void PrinterChannel::printerWrite(std::string_view text) { send(text); }
+
+void PrinterChannel::printerEndLine() { send(lineEnd); }
+
+void PrinterChannel::send(std::string_view bytes) {
   if (!isOpen()) openPrinter();
-  device_->writeBytes(lineEnd);
+  if (device_) {
+    device_->writeBytes(bytes);
+  } else {
+    job_->writeBytes(bytes);
+  }
 }
 
-void PrinterChannel::close() { device_.reset(); }
+void PrinterChannel::close() {
+  device_.reset();
+  job_.reset();
+}
 
-bool PrinterChannel::isOpen() const { return device_ != nullptr; }
+bool PrinterChannel::isOpen() const { return device_ != nullptr || job_ != nullptr; }
 
 void PrinterChannel::openPrinter() {
-  std::unique_ptr<PrinterDevice> device;
-  PrinterSettings settings;
+  // Read again here: an unset BOXDOT_PRINTER means /dev/lp0 only if it
+  // exists when the sheet starts.
+  const PrinterSettings settings = readPrinterSettings();
+  const PrinterRoute route =
+      choosePrinterRoute(settings.kind, ::access(settings.path.c_str(), F_OK) == 0);
+  if (route == PrinterRoute::device) {
+    std::unique_ptr<PrinterDevice> device;
+    try {
+      device = std::make_unique<PrinterDevice>();
+    } catch (const std::bad_alloc&) {
+      raiseFatalError(error::outOfMemory);
+    }
+    // Raises the device's error and leaves the channel closed.
+    device->open(settings);
+    device_ = std::move(device);
+    return;
+  }
+  std::unique_ptr<SpoolerJob> job;
   try {
-    device = std::make_unique<PrinterDevice>();
-    settings = readPrinterSettings();
+    job = std::make_unique<SpoolerJob>();
   } catch (const std::bad_alloc&) {
     raiseFatalError(error::outOfMemory);
   }
-  // Raises the device's error and leaves the channel closed.
-  device->open(settings);
-  device_ = std::move(device);
+  job->open(route == PrinterRoute::destination ? settings.destination : SpoolerDestination{},
+            sheet_);
+  job_ = std::move(job);
 }
 
 }  // namespace boxdot

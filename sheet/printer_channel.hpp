@@ -1,8 +1,11 @@
 #pragma once
-// The connection to the printer, opened by the first item of a sheet.
+// The connection to the printer, opened by the first item of a sheet: a
+// character device, or a job of the print spooler.
 
 #include <memory>
 #include <string_view>
+
+#include "platform/spooler_job.hpp"
 
 namespace boxdot {
 
@@ -15,17 +18,27 @@ class PrinterChannel {
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
+  // Says what the next sheet is (a spooler job is named and laid out by
+  // it). Opens and sends nothing.
+  void beginSheet(SpoolerSheet sheet);
+  // The sheet's last item has been handed over: a spooler job finishes its
+  // document, so the sheet prints now; a device stays open.
+  void endSheet();
   // Sends one text item, opening the channel first if it is closed.
   void printerWrite(std::string_view text);
   // Sends CR LF as an item of its own.
   void printerEndLine();
-  // Closes the channel, sending nothing. Harmless when closed.
+  // Closes the channel, sending nothing; a spooler job's document is
+  // finished, so what was handed over prints. Harmless when closed.
   void close();
   bool isOpen() const;
 
  private:
   void openPrinter();
+  void send(std::string_view bytes);
   std::unique_ptr<PrinterDevice> device_;
+  std::unique_ptr<SpoolerJob> job_;
+  SpoolerSheet sheet_;
 };
 
 }  // namespace boxdot

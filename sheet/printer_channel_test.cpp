@@ -1,5 +1,6 @@
 #include "sheet/printer_channel.hpp"
 
+#include <cups/cups.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,11 +52,17 @@ TEST(PrinterChannelTest, NoPrinterIsReportedAtTheFirstItemOnly) {
   EXPECT_EQ(pty.receivedSoFar(), ".");
 }
 
-TEST(PrinterChannelTest, FirstParallelPortByDefault) {
+TEST(PrinterChannelTest, NeitherAParallelPortNorASpoolerIsUnavailable) {
   if (access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "this machine has a parallel port";
   ScopedEnvironment path("BOXDOT_PRINTER", std::nullopt);
+  // Never the machine's own spooler.
+  ScopedEnvironment server("CUPS_SERVER", "/nonexistent/cups.sock");
+  ScopedEnvironment printerVariable("PRINTER", std::nullopt);
+  ScopedEnvironment destination("LPDEST", std::nullopt);
+  cupsSetServer(nullptr);
   PrinterChannel printer;
   EXPECT_EQ(errorRaisedBy([&] { printer.printerEndLine(); }), error::deviceUnavailable);
+  cupsSetServer(nullptr);
 }
 
 TEST(PrinterChannelTest, PrinterThatTakesNothingTimesOutAfterItsSetting) {

@@ -222,3 +222,46 @@ TEST(Options, VersionHelpAndAWrongArgument) {
 
 }  // namespace
 }  // namespace boxdot::e2e
+
+namespace boxdot::e2e {
+namespace {
+
+// A setting that cannot be meant ends the program before it takes the
+// terminal: one line naming the variable and the value, exit status 2.
+TEST(Options, BadPrinterSettingIsReportedBeforeTheTerminalIsTouched) {
+  const struct {
+    const char* variable;
+    const char* value;
+  } cases[] = {
+      {"BOXDOT_PRINTER_TIMEOUT", "garbage"}, {"BOXDOT_PRINTER_TIMEOUT", "-5"},
+      {"BOXDOT_PRINTER_TIMEOUT", "nan"},     {"BOXDOT_PRINTER_TIMEOUT", "inf"},
+      {"BOXDOT_PRINTER_TIMEOUT", "1e999"},   {"BOXDOT_PRINTER_TIMEOUT", "2,5"},
+      {"BOXDOT_PRINTER_TIMEOUT", "3s"},      {"BOXDOT_PRINTER", "two words"},
+      {"BOXDOT_PRINTER", "queue/"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    options.env = {{"BOXDOT_PRINTER", "/dev/null"}, {c.variable, c.value}};
+    Session session(options);
+    EXPECT_EQ(session.waitForExit(), 2) << c.variable << "=" << c.value;
+    const std::string line = std::string("boxdot: ") + c.variable + "=\"" + c.value + "\": ";
+    EXPECT_TRUE(session.waitForText(1, 1, line)) << session.screenText();
+    // Nothing but the one line: no mode switch, no screen.
+    const std::string& output = session.output();
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    EXPECT_NE(session.modes().c_lflag & ICANON, 0u);
+  }
+  // An empty timeout is not a number either (an empty env value would unset
+  // it in the harness, so it is set through the shell).
+  Options options;
+  options.program = "/bin/sh";
+  options.args = {"-c", std::string("BOXDOT_PRINTER_TIMEOUT= exec ") + BOXDOT_EXE};
+  Session session(options);
+  EXPECT_EQ(session.waitForExit(), 2);
+  EXPECT_TRUE(session.waitForText(1, 1, "boxdot: BOXDOT_PRINTER_TIMEOUT=\"\": not a positive"))
+      << session.screenText();
+}
+
+}  // namespace
+}  // namespace boxdot::e2e

@@ -1,0 +1,63 @@
+#pragma once
+// The printer settings from the environment: where the sheets go
+// (BOXDOT_PRINTER) and how long a device may take nothing
+// (BOXDOT_PRINTER_TIMEOUT). Read once at start, so that a bad value is
+// reported before the terminal is touched.
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace boxdot {
+
+inline constexpr std::string_view defaultPrinterPath = "/dev/lp0";
+inline constexpr std::chrono::milliseconds defaultPrinterTimeout = std::chrono::seconds(30);
+
+// A spooler destination as `lp -d` takes it: "queue" or "queue/instance".
+struct SpoolerDestination {
+  std::string name;      // empty: the spooler's default destination
+  std::string instance;  // empty: the queue itself
+  bool operator==(const SpoolerDestination&) const = default;
+};
+
+// What BOXDOT_PRINTER asks for.
+enum class PrinterKind {
+  automatic,    // unset or empty: /dev/lp0 when it exists, else the spooler's default
+  device,       // a value starting with "/": a character device
+  destination,  // any other value: a spooler destination
+};
+
+struct PrinterSettings {
+  std::string path{defaultPrinterPath};  // the device for `device` and for `automatic`
+  // How long a device may accept nothing before "Device timeout".
+  std::chrono::milliseconds timeout = defaultPrinterTimeout;
+  PrinterKind kind = PrinterKind::automatic;
+  SpoolerDestination destination;  // for `destination`
+};
+
+// A setting that makes no sense; what() is one line naming the variable and
+// its value.
+class BadPrinterSetting : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Seconds, whole or decimal ("30", "2.5"), greater than 0; nullopt otherwise.
+std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view text);
+// "queue" or "queue/instance", each part a name the spooler could have
+// given (no blanks, control characters, / \ ? ' " #, at most 127 bytes);
+// nullopt otherwise.
+std::optional<SpoolerDestination> parseSpoolerDestination(std::string_view text);
+// BOXDOT_PRINTER and BOXDOT_PRINTER_TIMEOUT; an unset variable gives its
+// default. Throws BadPrinterSetting for a value that cannot be meant.
+PrinterSettings readPrinterSettings();
+
+// Where a sheet goes, decided at the sheet's first item.
+enum class PrinterRoute { device, destination, defaultDestination };
+// `defaultDeviceExists`: whether /dev/lp0 is there, asked only for
+// `automatic`.
+PrinterRoute choosePrinterRoute(PrinterKind kind, bool defaultDeviceExists);
+
+}  // namespace boxdot

@@ -1,0 +1,193 @@
+#include "platform/spooler_job.hpp"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace boxdot {
+
+namespace {
+
+constexpr double pointsPerInch = 72;
+constexpr double largestCharactersPerInch = 10;  // never larger than a 10-pitch printer
+// The text filter counts whole lines and columns per page: a page that fits
+// the sheet exactly may lose the last one to rounding (measured: 264 lines
+// at exactly 264 lines a page took two pages).
+constexpr double fitSlack = 1.005;
+// Milliseconds to reach the spooler.
+constexpr int connectPatience = 30000;
+
+double pointsFromHundredthsOfMillimetres(int value) { return value * pointsPerInch / 2540.0; }
+
+std::string decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+// Never asks anyone for a password: the program owns the terminal. A job
+// that needs one is refused, and that is reported as "Permission denied".
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+ErrorNumber lastSpoolerError() { return spoolerErrorFor(static_cast<int>(cupsLastError())); }
+
+}  // namespace
+
+SpoolerOptions pageLayoutOptions(const PageArea& page, const SpoolerSheet& sheet) {
+  // Lines an inch for each character an inch, so that the dots are as far
+  // apart down as across.
+  const double linesPerCharacter =
+      static_cast<double>(sheet.linesPerRow) / static_cast<double>(sheet.columnsPerDot);
+  const double usableWidth = page.width - page.left - page.right;
+  const double usableLength = page.length - page.top - page.bottom;
+  double charactersPerInch = largestCharactersPerInch;
+  if (usableWidth > 0 && sheet.columns > 0) {
+    charactersPerInch =
+        std::max(charactersPerInch, fitSlack * pointsPerInch * sheet.columns / usableWidth);
+  }
+  if (usableLength > 0 && sheet.lineEnds > 0) {
+    charactersPerInch =
+        std::max(charactersPerInch, fitSlack * pointsPerInch * sheet.lineEnds /
+                                        (linesPerCharacter * usableLength));
+  }
+  return {
+      {"cpi", decimal(charactersPerInch)},
+      {"lpi", decimal(charactersPerInch * linesPerCharacter)},
+      {"page-left", decimal(page.left)},
+      {"page-right", decimal(page.right)},
+      {"page-top", decimal(page.top)},
+      {"page-bottom", decimal(page.bottom)},
+  };
+}
+
+ErrorNumber spoolerErrorFor(int ippStatus) {
+  switch (static_cast<ipp_status_t>(ippStatus)) {
+    case IPP_STATUS_ERROR_NOT_FOUND:            // no such queue, or no spooler at all
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:  // the spooler cannot be reached
+    case IPP_STATUS_ERROR_GONE:
+      return error::deviceUnavailable;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return error::deviceTimeout;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return error::permissionDenied;
+    default:
+      return error::deviceIoError;
+  }
+}
+
+struct SpoolerJob::Connection {
+  cups_dest_t* dest = nullptr;
+  cups_dinfo_t* info = nullptr;
+  http_t* http = nullptr;
+  int jobId = 0;
+  bool documentOpen = false;
+
+  ~Connection() {
+    if (http != nullptr) httpClose(http);
+    if (info != nullptr) cupsFreeDestInfo(info);
+    if (dest != nullptr) cupsFreeDests(1, dest);
+  }
+};
+
+SpoolerJob::SpoolerJob() = default;
+SpoolerJob::~SpoolerJob() { close(); }
+
+void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet& sheet) {
+  close();
+  cupsSetPasswordCB2(noPassword, nullptr);
+  auto connection = std::make_unique<Connection>();
+  Connection& c = *connection;
+  c.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT,
+                            destination.name.empty() ? nullptr : destination.name.c_str(),
+                            destination.instance.empty() ? nullptr : destination.instance.c_str());
+  // Whether the queue is missing or the spooler is not running, the
+  // destination is unavailable.
+  if (c.dest == nullptr) raiseFatalError(error::deviceUnavailable);
+  // A connection of the job's own to the spooler that named the
+  // destination (the queue's own address may name another port).
+  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                        connectPatience, nullptr);
+  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);
+  c.info = cupsCopyDestInfo(c.http, c.dest);
+  if (c.info == nullptr) raiseFatalError(lastSpoolerError());
+
+  // A queue that makes pages gets plain text laid out to fit one page; any
+  // other queue (raw, or a driver for a character printer) gets the bytes
+  // unchanged, as a device would.
+  const char* format = CUPS_FORMAT_RAW;
+  cups_option_t* options = nullptr;
+  int optionCount = 0;
+  cups_size_t media{};
+  if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &media) != 0 &&
+      cupsCheckDestSupported(c.http, c.dest, c.info, "document-format", CUPS_FORMAT_PDF) != 0) {
+    format = CUPS_FORMAT_TEXT;
+    const PageArea page{pointsFromHundredthsOfMillimetres(media.width),
+                        pointsFromHundredthsOfMillimetres(media.length),
+                        pointsFromHundredthsOfMillimetres(media.left),
+                        pointsFromHundredthsOfMillimetres(media.right),
+                        pointsFromHundredthsOfMillimetres(media.top),
+                        pointsFromHundredthsOfMillimetres(media.bottom)};
+    for (const auto& [name, value] : pageLayoutOptions(page, sheet)) {
+      optionCount = cupsAddOption(name.c_str(), value.c_str(), optionCount, &options);
+    }
+  }
+
+  const ipp_status_t created = cupsCreateDestJob(c.http, c.dest, c.info, &c.jobId,
+                                                 sheet.title.c_str(), optionCount, options);
+  if (created > IPP_STATUS_OK_CONFLICTING) {
+    cupsFreeOptions(optionCount, options);
+    raiseFatalError(spoolerErrorFor(static_cast<int>(created)));
+  }
+  const http_status_t started = cupsStartDestDocument(c.http, c.dest, c.info, c.jobId,
+                                                      sheet.title.c_str(), format, optionCount,
+                                                      options, 1);
+  cupsFreeOptions(optionCount, options);
+  if (started != HTTP_STATUS_CONTINUE) {
+    const ErrorNumber failure = lastSpoolerError();
+    // An empty job would wait in the queue for ever.
+    cupsCancelDestJob(c.http, c.dest, c.jobId);
+    raiseFatalError(failure);
+  }
+  c.documentOpen = true;
+  connection_ = std::move(connection);
+}
+
+void SpoolerJob::writeBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (cupsWriteRequestData(connection_->http, bytes.data(), bytes.size()) !=
+      HTTP_STATUS_CONTINUE) {
+    // The connection broke: libcups may still report success as its last
+    // status.
+    raiseFatalError(error::deviceIoError);
+  }
+}
+
+void SpoolerJob::finish() {
+  if (!connection_) return;
+  std::unique_ptr<Connection> connection = std::move(connection_);
+  if (!connection->documentOpen) return;
+  connection->documentOpen = false;
+  const ipp_status_t finished =
+      cupsFinishDestDocument(connection->http, connection->dest, connection->info);
+  if (finished > IPP_STATUS_OK_CONFLICTING) {
+    raiseFatalError(spoolerErrorFor(static_cast<int>(finished)));
+  }
+}
+
+void SpoolerJob::close() noexcept {
+  try {
+    finish();
+  } catch (const FatalError&) {
+    // Closing reports nothing; the bytes handed over stay in the job.
+  }
+}
+
+bool SpoolerJob::isOpen() const { return connection_ != nullptr; }
+
+int SpoolerJob::jobId() const { return connection_ ? connection_->jobId : 0; }
+
+}  // namespace boxdot

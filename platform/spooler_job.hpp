@@ -1,0 +1,74 @@
+#pragma once
+// A sheet as a job of the print spooler (CUPS): the job is created and its
+// one document started when the sheet begins, every byte is handed over as
+// it comes, and the document is finished when the sheet ends or the channel
+// closes early. Failures become run-time errors, as a device's do.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/printer_settings.hpp"
+#include "termination/run_time_error.hpp"
+
+namespace boxdot {
+
+// What the spooler must know of a sheet before its first byte.
+struct SpoolerSheet {
+  std::string title;      // the job's name, e.g. "boxdot 20 x 10 big pens"
+  int columns = 0;        // the longest row, in characters
+  int lineEnds = 0;       // line ends in the whole sheet
+  int columnsPerDot = 3;  // how far apart the dots are across ...
+  int linesPerRow = 2;    // ... and down
+};
+
+// The printable area of a page in points, from the queue's default paper.
+struct PageArea {
+  double width = 0;
+  double length = 0;
+  double left = 0;
+  double right = 0;
+  double top = 0;
+  double bottom = 0;
+};
+
+using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
+
+// The text filter's layout for a page printer: the whole sheet on one page,
+// as large as fits but never larger than 10 characters an inch, the same
+// spacing across and down.
+SpoolerOptions pageLayoutOptions(const PageArea& page, const SpoolerSheet& sheet);
+
+// The run-time error for an IPP status of a failed request.
+ErrorNumber spoolerErrorFor(int ippStatus);
+
+class SpoolerJob {
+ public:
+  SpoolerJob();
+  ~SpoolerJob();  // closes: finishes the document, raising nothing
+  SpoolerJob(const SpoolerJob&) = delete;
+  SpoolerJob& operator=(const SpoolerJob&) = delete;
+
+  // Finds the destination (the spooler's default when its name is empty),
+  // creates the job and starts its document. On failure raises its run-time
+  // error and stays closed.
+  void open(const SpoolerDestination& destination, const SpoolerSheet& sheet);
+  // Hands the bytes to the spooler, or raises the error of the failure.
+  void writeBytes(std::string_view bytes);
+  // Finishes the document, so the job prints; raises the error of a failure.
+  void finish();
+  // Finishes the document if one is open, raising nothing.
+  void close() noexcept;
+  bool isOpen() const;
+  // The spooler's number of the job, 0 when none is open.
+  int jobId() const;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace boxdot

@@ -1,0 +1,255 @@
+#include "platform/testing/private_spooler.hpp"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace boxdot::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Appends each job to a file of its own: DEVICE_URI is capture:PATH, the
+// job goes to PATH.JOBID (renamed into place once whole) and its name to
+// PATH.JOBID.title.
+constexpr const char* captureBackend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Capture to file"'; exit 0; fi
+out=${DEVICE_URI#capture:}
+if [ $# -ge 6 ]; then cat "$6" > "$out.$1.part" || exit 1; else cat > "$out.$1.part" || exit 1; fi
+printf '%s\n' "$3" > "$out.$1.title" || exit 1
+mv "$out.$1.part" "$out.$1" || exit 1
+exit 0
+)";
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Starts `arguments` with standard output and error appended to `log`.
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& log) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int failure = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failure != 0) throw std::runtime_error("cannot start " + arguments[0]);
+  return pid;
+}
+
+// Like spawn, but the spooler ends with the test even when the test is
+// killed and runs no destructor.
+pid_t startCupsd(const std::vector<std::string>& arguments, const std::string& log) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (output < 0 || input < 0) throw std::runtime_error("cannot open " + log);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(output, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(output);
+  ::close(input);
+  if (pid < 0) throw std::runtime_error("cannot start cupsd");
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+PrivateSpooler::PrivateSpooler() {
+  char pattern[] = "/tmp/boxdot-spooler-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
+  folder_ = pattern;
+  socket_ = folder_ + "/cups.sock";
+  // The filters run as user lp when cupsd runs as root: they must reach
+  // the folder, and the backend must write its captures.
+  fs::permissions(folder_, fs::perms(0755));
+  for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "out",
+                          "ppd", "home"}) {
+    fs::create_directories(folder_ + "/" + sub);
+  }
+  fs::permissions(folder_ + "/tmp", fs::perms(01777));
+  fs::permissions(folder_ + "/out", fs::perms(01777));
+
+  for (const std::string name : {"filter", "daemon", "notifier"}) {
+    fs::create_directory_symlink("/usr/lib/cups/" + name, folder_ + "/bin/" + name);
+  }
+  const std::string backend = folder_ + "/bin/backend/capture";
+  writeFile(backend, captureBackend);
+  // cupsd runs a backend that only root may run as root, any other as lp.
+  fs::permissions(backend, fs::perms(::geteuid() == 0 ? 0700 : 0755));
+
+  const std::string& d = folder_;
+  writeFile(d + "/etc/cups-files.conf",
+            "ServerRoot " + d + "/etc\nServerBin " + d + "/bin\nDataDir /usr/share/cups\n"
+            "RequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nCacheDir " + d + "/cache\n"
+            "StateDir " + d + "/state\nAccessLog " + d + "/log/access_log\n"
+            "ErrorLog " + d + "/log/error_log\nPageLog " + d + "/log/page_log\n"
+            "Printcap " + d + "/etc/printcap\nSystemGroup root\nSandboxing relaxed\n");
+  writeFile(d + "/etc/cupsd.conf",
+            "Listen " + socket_ + "\nBrowsing No\nBrowseLocalProtocols none\n"
+            "DefaultAuthType None\nWebInterface No\nErrorPolicy abort-job\nLogLevel info\n"
+            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
+            "</Policy>\n"
+            // For a queue that refuses jobs to everyone (lpadmin -o
+            // printer-op-policy=forbidden). Addresses cannot do it: a local
+            // client is always let in by address.
+            "<Policy forbidden>\n  <Limit Create-Job Print-Job Send-Document>\n"
+            "    Require user boxdot-nobody\n  </Limit>\n"
+            "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n");
+
+  for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME", "PRINTER", "LPDEST"}) {
+    const char* old = ::getenv(name);
+    savedEnvironment_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  }
+  ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+  ::setenv("HOME", home().c_str(), 1);
+  // The clients' own files (lpoptions as root writes there) stay here too.
+  ::setenv("CUPS_SERVERROOT", (folder_ + "/etc").c_str(), 1);
+  ::unsetenv("PRINTER");
+  ::unsetenv("LPDEST");
+  // libcups keeps the server it found; let it look again.
+  cupsSetServer(nullptr);
+  start();
+}
+
+void PrivateSpooler::start() {
+  const std::string log = folder_ + "/log/commands";
+  cupsd_ = startCupsd({"/usr/sbin/cupsd", "-f", "-c", folder_ + "/etc/cupsd.conf", "-s",
+                       folder_ + "/etc/cups-files.conf"},
+                      log);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!fs::exists(socket_)) {
+    int status = 0;
+    if (::waitpid(cupsd_, &status, WNOHANG) == cupsd_) {
+      cupsd_ = -1;
+      throw std::runtime_error("cupsd ended at once; see " + log);
+    }
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("cupsd did not start");
+    std::this_thread::sleep_for(2ms);
+  }
+  if (waitFor(spawn({"ppdc", "-d", folder_ + "/ppd", "/usr/share/cups/drv/cupsfilters.drv"},
+                    log)) != 0) {
+    throw std::runtime_error("ppdc failed; see " + log);
+  }
+  const bool queues =
+      command({"lpadmin", "-p", "raw", "-E", "-v", "capture:" + folder_ + "/out/raw"}) &&
+      command({"lpadmin", "-p", "text", "-E", "-v", "capture:" + folder_ + "/out/text", "-P",
+               folder_ + "/ppd/textonly.ppd"}) &&
+      command({"lpadmin", "-p", "pages", "-E", "-v", "capture:" + folder_ + "/out/pages", "-P",
+               "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"});
+  if (!queues) throw std::runtime_error("lpadmin failed; see " + log);
+}
+
+PrivateSpooler::~PrivateSpooler() {
+  kill();
+  for (const auto& [name, value] : savedEnvironment_) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  cupsSetServer(nullptr);
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+void PrivateSpooler::kill() {
+  if (cupsd_ < 0) return;
+  ::kill(cupsd_, SIGKILL);
+  waitFor(cupsd_);
+  cupsd_ = -1;
+}
+
+bool PrivateSpooler::command(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> full = arguments;
+  // The tools live in /usr/sbin, which an unprivileged PATH may lack.
+  if (full[0].find('/') == std::string::npos && fs::exists("/usr/sbin/" + full[0])) {
+    full[0] = "/usr/sbin/" + full[0];
+  }
+  return waitFor(spawn(full, folder_ + "/log/commands")) == 0;
+}
+
+std::optional<std::string> PrivateSpooler::waitForJob(const std::string& queue, int jobId,
+                                                      std::chrono::milliseconds patience) const {
+  const std::string path = folder_ + "/out/" + queue + "." + std::to_string(jobId);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!fs::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(2ms);
+  }
+  return readFile(path);
+}
+
+std::vector<int> PrivateSpooler::jobsPrinted(const std::string& queue) const {
+  std::vector<int> jobs;
+  const std::string prefix = queue + ".";
+  for (const auto& entry : fs::directory_iterator(folder_ + "/out")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos) {
+      jobs.push_back(std::stoi(rest));
+    }
+  }
+  std::sort(jobs.begin(), jobs.end());
+  return jobs;
+}
+
+std::string PrivateSpooler::jobTitle(const std::string& queue, int jobId) const {
+  std::string title = readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".title");
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+}  // namespace boxdot::testing

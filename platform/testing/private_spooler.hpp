@@ -1,0 +1,56 @@
+#pragma once
+// A print spooler of the test's own: cupsd in the foreground on a Unix
+// socket in a temporary folder, never the system's. Its three queues print
+// through a capture backend that keeps each job in a file of its own:
+//   raw    no driver
+//   text   the generic text-only driver (a character printer)
+//   pages  the generic PDF printer (a page printer: the job becomes a PDF)
+// While it lives, this process's CUPS_SERVER, CUPS_SERVERROOT and HOME point
+// at it and
+// PRINTER and LPDEST are unset, so the user's own settings never leak in.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace boxdot::testing {
+
+class PrivateSpooler {
+ public:
+  PrivateSpooler();
+  ~PrivateSpooler();
+  PrivateSpooler(const PrivateSpooler&) = delete;
+  PrivateSpooler& operator=(const PrivateSpooler&) = delete;
+
+  const std::string& folder() const { return folder_; }
+  const std::string& socketPath() const { return socket_; }
+  // A folder of its own for HOME (holds .cups/lpoptions).
+  std::string home() const { return folder_ + "/home"; }
+
+  // Runs a spooler command (lpadmin, cupsreject, cupsdisable, ...) against
+  // this spooler; true when it succeeded.
+  bool command(const std::vector<std::string>& arguments) const;
+  // The bytes the printer of `queue` got for job `jobId`, once they have all
+  // arrived; nullopt when they do not arrive within `patience`.
+  std::optional<std::string> waitForJob(
+      const std::string& queue, int jobId,
+      std::chrono::milliseconds patience = std::chrono::seconds(20)) const;
+  // The job numbers whose bytes the printer of `queue` has got so far.
+  std::vector<int> jobsPrinted(const std::string& queue) const;
+  // The job's name as the backend got it.
+  std::string jobTitle(const std::string& queue, int jobId) const;
+  // Kills cupsd at once (a spooler that goes away mid-job).
+  void kill();
+
+ private:
+  void start();
+  std::string folder_;
+  std::string socket_;
+  pid_t cupsd_ = -1;
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+};
+
+}  // namespace boxdot::testing

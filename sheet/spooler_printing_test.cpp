@@ -1,0 +1,296 @@
+// Sheets through a real print spooler of the test's own: what each kind of
+// queue gets, and how the spooler's failures end the program.
+
+#include <cups/cups.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/testing/grid_text.hpp"
+#include "console/testing/scripted_device.hpp"
+#include "platform/testing/printer_test_support.hpp"
+#include "platform/testing/private_spooler.hpp"
+#include "sheet/dot_sheet.hpp"
+#include "termination/run_time_error.hpp"
+
+namespace boxdot {
+namespace {
+
+using testing::errorRaisedBy;
+using testing::PrinterPty;
+using testing::PrivateSpooler;
+using testing::ScopedEnvironment;
+
+struct Sheet {
+  float dotsAcross;
+  float linesDown;
+  float bigPens;
+};
+
+class SpoolerPrintingTest : public ::testing::Test {
+ protected:
+  // The sheet through the channel to BOXDOT_PRINTER as it is set now.
+  void print(const Sheet& sheet) {
+    printSheet(console, printer, sheet.dotsAcross, sheet.linesDown, sheet.bigPens);
+  }
+  // What a directly attached printer gets for the sheet.
+  std::string deviceBytes(const Sheet& sheet) {
+    PrinterPty pty;
+    ScopedEnvironment path("BOXDOT_PRINTER", pty.path());
+    PrinterChannel device;
+    printSheet(console, device, sheet.dotsAcross, sheet.linesDown, sheet.bigPens);
+    device.close();
+    return pty.receivedSoFar();
+  }
+  // The one job the queue has printed since the test began.
+  std::string onlyJob(const std::string& queue) {
+    const std::vector<int> jobs = waitForJobs(queue, 1);
+    if (jobs.size() != 1) return "(" + std::to_string(jobs.size()) + " jobs)";
+    return spooler.waitForJob(queue, jobs[0]).value_or("(no job)");
+  }
+  std::vector<int> waitForJobs(const std::string& queue, std::size_t count) {
+    for (int tries = 0; tries < 10000 && spooler.jobsPrinted(queue).size() < count; ++tries) {
+      ::usleep(2000);
+    }
+    return spooler.jobsPrinted(queue);
+  }
+
+  PrivateSpooler spooler;
+  testing::ScriptedDevice screen;
+  Console console{screen};
+  PrinterChannel printer;
+};
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST_F(SpoolerPrintingTest, RawAndTextOnlyQueuesGetTheBytesOfADevice) {
+  const Sheet sheets[] = {{65, 132, 1}, {65, 4, 0}, {3, 2, 1}};
+  for (const std::string queue : {"raw", "text"}) {
+    for (const Sheet& sheet : sheets) {
+      const std::vector<int> before = spooler.jobsPrinted(queue);
+      ScopedEnvironment path("BOXDOT_PRINTER", queue);
+      print(sheet);
+      printer.close();
+      const std::vector<int> after = waitForJobs(queue, before.size() + 1);
+      ASSERT_EQ(after.size(), before.size() + 1) << queue;
+      const std::string bytes = spooler.waitForJob(queue, after.back()).value_or("");
+      EXPECT_TRUE(bytes == deviceBytes(sheet))
+          << queue << " " << sheet.dotsAcross << " x " << sheet.linesDown << ": " << bytes.size()
+          << " bytes";
+      // Every row whole: no wrap at 80 columns, no form feed.
+      const std::size_t rowWidth = static_cast<std::size_t>(sheet.dotsAcross) *
+                                   (sheet.bigPens == 1 ? 3 : 2);
+      for (const std::string& line : linesOf(bytes)) {
+        EXPECT_TRUE(line.empty() || line.size() == rowWidth) << queue << ": " << line.size();
+      }
+    }
+  }
+  EXPECT_EQ(spooler.jobTitle("raw", spooler.jobsPrinted("raw").front()),
+            "boxdot 65 x 132 big pens");
+  EXPECT_EQ(spooler.jobTitle("text", spooler.jobsPrinted("text").back()),
+            "boxdot 3 x 2 big pens");
+}
+
+TEST_F(SpoolerPrintingTest, SheetPrintsWhenItsLastItemIsHandedOver) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw");
+  print({4, 2, 0});
+  // The channel stays as it is until the title screen; the job is done.
+  EXPECT_EQ(onlyJob("raw"), " . . . .\r\n . . . .\r\n");
+  print({2, 1, 1});
+  ASSERT_EQ(waitForJobs("raw", 2).size(), 2u) << "each sheet is a job of its own";
+  EXPECT_EQ(spooler.waitForJob("raw", spooler.jobsPrinted("raw")[1]), "  .  .\r\n\r\n");
+  EXPECT_EQ(spooler.jobTitle("raw", spooler.jobsPrinted("raw")[1]), "boxdot 2 x 1 big pens");
+}
+
+TEST_F(SpoolerPrintingTest, ClosingEarlyPrintsWhatWasHandedOver) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw/draft");
+  ASSERT_TRUE(spooler.command({"lpoptions", "-p", "raw/draft", "-o", "job-priority=40"}));
+  printer.printerWrite("  .");
+  printer.printerWrite("  .");
+  printer.close();
+  EXPECT_EQ(onlyJob("raw"), "  .  .");
+}
+
+// The first page of a PDF as grey pixels, 300 to the inch.
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+  bool dark(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)] < 200; }
+};
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+Raster rasterise(const std::string& pdf) {
+  const std::string prefix = pdf + "-page";
+  commandOutput("pdftoppm -r 300 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
+  std::ifstream file(prefix + ".pgm", std::ios::binary);
+  Raster raster;
+  std::string magic;
+  int maximum = 0;
+  file >> magic >> raster.width >> raster.height >> maximum;
+  file.get();
+  raster.pixels.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (magic != "P5" || raster.pixels.size() != static_cast<std::size_t>(raster.width) *
+                                                   static_cast<std::size_t>(raster.height)) {
+    raster = {};
+  }
+  return raster;
+}
+
+// The centres of the runs of rows (or columns) that hold a dark pixel.
+std::vector<double> darkRuns(const Raster& raster, bool rows) {
+  const int length = rows ? raster.height : raster.width;
+  const int across = rows ? raster.width : raster.height;
+  std::vector<double> centres;
+  int start = -1;
+  for (int i = 0; i <= length; ++i) {
+    bool dark = false;
+    for (int j = 0; i < length && j < across && !dark; ++j) {
+      dark = rows ? raster.dark(j, i) : raster.dark(i, j);
+    }
+    if (dark && start < 0) start = i;
+    if (!dark && start >= 0) {
+      centres.push_back((start + i - 1) / 2.0);
+      start = -1;
+    }
+  }
+  return centres;
+}
+
+struct Spacing {
+  double mean = 0;
+  double worst = 0;  // the largest distance of a gap from the mean
+};
+
+Spacing spacingOf(const std::vector<double>& centres) {
+  Spacing spacing;
+  if (centres.size() < 2) return spacing;
+  spacing.mean = (centres.back() - centres.front()) / static_cast<double>(centres.size() - 1);
+  for (std::size_t i = 1; i < centres.size(); ++i) {
+    spacing.worst = std::max(spacing.worst, std::abs(centres[i] - centres[i - 1] - spacing.mean));
+  }
+  return spacing;
+}
+
+TEST_F(SpoolerPrintingTest, PagePrinterPrintsOneSquarePageAsLargeAsFits) {
+  const struct {
+    Sheet sheet;
+    int dots;
+    int rows;
+    double spacing;  // pixels at 300 to the inch; 0: as large as the page allows
+  } cases[] = {
+      {{65, 132, 1}, 65, 132, 0},
+      {{65, 132, 0}, 65, 132, 0},
+      // Small sheets keep the size of a 10-pitch printer: 3 columns, 2 lines.
+      {{3, 2, 1}, 3, 2, 90},
+      {{4, 3, 0}, 4, 3, 60},
+  };
+  // The queue's paper: Letter with its printable area.
+  const double usableLength = (11 - 1) * 300;  // half an inch top and bottom
+  for (const auto& c : cases) {
+    const std::vector<int> before = spooler.jobsPrinted("pages");
+    ScopedEnvironment path("BOXDOT_PRINTER", "pages");
+    print(c.sheet);
+    const std::vector<int> after = waitForJobs("pages", before.size() + 1);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const std::string pdf = spooler.folder() + "/out/pages." + std::to_string(after.back());
+    ASSERT_TRUE(spooler.waitForJob("pages", after.back()));
+    const std::string label = std::to_string(c.dots) + " x " + std::to_string(c.rows) +
+                              (c.sheet.bigPens == 1 ? " big" : " small");
+    EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("Pages:           1\n"),
+              std::string::npos)
+        << label;
+
+    const Raster page = rasterise(pdf);
+    ASSERT_GT(page.width, 0) << label;
+    const std::vector<double> rows = darkRuns(page, true);
+    const std::vector<double> columns = darkRuns(page, false);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.rows)) << label;
+    ASSERT_EQ(columns.size(), static_cast<std::size_t>(c.dots)) << label;
+    const Spacing down = spacingOf(rows);
+    const Spacing across = spacingOf(columns);
+    EXPECT_NEAR(down.mean / across.mean, 1.0, 0.02) << label << ": boxes square";
+    // Even within a pixel's rounding.
+    EXPECT_LE(down.worst, 1.01) << label;
+    EXPECT_LE(across.worst, 1.01) << label;
+    if (c.spacing > 0) {
+      EXPECT_NEAR(across.mean, c.spacing, c.spacing * 0.02) << label;
+    } else {
+      EXPECT_GT(rows.back() - rows.front(), 0.95 * usableLength) << label << ": as large as fits";
+    }
+    printer.close();
+  }
+}
+
+// Each way the spooler fails, and the error it becomes at the first item.
+TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
+  {
+    ScopedEnvironment path("BOXDOT_PRINTER", "nosuchqueue");
+    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceUnavailable);
+    EXPECT_FALSE(printer.isOpen());
+  }
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw");
+  {
+    ASSERT_TRUE(spooler.command({"cupsreject", "raw"}));
+    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceTimeout);
+    ASSERT_TRUE(spooler.command({"cupsaccept", "raw"}));
+  }
+  {
+    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "raw", "-o", "printer-op-policy=forbidden"}));
+    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::permissionDenied);
+    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "raw", "-o", "printer-op-policy=default"}));
+  }
+  {
+    // A stopped printer is no error: the job waits for it.
+    ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
+    print({2, 1, 0});
+    EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+    ASSERT_TRUE(spooler.command({"cupsenable", "raw"}));
+    EXPECT_EQ(onlyJob("raw"), " . .\r\n");
+    printer.close();
+  }
+  {
+    // The spooler goes away mid-sheet; what libcups buffers goes first.
+    printer.printerWrite("  .");
+    spooler.kill();
+    EXPECT_EQ(errorRaisedBy([&] {
+                for (int i = 0; i < 100000; ++i) printer.printerWrite("  .");
+              }),
+              error::deviceIoError);
+    printer.close();
+  }
+  {
+    // No spooler at all.
+    ScopedEnvironment server("CUPS_SERVER", spooler.folder() + "/none.sock");
+    cupsSetServer(nullptr);
+    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceUnavailable);
+    cupsSetServer(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace boxdot
