@@ -2,6 +2,7 @@
 #include "console/input/line_input.hpp"
 #include "console/numbers/number_parse.hpp"
 #include "console/numbers/number_text.hpp"
+#include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
 
@@ -67,15 +68,16 @@ void drawPenSizePrompt(Console& console) {
 void drawWidthConfirmation(Console& console, const ProgramData& data) {
   ConsoleState& screen = console.screen();
   screen.clearScreen();
-  // Big pens take three columns a dot, small pens two, plus the last dot's column.
-  // The two messages differ in their first word and column; both stand as written.
-  const bool big = data.bigPens == 1.0f;
+  // The width announced is the printed row's plus one column. The two
+  // messages differ in their first word and column; both stand as written.
+  const SheetPattern& pattern = sheetPatternFor(data.bigPens);
+  const bool big = &pattern == &bigPenPattern;
   screen.moveCursor(15, big ? 12 : 10);
   screen.printText(big ? "Your pig pens will be " : "You pig pens will be ", false);
   // Worked out in double and rounded once, so a width beyond single precision
   // raises Overflow instead of showing infinity.
-  const double columnsPerDot = big ? 3.0 : 2.0;
-  const float width = toSingle(static_cast<double>(data.dotsAcross) * columnsPerDot + 1.0);
+  const float width =
+      toSingle(static_cast<double>(data.dotsAcross) * pattern.columnsPerDot() + 1.0);
   printNumber(screen, width, false);
   screen.printText(" characters wide.", true);
 

@@ -4,29 +4,11 @@
 #include <string_view>
 
 #include "console/numbers/number_text.hpp"
+#include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
 
 namespace {
-
-struct SheetPattern {
-  std::string_view gap;  // printed before each dot
-  int lineEndsPerRow;
-  long lineLabelColumn;
-  std::string_view dotLabel;
-};
-
-constexpr std::string_view dot = ".";
-constexpr long lineLabelRow = 12;
-constexpr long dotLabelRow = 15;
-constexpr long dotLabelColumn = 10;
-
-constexpr SheetPattern bigPenPattern{"  ", 2, 20, "Postion number "};
-constexpr SheetPattern smallPenPattern{" ", 1, 10, "Position number "};
-
-const SheetPattern& patternFor(float bigPens) {
-  return bigPens == 1.0f ? bigPenPattern : smallPenPattern;
-}
 
 // Counts a single-precision counter from 1 in steps of 1 while it is not
 // greater than `limit`, which is fixed before the first pass.
@@ -55,19 +37,19 @@ SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float 
   SpoolerSheet sheet;
   sheet.title = "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
                 (bigPens == 1.0f ? " big pens" : " small pens");
-  sheet.columnsPerDot = static_cast<int>(pattern.gap.size() + dot.size());
+  sheet.columnsPerDot = pattern.columnsPerDot();
   sheet.linesPerRow = pattern.lineEndsPerRow;
   sheet.columns = passesUpTo(dotsAcross) * sheet.columnsPerDot;
   sheet.lineEnds = (1 + passesUpTo(linesDown - 1.0f)) * pattern.lineEndsPerRow;
   return sheet;
 }
 
-void sendDot(PrinterChannel& printer, const SheetPattern& pattern) {
+void sendDot(PrinterSink& printer, const SheetPattern& pattern) {
   printer.printerWrite(pattern.gap);
-  printer.printerWrite(dot);
+  printer.printerWrite(SheetPattern::dot);
 }
 
-void endRow(PrinterChannel& printer, const SheetPattern& pattern) {
+void endRow(PrinterSink& printer, const SheetPattern& pattern) {
   for (int i = 0; i < pattern.lineEndsPerRow; ++i) printer.printerEndLine();
 }
 
@@ -84,10 +66,9 @@ void showProgress(Console& console, long row, long column, std::string_view labe
 
 }  // namespace
 
-void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
+void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
                 float bigPens) {
-  const SheetPattern& pattern = patternFor(bigPens);
-  printer.beginSheet(describeSheet(pattern, dotsAcross, linesDown, bigPens));
+  const SheetPattern& pattern = sheetPatternFor(bigPens);
   console.screen().clearScreen();
   console.present();
 
@@ -96,13 +77,22 @@ void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, flo
   endRow(printer, pattern);
 
   countUpTo(linesDown - 1.0f, [&](float rowCounter) {
-    showProgress(console, lineLabelRow, pattern.lineLabelColumn, "Line number ", rowCounter);
+    showProgress(console, SheetPattern::lineLabelRow, pattern.lineLabelColumn,
+                 SheetPattern::lineLabel, rowCounter);
     countUpTo(dotsAcross, [&](float dotCounter) {
-      showProgress(console, dotLabelRow, dotLabelColumn, pattern.dotLabel, dotCounter);
+      showProgress(console, SheetPattern::dotLabelRow, SheetPattern::dotLabelColumn,
+                   pattern.dotLabel, dotCounter);
       sendDot(printer, pattern);
     });
     endRow(printer, pattern);
   });
+}
+
+void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
+                float bigPens) {
+  printer.beginSheet(
+      describeSheet(sheetPatternFor(bigPens), dotsAcross, linesDown, bigPens));
+  printSheet(console, static_cast<PrinterSink&>(printer), dotsAcross, linesDown, bigPens);
   printer.endSheet();
 }
 

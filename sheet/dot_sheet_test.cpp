@@ -10,6 +10,7 @@
 #include "console/testing/scripted_device.hpp"
 #include "console/testing/grid_text.hpp"
 #include "platform/testing/printer_test_support.hpp"
+#include "sheet/printer_channel.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -66,24 +67,52 @@ struct SheetCase {
   std::string bytes;
 };
 
+const SheetCase sheetCases[] = {
+    {3, 2, 0, " . . .\r\n . . .\r\n"},
+    {3, 2, 1, "  .  .  .\r\n\r\n  .  .  .\r\n\r\n"},
+    {20, 10, 1, repeat(repeat("  .", 20) + "\r\n\r\n", 10)},  // the typical road
+    {65, 2, 0, repeat(repeat(" .", 65) + "\r\n", 2)},         // 130 columns
+    {65, 2, 1, repeat(repeat("  .", 65) + "\r\n\r\n", 2)},    // 195 columns
+    {2.5f, 2, 0, " . .\r\n . .\r\n"},
+    {-5, 3, 1, "\r\n\r\n\r\n\r\n\r\n\r\n"},
+    {4, 1, 0, " . . . .\r\n"},
+    {4, 0, 0, " . . . .\r\n"},  // the first row goes out whatever follows
+    {4, 2.5f, 0, " . . . .\r\n . . . .\r\n"},
+    {2, 2, 2, " . .\r\n . .\r\n"},  // only 1 means big pens
+};
+
 TEST_F(DotSheetTest, SendsEachPatternByteForByte) {
-  const SheetCase cases[] = {
-      {3, 2, 0, " . . .\r\n . . .\r\n"},
-      {3, 2, 1, "  .  .  .\r\n\r\n  .  .  .\r\n\r\n"},
-      {20, 10, 1, repeat(repeat("  .", 20) + "\r\n\r\n", 10)},  // the typical road
-      {65, 2, 0, repeat(repeat(" .", 65) + "\r\n", 2)},         // 130 columns
-      {65, 2, 1, repeat(repeat("  .", 65) + "\r\n\r\n", 2)},    // 195 columns
-      {2.5f, 2, 0, " . .\r\n . .\r\n"},
-      {-5, 3, 1, "\r\n\r\n\r\n\r\n\r\n\r\n"},
-      {4, 1, 0, " . . . .\r\n"},
-      {4, 0, 0, " . . . .\r\n"},  // the first row goes out whatever follows
-      {4, 2.5f, 0, " . . . .\r\n . . . .\r\n"},
-      {2, 2, 2, " . .\r\n . .\r\n"},  // only 1 means big pens
-  };
-  for (const SheetCase& c : cases) {
+  for (const SheetCase& c : sheetCases) {
     EXPECT_EQ(print(c.dotsAcross, c.linesDown, c.bigPens), c.bytes)
         << c.dotsAcross << " dots, " << c.linesDown << " lines, pens " << c.bigPens;
   }
+}
+
+// Keeps every item apart, a line end as "|".
+struct StringSink : PrinterSink {
+  std::vector<std::string> items;
+  void printerWrite(std::string_view text) override { items.emplace_back(text); }
+  void printerEndLine() override { items.emplace_back("|"); }
+  std::string bytes() const {
+    std::string out;
+    for (const std::string& item : items) out += item == "|" ? "\r\n" : item;
+    return out;
+  }
+};
+
+TEST(DotSheetOnAString, SendsTheGapAndTheDotAsItemsOfTheirOwn) {
+  boxdot::testing::ScriptedDevice device;
+  Console console(device);
+  for (const SheetCase& c : sheetCases) {
+    StringSink sink;
+    printSheet(console, sink, c.dotsAcross, c.linesDown, c.bigPens);
+    EXPECT_EQ(sink.bytes(), c.bytes)
+        << c.dotsAcross << " dots, " << c.linesDown << " lines, pens " << c.bigPens;
+  }
+  StringSink sink;
+  printSheet(console, sink, 2, 2, 1);
+  EXPECT_EQ(sink.items, (std::vector<std::string>{"  ", ".", "  ", ".", "|", "|", "  ", ".",
+                                                   "  ", ".", "|", "|"}));
 }
 
 TEST_F(DotSheetTest, ScreenCountsRowsAndDotsAsTheyPrint) {

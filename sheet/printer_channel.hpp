@@ -6,15 +6,16 @@
 #include <string_view>
 
 #include "platform/spooler_job.hpp"
+#include "sheet/printer_sink.hpp"
 
 namespace boxdot {
 
 class PrinterDevice;
 
-class PrinterChannel {
+class PrinterChannel : public PrinterSink {
  public:
   PrinterChannel();
-  ~PrinterChannel();
+  ~PrinterChannel() override;
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
@@ -25,9 +26,9 @@ class PrinterChannel {
   // document, so the sheet prints now; a device stays open.
   void endSheet();
   // Sends one text item, opening the channel first if it is closed.
-  void printerWrite(std::string_view text);
+  void printerWrite(std::string_view text) override;
   // Sends CR LF as an item of its own.
-  void printerEndLine();
+  void printerEndLine() override;
   // Closes the channel, sending nothing; a spooler job's document is
   // finished, so what was handed over prints. Harmless when closed.
   void close();

@@ -1,0 +1,15 @@
+#pragma once
+// Where a sheet's bytes go: the printer channel, or a test's string.
+
+#include <string_view>
+
+namespace boxdot {
+
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  virtual void printerWrite(std::string_view text) = 0;  // one text item
+  virtual void printerEndLine() = 0;                     // CR LF as an item of its own
+};
+
+}  // namespace boxdot
