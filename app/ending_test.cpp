@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "console/screen/scan_codes.hpp"
 #include "console/testing/scripted_device.hpp"
 #include "console/testing/grid_text.hpp"
 
@@ -161,7 +162,7 @@ TEST_F(ProgramEndingTest, BreakShowsRightBehindTheTypedTextAndEndsWithStatusZero
   s.moveCursor(15, 10);
   s.printText("How many dots across? 12", false);
   device.type({"3"});
-  device.typedLater = {std::string("\0\0", 2)};  // Ctrl-Break ends the wait too
+  device.typedLater = {extendedKey(scan::ctrlBreak)};  // Ctrl-Break ends the wait too
 
   EXPECT_EQ(ending(true, true).endWithBreak(), 0);
 

@@ -12,8 +12,7 @@ namespace boxdot {
 
 class ConsoleEnding : public EndingPort {
  public:
-  ConsoleEnding(Console& console, PrinterChannel& printer)
-      : console_(console), printer_(printer) {}
+  ConsoleEnding(Console& console, PrinterChannel& printer) : console_(console), printer_(printer) {}
 
   void writeOnScreen(std::string_view bytes) override;
   void discardTypeAhead() override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program.hpp"
+#include "console/screen/scan_codes.hpp"
 #include "console/testing/scripted_device.hpp"
 #include "sheet/printer_channel.hpp"
 #include "termination/program_end.hpp"
@@ -23,10 +24,10 @@ using Keys = std::vector<KeyValue>;
 inline const KeyValue enter = "\r";
 inline const KeyValue esc = "\x1b";
 inline const KeyValue ctrlC = "\x03";
-inline const KeyValue f1{"\0;", 2};
-inline const KeyValue up{"\0H", 2};
-inline const KeyValue left{"\0K", 2};
-inline const KeyValue insert{"\0R", 2};
+inline const KeyValue f1 = extendedKey(scan::f1);
+inline const KeyValue up = extendedKey(scan::up);
+inline const KeyValue left = extendedKey(scan::left);
+inline const KeyValue insert = extendedKey(scan::insert);
 inline const KeyValue backspace = "\x08";
 
 // One key per character of `line`, then Enter.

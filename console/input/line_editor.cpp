@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/screen/scan_codes.hpp"
+
 namespace boxdot {
 
 namespace {
@@ -75,22 +77,21 @@ constexpr std::array<Action, 32> controlActions = {
 // What an extended key (0 and a PC scan code) does.
 Action extendedAction(std::uint8_t scanCode) {
   switch (scanCode) {
-    case 0: return Action::interrupt;  // Ctrl-Break
-    case 71: return Action::home;
-    case 75: return Action::left;
-    case 77: return Action::right;
-    case 79: return Action::end;
-    case 82: return Action::toggleInsert;
-    case 83: return Action::deleteChar;
-    case 115: return Action::wordLeft;    // Ctrl-Left
-    case 116: return Action::wordRight;   // Ctrl-Right
-    case 117: return Action::eraseToEnd;  // Ctrl-End
-    case 133:                             // F11
-    case 134:                             // F12
+    case scan::ctrlBreak: return Action::interrupt;
+    case scan::home: return Action::home;
+    case scan::left: return Action::left;
+    case scan::right: return Action::right;
+    case scan::end: return Action::end;
+    case scan::insert: return Action::toggleInsert;
+    case scan::del: return Action::deleteChar;
+    case scan::ctrlLeft: return Action::wordLeft;
+    case scan::ctrlRight: return Action::wordRight;
+    case scan::ctrlEnd: return Action::eraseToEnd;
+    case scan::f11:
+    case scan::f12:
       return Action::ignore;
     default:
-      return scanCode >= 59 && scanCode <= 68 ? Action::ignore  // F1 to F10
-                                              : Action::refuse;
+      return scanCode >= scan::f1 && scanCode <= scan::f10 ? Action::ignore : Action::refuse;
   }
 }
 

@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "console/screen/scan_codes.hpp"
+
 namespace boxdot {
 namespace {
 
-KeyValue ext(int scanCode) { return KeyValue{'\0', static_cast<char>(scanCode)}; }
+KeyValue ext(int scanCode) { return extendedKey(static_cast<std::uint8_t>(scanCode)); }
 KeyValue ctrl(char letter) { return KeyValue(1, static_cast<char>(letter - '@')); }
 
 const KeyValue enter = "\r", esc = "\x1b", backspace = "\b", tab = "\t";
-const KeyValue home = ext(71), up = ext(72), pgUp = ext(73), left = ext(75), right = ext(77),
-               end = ext(79), down = ext(80), pgDn = ext(81), insert = ext(82), del = ext(83),
-               wordLeft = ext(115), wordRight = ext(116), ctrlEnd = ext(117), ctrlPgDn = ext(118),
-               ctrlHome = ext(119), ctrlBreak = ext(0);
+const KeyValue home = ext(scan::home), up = ext(scan::up), pgUp = ext(scan::pageUp),
+               left = ext(scan::left), right = ext(scan::right), end = ext(scan::end),
+               down = ext(scan::down), pgDn = ext(scan::pageDown), insert = ext(scan::insert),
+               del = ext(scan::del), wordLeft = ext(scan::ctrlLeft),
+               wordRight = ext(scan::ctrlRight), ctrlEnd = ext(scan::ctrlEnd),
+               ctrlPgDn = ext(scan::ctrlPageDown), ctrlHome = ext(scan::ctrlHome),
+               ctrlBreak = ext(scan::ctrlBreak);
 
 // One key value per character of `text`.
 std::vector<KeyValue> typed(const std::string& text) {
@@ -136,12 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InsertTogglesBack", std::vector{insert, ctrl('R')}, "", 0, false, 0},
         // Other keys: silent or refused, never a change.
         Case{"FunctionKeysAreSilent",
-             typed("a") + std::vector{insert, ext(59), ext(68), ext(133), ext(134)}, "a", 1, true,
+             typed("a") + std::vector{insert, ext(scan::f1), ext(scan::f10), ext(scan::f11), ext(scan::f12)}, "a", 1, true,
              0},
         Case{"CtrlTIsSilent", typed("a") + std::vector{ctrl('T')}, "a", 1, false, 0},
         Case{"OtherKeysBeepAndKeepInsertMode",
              typed("ab") + std::vector<KeyValue>{left, insert, up, down, pgUp, pgDn, ctrlHome, ctrlPgDn,
-                                       ext(30), ext(132), ctrl('G'), ctrl('L'), "\x1e", "\x1f"},
+                                       ext(30), ext(scan::ctrlPageUp), ctrl('G'), ctrl('L'), "\x1e", "\x1f"},
              "ab", 1, true, 12},
         Case{"NonKeyValuesAreIgnored", typed("a") + std::vector<KeyValue>{"", KeyValue(1, '\0'),
                                                                           "abc"},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen/scan_codes.hpp"
 #include "console/testing/scripted_device.hpp"
 #include "console/testing/grid_text.hpp"
 #include "termination/run_time_error.hpp"
@@ -14,10 +15,11 @@ namespace {
 
 using boxdot::testing::rowText;
 
-KeyValue ext(int scanCode) { return KeyValue{'\0', static_cast<char>(scanCode)}; }
-const KeyValue enter = "\r", esc = "\x1b", backspace = "\b", ctrlC = "\x03", home = ext(71),
-               left = ext(75), insert = ext(82), del = ext(83), up = ext(72), f1 = ext(59),
-               ctrlBreak = ext(0);
+KeyValue ext(int scanCode) { return extendedKey(static_cast<std::uint8_t>(scanCode)); }
+const KeyValue enter = "\r", esc = "\x1b", backspace = "\b", ctrlC = "\x03",
+               home = ext(scan::home), left = ext(scan::left), insert = ext(scan::insert),
+               del = ext(scan::del), up = ext(scan::up), f1 = ext(scan::f1),
+               ctrlBreak = ext(scan::ctrlBreak);
 
 const std::string dotsAcrossQuestion = "How long will each line be? 65 is the largest number. ";
 const std::string linesDownPrompt =

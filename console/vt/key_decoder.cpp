@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "console/screen/scan_codes.hpp"
 #include "console/vt/cp437.hpp"
 
 namespace boxdot {
@@ -24,8 +25,7 @@ DecodedKey needMore() { return {Status::needMore, {}, 0}; }
 DecodedKey invalid(std::size_t consumed) { return {Status::invalid, {}, consumed}; }
 
 KeyValue character(std::uint8_t code) { return KeyValue(1, static_cast<char>(code)); }
-KeyValue extended(std::uint8_t scanCode) { return KeyValue{'\0', static_cast<char>(scanCode)}; }
-const KeyValue ctrlBreak(2, '\0');
+const KeyValue ctrlBreak = extendedKey(scan::ctrlBreak);
 
 // Keys whose scan code depends on the modifiers held.
 enum class Named {
@@ -38,29 +38,29 @@ struct ScanCodes {
 };
 // The PC extended scan codes, by Named. Shift leaves the cursor keys as they are.
 constexpr std::array<ScanCodes, 23> scanCodes{{
-    {72, 72, 141, 152},   // Up
-    {80, 80, 145, 160},   // Down
-    {77, 77, 116, 157},   // Right
-    {75, 75, 115, 155},   // Left
-    {71, 71, 119, 151},   // Home
-    {79, 79, 117, 159},   // End
-    {82, 82, 146, 162},   // Insert
-    {83, 83, 147, 163},   // Delete
-    {73, 73, 132, 153},   // PgUp
-    {81, 81, 118, 161},   // PgDn
-    {76, 76, 143, 76},    // keypad 5 without Num Lock
-    {59, 84, 94, 104},    // F1
-    {60, 85, 95, 105},    // F2
-    {61, 86, 96, 106},    // F3
-    {62, 87, 97, 107},    // F4
-    {63, 88, 98, 108},    // F5
-    {64, 89, 99, 109},    // F6
-    {65, 90, 100, 110},   // F7
-    {66, 91, 101, 111},   // F8
-    {67, 92, 102, 112},   // F9
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
+    {scan::up, scan::up, 141, 152},
+    {scan::down, scan::down, 145, 160},
+    {scan::right, scan::right, scan::ctrlRight, 157},
+    {scan::left, scan::left, scan::ctrlLeft, 155},
+    {scan::home, scan::home, scan::ctrlHome, 151},
+    {scan::end, scan::end, scan::ctrlEnd, 159},
+    {scan::insert, scan::insert, 146, 162},
+    {scan::del, scan::del, 147, 163},
+    {scan::pageUp, scan::pageUp, scan::ctrlPageUp, 153},
+    {scan::pageDown, scan::pageDown, scan::ctrlPageDown, 161},
+    {scan::centre, scan::centre, 143, scan::centre},  // keypad 5 without Num Lock
+    {scan::f1, 84, 94, 104},
+    {scan::f2, 85, 95, 105},
+    {scan::f3, 86, 96, 106},
+    {scan::f4, 87, 97, 107},
+    {scan::f5, 88, 98, 108},
+    {scan::f6, 89, 99, 109},
+    {scan::f7, 90, 100, 110},
+    {scan::f8, 91, 101, 111},
+    {scan::f9, 92, 102, 112},
+    {scan::f10, 93, 103, 113},
+    {scan::f11, 135, 137, 139},
+    {scan::f12, 136, 138, 140},
 }};
 
 struct Modifiers {
@@ -69,18 +69,23 @@ struct Modifiers {
   bool ctrl = false;
 };
 
-// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (taken as Alt).
+// xterm's modifier parameter: 1 plus these bits.
+constexpr long shiftBit = 1;
+constexpr long altBit = 2;
+constexpr long ctrlBit = 4;
+constexpr long metaBit = 8;  // taken as Alt
+
 Modifiers modifiersOf(long parameter) {
   const long bits = parameter > 1 ? parameter - 1 : 0;
-  return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+  return {(bits & shiftBit) != 0, (bits & (altBit | metaBit)) != 0, (bits & ctrlBit) != 0};
 }
 
 KeyValue namedKey(Named key, Modifiers held) {
   const ScanCodes& codes = scanCodes[static_cast<std::size_t>(key)];
-  if (held.alt) return extended(codes.alt);
-  if (held.ctrl) return extended(codes.ctrl);
-  if (held.shift) return extended(codes.shift);
-  return extended(codes.plain);
+  if (held.alt) return extendedKey(codes.alt);
+  if (held.ctrl) return extendedKey(codes.ctrl);
+  if (held.shift) return extendedKey(codes.shift);
+  return extendedKey(codes.plain);
 }
 
 // CSI and SS3 finals that name a key: CSI A-D, H, F; keypad 5 as CSI E
@@ -153,7 +158,7 @@ constexpr long kittyPause = 57362;
 // modified keys), as DEL or BS: only here is Ctrl+Backspace told apart.
 bool isBackspaceCode(long code) { return code == 127 || code == 8; }
 KeyValue backspaceKey(Modifiers held) {
-  if (held.alt) return extended(14);
+  if (held.alt) return extendedKey(scan::altBackspace);
   return character(held.ctrl ? 127 : 8);
 }
 
@@ -254,7 +259,7 @@ std::optional<KeyValue> csiKey(std::string_view parameters, std::string_view int
     if (!p.empty() && isBackspaceCode(p[0])) return backspaceKey(modified);
     return std::nullopt;
   }
-  if (final == 'Z') return extended(15);  // Shift+Tab (CBT)
+  if (final == 'Z') return extendedKey(scan::shiftTab);  // CBT
   if (final == 'P' && p.empty()) return ctrlBreak;  // Pause on the Linux console
   if (final >= 'a' && final <= 'd') {
     return namedKey(rxvtArrow(final), {});  // rxvt's Shift+arrows
@@ -296,12 +301,12 @@ DecodedKey decodeCsi(std::string_view s, bool moreMayCome) {
 
 // ESC O ...: SS3 and one final, with a modifier parameter in old xterms.
 DecodedKey decodeSs3(std::string_view s, bool moreMayCome) {
-  if (s.size() < 3) return moreMayCome ? needMore() : complete(extended(24), 2);  // Alt+Shift+O
+  if (s.size() < 3) return moreMayCome ? needMore() : complete(extendedKey(24), 2);  // Alt+Shift+O
   std::size_t i = 2;
   while (i < s.size() && isParameterByte(s[i])) ++i;
   if (i > longestSequence) return invalid(i);
   if (i == s.size()) return moreMayCome ? needMore() : invalid(s.size());
-  if (!isFinalByte(s[i])) return i == 2 ? complete(extended(24), 2) : invalid(i);
+  if (!isFinalByte(s[i])) return i == 2 ? complete(extendedKey(24), 2) : invalid(i);
   const char final = s[i];
   const std::vector<long> p = numbersOf(s.substr(2, i - 2));
   const Modifiers held = p.empty() ? Modifiers{} : modifiersOf(p.back());
@@ -340,8 +345,8 @@ DecodedKey decodeEscape(std::string_view s, bool moreMayCome) {
     if (s.size() == 2 && moreMayCome) return needMore();
     if (s.size() > 2 && isParameterByte(s[2])) return dropControlString(s, moreMayCome);
   }
-  if (const std::optional<std::uint8_t> scan = altScanCode(second)) {
-    return complete(extended(*scan), 2);
+  if (const std::optional<std::uint8_t> code = altScanCode(second)) {
+    return complete(extendedKey(*code), 2);
   }
   // ESC ESC, or ESC and a byte that makes no Alt key: Esc, then a fresh start.
   return complete(character(27), 1);
@@ -390,7 +395,7 @@ DecodedKey decodeKey(std::string_view pending, bool moreMayCome, std::uint8_t er
   if (pending.empty()) return needMore();
   const auto first = static_cast<unsigned char>(pending[0]);
   if (first == 0x1B) return decodeEscape(pending, moreMayCome);
-  if (first == 0) return complete(extended(3), 1);  // Ctrl+@ / Ctrl+Space, as on a PC
+  if (first == 0) return complete(extendedKey(3), 1);  // Ctrl+@ / Ctrl+Space, as on a PC
   // BS is Backspace (Ctrl-H) whatever the erase character. DEL is Backspace
   // too, unless BS is the erase character: such a terminal sends DEL for
   // Ctrl+Backspace.

@@ -22,7 +22,9 @@ struct KeyCase {
   KeyValue key;
 };
 
-// Every form a terminal sends, with erase character DEL, in UTF-8.
+// Every form a terminal sends, with erase character DEL, in UTF-8. The scan
+// codes stand as the PC's numbers, a check on the named ones that the
+// decoder uses.
 const KeyCase keyCases[] = {
     // Cursor keys, CSI (normal mode) and SS3 (application mode).
     {"\x1b[A", ext(72)}, {"\x1b[B", ext(80)}, {"\x1b[C", ext(77)}, {"\x1b[D", ext(75)},

@@ -88,7 +88,7 @@ TEST(Printing, PrinterGoneMidSheetReportsBelowTheProgress) {
   EXPECT_TRUE(std::regex_match(session.rowText(17), reportLine("Device I/O error")))
       << session.screenText();
   EXPECT_EQ(session.rowText(18), std::string(80, ' '));
-  session.settle();  // a key typed before the wait begins is dropped
+  session.settle();  // a key sent before the wait has begun is discarded
   session.send("x");
   EXPECT_EQ(session.waitForExit(), 255);
 }
