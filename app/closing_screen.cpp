@@ -5,6 +5,7 @@
 
 #include "app/box_drawing.hpp"
 #include "app/pause_for_key.hpp"
+#include "console/screen/colours.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -27,7 +28,7 @@ static_assert(creditRows[0].size() == boxInnerWidth && creditRows[1].size() == b
 
 void drawClosingScreenAndEnd(Console& console) {
   ConsoleState& screen = console.screen();
-  screen.setColours(7, 0);
+  screen.setColours(colour::grey, colour::black);
   screen.clearScreen();
 
   screen.moveCursor(3, 9);

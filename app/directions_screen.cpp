@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "app/screens.hpp"
+#include "console/screen/colours.hpp"
 
 namespace boxdot {
 
@@ -38,10 +39,10 @@ void drawDirectionsScreen(Console& console) {
   ConsoleState& screen = console.screen();
   // Over the background the title left in force; only the foreground changes.
   screen.clearScreen();
-  screen.setColours(15, std::nullopt);
+  screen.setColours(colour::brightWhite, std::nullopt);
   screen.moveCursor(1, 17);
   screen.printText("NOTE:  You MUST have a printer to run this program!", true);
-  screen.setColours(7, std::nullopt);
+  screen.setColours(colour::grey, std::nullopt);
   for (std::string_view row : directionRows) screen.printText(row, true);
   screen.moveCursor(25, 30);
   screen.printText("Press <ENTER> to continue.........", false);

@@ -2,16 +2,13 @@
 
 #include "app/box_drawing.hpp"
 #include "app/screens.hpp"
+#include "console/screen/colours.hpp"
 
 namespace boxdot {
 
 namespace {
 
-constexpr long black = 0;
-constexpr long blue = 1;
-constexpr long red = 4;
-constexpr long grey = 7;
-constexpr long brightWhite = 15;
+using namespace colour;
 
 constexpr long bandWidth = 34;
 constexpr long boxInnerWidth = 30;

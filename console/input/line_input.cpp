@@ -10,11 +10,6 @@ namespace boxdot {
 
 namespace {
 
-struct Position {
-  int row;
-  int column;
-};
-
 // Where the line stands on the grid: from the start cell along its row, then
 // 80 cells a row on the rows below. Rows below row 24 are reached by
 // scrolling rows 1 to 24, which carries the field up with them. A field that
@@ -28,7 +23,7 @@ class InputField {
         nextRow_(std::min(firstRow_, scrollingRows) + 1) {}
 
   // The cell of `index`, scrolling first if it lies below the scrolling area.
-  Position reach(std::size_t index) {
+  CellPosition reach(std::size_t index) {
     while (lineOf(index) > 0 && rowOf(lineOf(index)) > scrollingRows) scrollUp();
     const auto offset = static_cast<std::size_t>(startColumn_ - 1) + index;
     return {rowOf(lineOf(index)), static_cast<int>(offset % screenColumns) + 1};
@@ -39,7 +34,7 @@ class InputField {
   void redraw(const Text& line, std::size_t from, std::size_t oldLength) {
     const std::size_t end = std::max(line.size(), oldLength);
     for (std::size_t i = from; i < end; ++i) {
-      const Position at = reach(i);
+      const CellPosition at = reach(i);
       screen_.placeCursor(at.row, at.column);
       screen_.writeChar(i < line.size() ? static_cast<std::uint8_t>(line[i]) : ' ');
     }
@@ -47,7 +42,7 @@ class InputField {
 
   // Puts the console's position on the cell of `index`.
   void placeCursorAt(std::size_t index) {
-    const Position at = reach(index);
+    const CellPosition at = reach(index);
     screen_.placeCursor(at.row, at.column);
   }
 

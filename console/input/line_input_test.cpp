@@ -75,7 +75,7 @@ class ReadLineTest : public ::testing::Test {
     screen.printText("", false);
     return readLine(console, linesDownPrompt, true);
   }
-  std::pair<int, int> cursor() const { return {screen.cursorRow(), screen.cursorColumn()}; }
+  CellPosition cursor() const { return screen.cursor(); }
 };
 
 TEST_F(ReadLineTest, DotsAcrossTextFollowsTheQuestionAndTheCursorStaysBehindIt) {
@@ -85,7 +85,7 @@ TEST_F(ReadLineTest, DotsAcrossTextFollowsTheQuestionAndTheCursorStaysBehindIt) 
   EXPECT_EQ(readLine(console, "", false), "12");
   EXPECT_EQ(rowText(screen, 15, 10, 66), dotsAcrossQuestion + "12 ");
   EXPECT_EQ(screen.cell(15, 64).attribute, 0x17);
-  EXPECT_EQ(cursor(), std::make_pair(15, 66));
+  EXPECT_EQ(cursor(), (CellPosition{15, 66}));
   EXPECT_FALSE(screen.cursorVisible);
   EXPECT_EQ(device.atWaits.front(), (CursorView{15, 64, true, CursorShape::underline}));
 }
@@ -97,7 +97,7 @@ TEST_F(ReadLineTest, LinesDownPromptIsWrittenAsIsAndEnterEndsTheLine) {
   EXPECT_EQ(askLinesDown(), "10");
   EXPECT_EQ(rowText(screen, 15), std::string(9, ' ') + linesDownPrompt + "10        ");
   EXPECT_EQ(device.atWaits.front().column, 71);
-  EXPECT_EQ(cursor(), std::make_pair(16, 1));
+  EXPECT_EQ(cursor(), (CellPosition{16, 1}));
   EXPECT_EQ(rowText(screen, 16), std::string(80, ' '));
 }
 
@@ -106,7 +106,7 @@ TEST_F(ReadLineTest, EnterInsideTheTextLeavesTheCursorThere) {
   device.typeText("123");
   device.keys.insert(device.keys.end(), {left, left, enter});
   EXPECT_EQ(readLine(console, "", false), "123");
-  EXPECT_EQ(cursor(), std::make_pair(15, 65));
+  EXPECT_EQ(cursor(), (CellPosition{15, 65}));
 }
 
 TEST_F(ReadLineTest, ReturnsTheLineExactlyAsTypedWithControlCodesAsGlyphs) {
@@ -126,7 +126,7 @@ TEST_F(ReadLineTest, TextWrapsOntoTheNextRowAndAShorterRedrawBlanksTheRest) {
   EXPECT_EQ(rowText(screen, 15, 71), "bcdefghijk");
   EXPECT_EQ(rowText(screen, 16, 1, 6), "lmno  ");
   EXPECT_EQ(screen.cell(16, 5).attribute, 0x17);  // blanked in the current colours
-  EXPECT_EQ(cursor(), std::make_pair(16, 1));       // Enter at index 0, then the line end
+  EXPECT_EQ(cursor(), (CellPosition{16, 1}));       // Enter at index 0, then the line end
 }
 
 TEST_F(ReadLineTest, EscEmptiesTheLineAndStaysInThePrompt) {
@@ -137,7 +137,7 @@ TEST_F(ReadLineTest, EscEmptiesTheLineAndStaysInThePrompt) {
   EXPECT_EQ(askLinesDown(), "7");
   EXPECT_EQ(rowText(screen, 15, 71), "7         ");
   EXPECT_EQ(rowText(screen, 16), std::string(80, ' '));
-  EXPECT_EQ(cursor(), std::make_pair(16, 1));
+  EXPECT_EQ(cursor(), (CellPosition{16, 1}));
 }
 
 TEST_F(ReadLineTest, InsertModeRedrawsTheShiftedTail) {
@@ -177,7 +177,7 @@ TEST_F(ReadLineTest, BreakLeavesTheCursorBehindTheText) {
     device.keys.insert(device.keys.end(), {"1", "2", left, left, breakKey, "9"});
     EXPECT_THROW(readLine(console, "", false), BreakStop);
     EXPECT_EQ(rowText(screen, 15, 64, 66), "12 ");
-    EXPECT_EQ(cursor(), std::make_pair(15, 66));
+    EXPECT_EQ(cursor(), (CellPosition{15, 66}));
     EXPECT_FALSE(screen.cursorVisible);
     EXPECT_EQ(device.keys.size(), 1u);  // the key after the break is not taken
     device.keys.clear();
@@ -197,7 +197,7 @@ TEST_F(ReadLineTest, PromptWrapsPastColumn80AndTheFieldFollowsIt) {
   EXPECT_EQ(readLine(console, "abcdef", false), "y");
   EXPECT_EQ(rowText(screen, 18, 75), "abcdef");
   EXPECT_EQ(rowText(screen, 19, 1, 2), "y ");
-  EXPECT_EQ(cursor(), std::make_pair(19, 2));
+  EXPECT_EQ(cursor(), (CellPosition{19, 2}));
 }
 
 // A text that ends in column 80 puts the cursor on the next row's first cell,
@@ -207,7 +207,7 @@ TEST_F(ReadLineTest, TextEndingInColumn80LeavesTheCursorOnTheNextRow) {
   device.keys.push_back(enter);
   EXPECT_EQ(askLinesDown(), "0123456789");
   EXPECT_EQ(device.atWaits.back(), (CursorView{16, 1, true, CursorShape::underline}));
-  EXPECT_EQ(cursor(), std::make_pair(17, 1));
+  EXPECT_EQ(cursor(), (CellPosition{17, 1}));
 
   // On row 24 the cursor's row is made by scrolling rows 1 to 24.
   screen.clearScreen();
@@ -217,7 +217,7 @@ TEST_F(ReadLineTest, TextEndingInColumn80LeavesTheCursorOnTheNextRow) {
   EXPECT_THROW(readLine(console, "", false), BreakStop);
   EXPECT_EQ(rowText(screen, 23, 71), "0123456789");
   EXPECT_EQ(device.atWaits.back(), (CursorView{24, 1, true, CursorShape::underline}));
-  EXPECT_EQ(cursor(), std::make_pair(24, 1));
+  EXPECT_EQ(cursor(), (CellPosition{24, 1}));
 }
 
 TEST_F(ReadLineTest, LongLineOnRow24ScrollsRows1To24Only) {
@@ -242,7 +242,7 @@ TEST_F(ReadLineTest, LongLineOnRow24ScrollsRows1To24Only) {
   EXPECT_EQ(rowText(screen, 24), std::string(15, 'x') + std::string(65, ' '));
   EXPECT_EQ(screen.cell(24, 80).attribute, 0x17);
   EXPECT_EQ(rowText(screen, 25), bottom);
-  EXPECT_EQ(cursor(), std::make_pair(21, 2));
+  EXPECT_EQ(cursor(), (CellPosition{21, 2}));
 }
 
 // The grid wraps row 25 onto row 24 by scrolling rows 1 to 24; the field
@@ -257,7 +257,7 @@ TEST_F(ReadLineTest, FieldOnRow25ContinuesOnRow24) {
   EXPECT_EQ(rowText(screen, 25, 75), "123456");
   EXPECT_EQ(rowText(screen, 24, 1, 5), "789  ");
   EXPECT_EQ(rowText(screen, 23, 1, 5), "above");
-  EXPECT_EQ(cursor(), std::make_pair(25, 75));
+  EXPECT_EQ(cursor(), (CellPosition{25, 75}));
 }
 
 }  // namespace

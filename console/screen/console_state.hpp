@@ -15,6 +15,13 @@ inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
 inline constexpr int scrollingRows = 24;  // rows 1 to 24 scroll; row 25 never
 
+// A place on the grid: row 1-25 and column 1-80 (81 where a wrap is pending).
+struct CellPosition {
+  int row;
+  int column;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
 // Attribute byte: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
 struct Cell {
   std::uint8_t code = 32;
@@ -57,6 +64,7 @@ class ConsoleState {
   const Grid& cells() const { return cells_; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }  // 81: wrap pending
+  CellPosition cursor() const { return {cursorRow_, cursorColumn_}; }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   std::uint8_t attribute() const { return attribute_; }

@@ -1,10 +1,20 @@
 #pragma once
 // Small readers for tests of screen logic.
 
+#include <ostream>
 #include <string>
 
 #include "console/screen/console_state.hpp"
 #include "termination/run_time_error.hpp"
+
+namespace boxdot {
+
+// How a failed check shows a place on the grid.
+inline void PrintTo(const CellPosition& at, std::ostream* out) {
+  *out << "(" << at.row << ", " << at.column << ")";
+}
+
+}  // namespace boxdot
 
 namespace boxdot::testing {
 

@@ -266,7 +266,7 @@ void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
 void Renderer::beginFullPaint(std::string& out) {
   out += csi;
   out += "1;25r";  // DECSTBM; homes the cursor
-  cursor_ = Position{1, 1};
+  cursor_ = CellPosition{1, 1};
   out += "\x1b(B";  // SCS: G0 is ASCII
   charset_ = Charset::ascii;
   usePen(out, Pen{7, 0, false});
@@ -274,7 +274,7 @@ void Renderer::beginFullPaint(std::string& out) {
   out += "2J";  // ED 2: erase the display in the current (black) background
 }
 
-void Renderer::drawCell(std::string& out, Position at, const Cell& cell,
+void Renderer::drawCell(std::string& out, CellPosition at, const Cell& cell,
                         const ConsoleState& screen) {
   moveTo(out, at, screen);
   const Look look = lookOf(cell);
@@ -284,7 +284,7 @@ void Renderer::drawCell(std::string& out, Position at, const Cell& cell,
   // After column 80 the terminal holds a pending wrap, or has wrapped on a
   // terminal without late wrap: never rely on either, move absolutely next.
   if (at.column < screenColumns) {
-    cursor_ = Position{at.row, at.column + 1};
+    cursor_ = CellPosition{at.row, at.column + 1};
   } else {
     cursor_.reset();
   }
@@ -294,7 +294,7 @@ void Renderer::drawCell(std::string& out, Position at, const Cell& cell,
 // by one along the row, where rewriting unchanged cells of the target row
 // (from the cursor, or from column 1 after CR) may beat a move. The cursor
 // is known only where no wrap is pending, so relative moves are safe.
-void Renderer::moveTo(std::string& out, Position to, const ConsoleState& screen) {
+void Renderer::moveTo(std::string& out, CellPosition to, const ConsoleState& screen) {
   if (cursor_ == to) return;
   Shortest best(cursorPosition(to.row, to.column));
   if (cursor_) {

@@ -53,11 +53,6 @@ class Renderer {
     bool blink;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
-  struct Position {
-    int row;
-    int column;
-    friend bool operator==(const Position&, const Position&) = default;
-  };
   enum class Charset { ascii, decGraphics };
   // How one cell is drawn: the pen, the bytes, and the G0 set they need.
   struct Look {
@@ -68,10 +63,10 @@ class Renderer {
 
   Look lookOf(const Cell& cell) const;
   void drawGrid(std::string& out, const ConsoleState& screen);
-  void drawCell(std::string& out, Position at, const Cell& cell, const ConsoleState& screen);
+  void drawCell(std::string& out, CellPosition at, const Cell& cell, const ConsoleState& screen);
   void drawSizeMessage(std::string& out, int rows, int columns);
   void beginFullPaint(std::string& out);
-  void moveTo(std::string& out, Position to, const ConsoleState& screen);
+  void moveTo(std::string& out, CellPosition to, const ConsoleState& screen);
   std::optional<std::string> rewrite(const ConsoleState& screen, int row, int from, int to,
                                      std::size_t limit) const;
   void placeCursor(std::string& out, const ConsoleState& screen);
@@ -85,7 +80,7 @@ class Renderer {
   bool cellsKnown_ = false;
   bool messageShown_ = false;
   std::optional<std::pair<int, int>> terminalSize_;
-  std::optional<Position> cursor_;
+  std::optional<CellPosition> cursor_;
   std::optional<Pen> pen_;
   std::optional<Charset> charset_;
   std::optional<bool> cursorVisible_;
