@@ -3,7 +3,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace boxdot {
 
@@ -20,10 +20,12 @@ constexpr int connectPatience = 30000;
 
 double pointsFromHundredthsOfMillimetres(int value) { return value * pointsPerInch / 2540.0; }
 
+// Whatever the locale: the filters read a full stop.
 std::string decimal(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
+  const auto [end, failure] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  return failure == std::errc() ? std::string(text, end) : "0";
 }
 
 // Never asks anyone for a password: the program owns the terminal. A job
