@@ -100,7 +100,7 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
     : terminal_(fd),
       settings_(settings),
       saved_(saved),
-      renderer_(RenderOptions{settings.utf8, settings.trueColour}),
+      renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole}),
       decoder_(eraseCharOf(saved), settings.utf8) {}
 
 TerminalDevice::~TerminalDevice() {

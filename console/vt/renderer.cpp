@@ -138,6 +138,14 @@ int decscusrOf(CursorShape shape) {
   return shape == CursorShape::halfBlock ? 2 : 4;
 }
 
+// The Linux console ignores DECSCUSR but has a true half block: its own
+// CSI ? Ps c, 4 the lower half, 2 an underline.
+std::string linuxCursorShapeSequence(CursorShape shape) {
+  std::string s(csi);
+  s += shape == CursorShape::halfBlock ? "?4c" : "?2c";
+  return s;
+}
+
 // Greedy word wrap; a word longer than the width is cut.
 std::vector<std::string> wrapWords(std::string_view text, std::size_t width) {
   std::vector<std::string> lines;
@@ -338,7 +346,8 @@ void Renderer::placeCursor(std::string& out, const ConsoleState& screen) {
   if (!screen.cursorVisible) return;
   moveTo(out, {screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns)}, screen);
   if (cursorShape_ != screen.cursorShape) {
-    out += cursorShapeSequence(decscusrOf(screen.cursorShape));
+    out += options_.linuxConsole ? linuxCursorShapeSequence(screen.cursorShape)
+                                 : cursorShapeSequence(decscusrOf(screen.cursorShape));
     cursorShape_ = screen.cursorShape;
   }
   if (cursorVisible_ != true) {

@@ -15,6 +15,7 @@ namespace boxdot {
 struct RenderOptions {
   bool utf8 = true;         // the locale's codeset is UTF-8
   bool trueColour = false;  // COLORTERM is truecolor or 24bit
+  bool linuxConsole = false;  // the Linux console: cursor shape by CSI ? Ps c, not DECSCUSR
 };
 
 class Renderer {

@@ -472,6 +472,21 @@ TEST(Renderer, CursorShowsVisibilityShapeAndPendingWrap) {
   EXPECT_EQ(firstDifference(t, s, {}), "");
 }
 
+TEST(Renderer, LinuxConsoleTakesTheShapeFromItsOwnSequence) {
+  ConsoleState s;
+  s.cursorVisible = true;
+  RenderOptions options;
+  options.linuxConsole = true;
+  Renderer r(options);
+  const std::string underline = r.frame(s, screenRows, screenColumns);
+  EXPECT_EQ(count(underline, "\x1b[?2c"), 1u);
+  s.cursorShape = CursorShape::halfBlock;
+  const std::string halfBlock = r.frame(s, screenRows, screenColumns);
+  EXPECT_EQ(count(halfBlock, "\x1b[?4c"), 1u);
+  EXPECT_EQ(count(underline + halfBlock, " q"), 0u) << "no DECSCUSR";
+  EXPECT_EQ(r.frame(s, screenRows, screenColumns), "") << "the shape is remembered";
+}
+
 TEST(Renderer, OneBellPerFrameWhateverTheBeepsSinceTheLast) {
   ConsoleState s;
   TestTerminal t(screenRows, screenColumns, true);
