@@ -76,8 +76,12 @@ TEST_F(ClosingScreenTest, CreditRowsAreSixtyTwoCharactersOfCodePage437Text) {
   drawOverBlue();
   const ConsoleState& s = device.shownAtPause;
   for (int row = 4; row <= 6; ++row) {
-    std::string credit = rowText(s, row).substr(9, 62);
-    ASSERT_EQ(credit.size(), 62u);
+    // Exactly the 62 columns between the frame's bars, in columns 9 and 72.
+    const std::string line = rowText(s, row);
+    EXPECT_EQ(line[8], '\xBA') << row;
+    EXPECT_EQ(line[71], '\xBA') << row;
+    const std::string credit = line.substr(9, 62);
+    EXPECT_EQ(credit.find('\xBA'), std::string::npos) << row;
     for (char c : credit) EXPECT_GE(static_cast<unsigned char>(c), 32) << row;
     EXPECT_NE(credit.find("boxdot"), std::string::npos) << row;
   }

@@ -21,7 +21,30 @@ enum class ScreenState {
   Closing,
 };
 
-inline constexpr std::size_t screenStateCount = 10;
+// Counts the states from Title on. The switch names every state, so a new one
+// does not compile (-Wswitch) until it is named here and counted.
+constexpr std::size_t countScreenStates() {
+  std::size_t count = 0;
+  for (;;) {
+    switch (static_cast<ScreenState>(count)) {
+      case ScreenState::Title:
+      case ScreenState::Directions:
+      case ScreenState::DotsAcrossPrompt:
+      case ScreenState::LinesDownPrompt:
+      case ScreenState::PenSizePrompt:
+      case ScreenState::WidthConfirmation:
+      case ScreenState::PrinterReadyPrompt:
+      case ScreenState::PrintingSheet:
+      case ScreenState::JobCompleted:
+      case ScreenState::Closing:
+        ++count;
+        continue;
+    }
+    return count;
+  }
+}
+
+inline constexpr std::size_t screenStateCount = countScreenStates();
 
 // The program's whole data. Every entry to the title puts it back to these
 // start values.

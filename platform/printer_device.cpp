@@ -131,6 +131,7 @@ void PrinterDevice::close() {
   ::close(fd_);  // never retried: on Linux the descriptor is gone either way
   fd_ = -1;
   lineprinter_ = false;
+  pollTellsNothing_ = false;
   savedModes_.reset();
   savedAbort_.reset();
 }
@@ -141,7 +142,7 @@ void PrinterDevice::writeBytes(std::string_view bytes) {
 
 void PrinterDevice::writeByte(char byte) {
   std::optional<steady_clock::time_point> deadline;
-  bool devicePolls = true;
+  bool saidWritable = false;
   for (;;) {
     const ssize_t written = ::write(fd_, &byte, 1);
     if (written == 1) return;
@@ -149,20 +150,20 @@ void PrinterDevice::writeByte(char byte) {
     const int failure = errno;
     if (failure == EINTR) continue;
     if (failure != EAGAIN && failure != EWOULDBLOCK) raiseWriteError(failure);
+    // Writable, and yet refused: poll() tells nothing for this device, from
+    // now on until it is closed.
+    if (saidWritable) pollTellsNothing_ = true;
     if (!deadline) deadline = steady_clock::now() + timeout_;
-    const bool saidWritable = waitUntilWritable(*deadline, devicePolls);
+    saidWritable = waitUntilWritable(*deadline);
     if (!saidWritable && steady_clock::now() >= *deadline) raiseWriteError(ETIMEDOUT);
-    // Writable, and yet the next write may refuse again: then poll() tells
-    // nothing for this device.
-    devicePolls = !saidWritable;
   }
 }
 
-bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline, bool devicePolls) {
+bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
   for (;;) {
     const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (left <= milliseconds::zero()) return false;
-    if (devicePolls) {
+    if (!pollTellsNothing_) {
       pollfd watch{fd_, POLLOUT, 0};
       const int ready =
           ::poll(&watch, 1, static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));

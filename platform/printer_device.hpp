@@ -44,13 +44,14 @@ class PrinterDevice {
  private:
   void writeByte(char byte);
   // Waits until the device may take a byte or the deadline passes; true when
-  // poll() said writable. `devicePolls` false: only pauses briefly.
-  bool waitUntilWritable(std::chrono::steady_clock::time_point deadline, bool devicePolls);
+  // poll() said writable. Only pauses briefly where poll() tells nothing.
+  bool waitUntilWritable(std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void raiseWriteError(int errnoValue);
 
   int fd_ = -1;
   std::chrono::milliseconds timeout_{defaultPrinterTimeout};
   bool lineprinter_ = false;  // lp or usblp: LPABORT and LPGETSTATUS apply
+  bool pollTellsNothing_ = false;  // poll() said writable and the write was refused
   std::optional<termios> savedModes_;
   std::optional<bool> savedAbort_;
 };

@@ -42,11 +42,6 @@ class Console {
 
   // Brings the display up to date with the grid.
   void present() { device_.present(screen_); }
-  // Shows the screen, then takes a waiting key or the empty text.
-  KeyValue pollKey() {
-    present();
-    return device_.pollKey();
-  }
   // Shows the screen, then blocks until a key arrives.
   KeyValue waitKey() {
     present();

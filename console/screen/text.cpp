@@ -38,15 +38,9 @@ Text joinText(const Text& first, const Text& second) {
 }
 
 Order compareText(const Text& first, const Text& second) {
-  // std::string compares chars, which may be signed; compare as unsigned codes.
-  const std::size_t common = first.size() < second.size() ? first.size() : second.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto a = static_cast<unsigned char>(first[i]);
-    const auto b = static_cast<unsigned char>(second[i]);
-    if (a != b) return a < b ? Order::less : Order::greater;
-  }
-  if (first.size() == second.size()) return Order::equal;
-  return first.size() < second.size() ? Order::less : Order::greater;
+  // std::char_traits<char> compares bytes as unsigned char, as codes should.
+  const int order = first.compare(second);
+  return order < 0 ? Order::less : order > 0 ? Order::greater : Order::equal;
 }
 
 }  // namespace boxdot
