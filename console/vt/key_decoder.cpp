@@ -1,5 +1,6 @@
 // One file on purpose: the tables of what each terminal sends for a key and
 // the parser that reads those bytes are one job, read side by side.
+
 #include "console/vt/key_decoder.hpp"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // One file on purpose: the grid-to-bytes rules share the memory of what the
 // terminal shows, and splitting them would put that memory in two places.
+
 #include "console/vt/renderer.hpp"
 
 #include <algorithm>

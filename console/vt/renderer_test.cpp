@@ -1,5 +1,6 @@
 // One file on purpose: every renderer test replays bytes into the same
 // libvterm terminal and shares its cell-by-cell comparison.
+
 #include "console/vt/renderer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // One file on purpose: the pseudo-terminal, the child process and the
 // libvterm screen they feed are one fixture and change together.
+
 #include "tests/e2e/harness.hpp"
 
 #include <fcntl.h>
