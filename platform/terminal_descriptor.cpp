@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <string>
 
 namespace boxdot {
 
@@ -26,12 +28,11 @@ long long nowMs() noexcept {
 std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept {
   const int savedErrno = errno;
   std::size_t done = 0;
-  long long giveUpAt = patienceMs < 0 ? -1 : nowMs() + patienceMs;
+  const long long giveUpAt = patienceMs < 0 ? -1 : nowMs() + patienceMs;
   while (done < length) {
     const ssize_t n = ::write(fd, data + done, length - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      if (patienceMs >= 0) giveUpAt = nowMs() + patienceMs;  // it takes bytes: patience anew
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -69,7 +70,25 @@ void wakeThrough(int fd) noexcept {
   [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
 }
 
-TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd) {
+namespace {
+
+// The open file description of `fd` is the shell's too: the non-blocking
+// one is a new open of the same terminal.
+int openForOutput(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int out = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (out < 0) return fd;
+  struct stat mine{}, theirs{};
+  if (fstat(fd, &mine) != 0 || fstat(out, &theirs) != 0 || mine.st_rdev != theirs.st_rdev) {
+    ::close(out);
+    return fd;
+  }
+  return out;
+}
+
+}  // namespace
+
+TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd), outFd_(openForOutput(fd)) {
   std::array<int, 2> pipeEnds{-1, -1};
   if (pipe2(pipeEnds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead_ = pipeEnds[0];
@@ -80,11 +99,12 @@ TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd) {
 TerminalDescriptor::~TerminalDescriptor() {
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
+  if (outFd_ != fd_) ::close(outFd_);
   ::close(fd_);
 }
 
 bool TerminalDescriptor::writeAll(std::string_view bytes) {
-  return writeWithin(fd_, bytes.data(), bytes.size(), -1) == bytes.size();
+  return writeWithin(outFd_, bytes.data(), bytes.size(), -1) == bytes.size();
 }
 
 bool TerminalDescriptor::readByte(char& byte) {

@@ -10,10 +10,10 @@
 
 namespace boxdot {
 
-// Writes `data` to `fd` until all of it is out, the terminal fails, or the
-// terminal has taken nothing for `patienceMs` (-1: wait as long as it takes).
-// A descriptor without O_NONBLOCK may block inside write() whatever the
-// patience. Async-signal-safe. Returns how many bytes went out.
+// Writes `data` to `fd` until all of it is out, the terminal fails, or
+// `patienceMs` have passed (-1: wait as long as it takes). Only a descriptor
+// with O_NONBLOCK keeps to the patience: any other may block in write().
+// Async-signal-safe. Returns how many bytes went out.
 std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept;
 
 // Sets the modes at once (keys still queued stay queued), also from the
@@ -31,7 +31,13 @@ class TerminalDescriptor {
   TerminalDescriptor(const TerminalDescriptor&) = delete;
   TerminalDescriptor& operator=(const TerminalDescriptor&) = delete;
 
+  // For reading, the modes and the ioctls.
   int fd() const { return fd_; }
+  // For writing: the same terminal opened once more, with O_NONBLOCK on this
+  // open file description only, so that the shell's stays as it was and a
+  // write can give up on a terminal that takes nothing. fd() where the
+  // terminal cannot be opened again.
+  int outFd() const { return outFd_; }
   // The pipe end that signal handlers write to (-1 without a pipe).
   int wakeFd() const { return wakeWrite_; }
 
@@ -51,6 +57,7 @@ class TerminalDescriptor {
 
  private:
   int fd_;
+  int outFd_;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
 };

@@ -77,7 +77,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(fd, TerminalSettings::fromEnvironment(), saved));
   // Armed before raw mode, so that no moment leaves it unguarded.
-  armEmergencyRestore(fd, saved, device->terminal_.wakeFd());
+  armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
   device->armed_ = true;
   device->enterRawMode();
   return device;
@@ -254,10 +254,11 @@ void TerminalDevice::restore(const ConsoleState& screen) {
   if (restored_) return;
   restored_ = true;
   // A signal handler may have handed the terminal back already.
-  if (armed_ && !claimHandBack()) return;
-  const std::string leave = leaveBytes(screen);
-  writeWithin(terminal_.fd(), leave.data(), leave.size(), 0);
-  terminal_.setModes(saved_);
+  if (armed_ && handedBack()) return;
+  // The modes are claimed only after the bytes: a signal that comes while
+  // they go out still finds the whole restore to do.
+  terminal_.writeAll(leaveBytes(screen));
+  if (!armed_ || claimHandBack()) terminal_.setModes(saved_);
 }
 
 bool TerminalDevice::isSameTerminal(int fd) const {

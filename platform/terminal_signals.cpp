@@ -20,6 +20,7 @@ namespace {
 // What the signal handlers need, prepared ahead: nothing here allocates.
 struct Emergency {
   std::atomic<int> fd{-1};
+  std::atomic<int> outFd{-1};
   termios saved{};
   termios raw{};
   std::array<std::array<char, 512>, 2> leave{};
@@ -39,11 +40,12 @@ std::terminate_handler previousTerminate = nullptr;
 constexpr std::array fatalSignals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
                                   SIGBUS,  SIGILL, SIGFPE, SIGABRT};
 
-// A non-blocking terminal that takes nothing is given up at once.
-constexpr int emergencyPatienceMs = 0;
+// A terminal that reads nothing (a hung emulator, a stalled link) must not
+// keep the process alive: its bytes are given up after this.
+constexpr int emergencyPatienceMs = 250;
 
-void writePrepared(int fd, const char* data, std::size_t length) noexcept {
-  writeWithin(fd, data, length, emergencyPatienceMs);
+void writePrepared(const char* data, std::size_t length) noexcept {
+  writeWithin(emergency.outFd.load(), data, length, emergencyPatienceMs);
 }
 
 void handBackModes(bool withOutput) noexcept {
@@ -51,7 +53,7 @@ void handBackModes(bool withOutput) noexcept {
   if (fd < 0) return;
   if (withOutput) {
     const auto slot = static_cast<std::size_t>(emergency.activeLeave.load());
-    writePrepared(fd, emergency.leave[slot].data(), emergency.leaveLength[slot].load());
+    writePrepared(emergency.leave[slot].data(), emergency.leaveLength[slot].load());
   }
   setModesAnywhere(fd, emergency.saved);
 }
@@ -62,7 +64,7 @@ void resumeAfterStop() noexcept {
   if (fd < 0 || emergency.handedBack.load()) return;
   if (tcgetpgrp(fd) != getpgrp()) return;  // continued in the background
   setModesAnywhere(fd, emergency.raw);
-  writePrepared(fd, emergency.enter.data(), emergency.enterLength);
+  writePrepared(emergency.enter.data(), emergency.enterLength);
   emergency.suspended.store(false);
   emergency.repaintWanted.store(true);
   wakeThrough(emergency.wakeFd.load());
@@ -132,8 +134,9 @@ void installSignalHandlers() {
 
 }  // namespace
 
-void armEmergencyRestore(int fd, const termios& saved, int wakeFd) {
+void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd) {
   emergency.saved = saved;
+  emergency.outFd.store(outFd);
   emergency.handedBack.store(false);
   emergency.suspended.store(false);
   emergency.wakeFd.store(wakeFd);
@@ -169,6 +172,8 @@ void restoreTerminalInEmergency(bool withOutput) noexcept {
 }
 
 bool claimHandBack() noexcept { return !emergency.handedBack.exchange(true); }
+
+bool handedBack() noexcept { return emergency.handedBack.load(); }
 
 SignalNews takeSignalNews() noexcept {
   SignalNews news;

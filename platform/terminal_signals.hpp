@@ -10,10 +10,11 @@
 
 namespace boxdot {
 
-// Points the emergency restore at terminal `fd`, to put back `saved`, and
-// installs the handlers. Signals that the main flow must hear of are written
-// to `wakeFd` (-1: none).
-void armEmergencyRestore(int fd, const termios& saved, int wakeFd);
+// Points the emergency restore at terminal `fd` (its modes; bytes go to
+// `outFd`, best non-blocking), to put back `saved`, and installs the
+// handlers. Signals that the main flow must hear of are written to `wakeFd`
+// (-1: none).
+void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd);
 // The terminal is closing: the handlers leave it alone from now on.
 void disarmEmergencyRestore();
 
@@ -28,9 +29,10 @@ void prepareEmergencyResume(const termios& raw, std::string_view enter);
 // prepared bytes (unless `withOutput` is false, as after a hangup) and the
 // saved modes. Does nothing the second time or when nothing is armed.
 void restoreTerminalInEmergency(bool withOutput) noexcept;
-// Claims the final hand-back for the caller; false when a handler (or an
-// earlier call) has done it already.
+// Claims the final hand-back of the modes for the caller; false when a
+// handler (or an earlier call) has done it already.
 bool claimHandBack() noexcept;
+bool handedBack() noexcept;
 
 // What happened since the last look: a new window size, or a resume from a
 // stop; either way the terminal's contents are unknown now.
