@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/device_restore.hpp"
+
 namespace boxdot {
 
 namespace {
@@ -100,6 +102,8 @@ void PrinterDevice::open(const PrinterSettings& settings) {
 
   termios modes{};
   if (::tcgetattr(fd, &modes) == 0) {
+    // Armed before the switch, so that no moment leaves the device changed.
+    armDeviceRestore(fd, DeviceSettings{modes, std::nullopt});
     termios raw = modes;
     // Output processing would turn LF into CR LF and expand tabs.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR | OCRNL | ONOCR | ONLRET);
@@ -107,6 +111,7 @@ void PrinterDevice::open(const PrinterSettings& settings) {
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
       const int failure = errno;
+      disarmDeviceRestore();
       ::close(fd);
       raiseFatalError(printerErrorFor(PrinterStep::open, failure));
     }
@@ -120,14 +125,15 @@ void PrinterDevice::open(const PrinterSettings& settings) {
     // Failures return at once instead of the driver retrying for ever.
     int flags = 0;
     savedAbort_ = ::ioctl(fd_, LPGETFLAGS, &flags) == 0 && (flags & LP_ABORT) != 0;
+    armDeviceRestore(fd_, DeviceSettings{savedModes_, savedAbort_});
     ::ioctl(fd_, LPABORT, 1);
   }
 }
 
 void PrinterDevice::close() {
   if (fd_ < 0) return;
-  if (savedModes_) ::tcsetattr(fd_, TCSANOW, &*savedModes_);
-  if (lineprinter_) ::ioctl(fd_, LPABORT, *savedAbort_ ? 1 : 0);
+  restoreDeviceSettings(fd_, DeviceSettings{savedModes_, savedAbort_});
+  disarmDeviceRestore();
   ::close(fd_);  // never retried: on Linux the descriptor is gone either way
   fd_ = -1;
   lineprinter_ = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/device_restore.hpp"
 #include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {
@@ -166,6 +167,7 @@ void prepareEmergencyResume(const termios& raw, std::string_view enter) {
 }
 
 void restoreTerminalInEmergency(bool withOutput) noexcept {
+  restoreDeviceInEmergency();
   if (emergency.fd.load() < 0 || emergency.handedBack.exchange(true)) return;
   // After a stop the bytes already went out; the modes are put back anyway.
   handBackModes(withOutput && !emergency.suspended.load());

@@ -27,7 +27,8 @@ void prepareEmergencyResume(const termios& raw, std::string_view enter);
 
 // Hands the armed terminal back using only async-signal-safe calls: the
 // prepared bytes (unless `withOutput` is false, as after a hangup) and the
-// saved modes. Does nothing the second time or when nothing is armed.
+// saved modes; and the printer device its settings. Does nothing the second
+// time or when nothing is armed.
 void restoreTerminalInEmergency(bool withOutput) noexcept;
 // Claims the final hand-back of the modes for the caller; false when a
 // handler (or an earlier call) has done it already.

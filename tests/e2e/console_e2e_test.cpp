@@ -158,7 +158,7 @@ TEST(ConsoleOnTerminal, NormalEndGivesTheTerminalBack) {
   Options options = demo();
   options.cursorShape = 4;  // steady underline
   Session session(options);
-  const termios before = session.modes();
+  const termios before = session.modesAtStart();
   session.waitUntilRaw();
   ASSERT_TRUE(session.waitForText(25, 1, "Row 25"));
   session.send("q");
@@ -179,7 +179,7 @@ TEST(ConsoleOnTerminal, TerminationSignalGivesTheTerminalBack) {
   for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signalNumber);
     Session session(demo());
-    const termios before = session.modes();
+    const termios before = session.modesAtStart();
     session.waitUntilRaw();
     ASSERT_TRUE(session.waitForText(25, 1, "Row 25"));
     session.signal(signalNumber);
@@ -193,7 +193,7 @@ TEST(ConsoleOnTerminal, TerminationSignalGivesTheTerminalBack) {
 
 TEST(ConsoleOnTerminal, UncaughtExceptionGivesTheTerminalBack) {
   Session session(demo({"--throw"}));
-  const termios before = session.modes();
+  const termios before = session.modesAtStart();
   session.waitUntilRaw();
   ASSERT_TRUE(session.waitForText(25, 1, "Row 25"));
   session.send("x");

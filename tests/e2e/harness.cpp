@@ -129,6 +129,7 @@ struct Session::State {
   // Kept open so that the input queue outlives the child (inputLeftOver)
   // and the master never reads EIO.
   int slave = -1;
+  termios modesAtStart{};
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   std::string output;
@@ -182,6 +183,7 @@ struct Session::State {
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    tcgetattr(slave, &modesAtStart);
     // Typed before the program starts: waits in the line discipline.
     if (!options.typedAhead.empty()) {
       const ssize_t n = ::write(master, options.typedAhead.data(), options.typedAhead.size());
@@ -485,6 +487,8 @@ termios Session::modes() const {
   return t;
 }
 
+termios Session::modesAtStart() const { return state_->modesAtStart; }
+
 std::string Session::inputLeftOver() {
   // Non-canonical for a moment, so that a partial line can be read too;
   // TCSANOW keeps what is queued.
@@ -505,6 +509,14 @@ std::string Session::inputLeftOver() {
   }
   tcsetattr(state_->slave, TCSANOW, &saved);
   return left;
+}
+
+void Session::holdOutput(bool held) { tcflow(state_->slave, held ? TCOOFF : TCOON); }
+
+void Session::hangUp() {
+  state_->drain();
+  ::close(state_->master);
+  state_->master = -1;
 }
 
 void Session::resize(int rows, int columns) {

@@ -123,9 +123,17 @@ class Session {
   void signal(int signalNumber);
   // The terminal's modes as they are now.
   termios modes() const;
+  // The terminal's modes before the child started.
+  termios modesAtStart() const;
   // After the child ended: the bytes still waiting in the terminal's input
   // queue, which a shell would read next. Reading them empties the queue.
   std::string inputLeftOver();
+  // Stops (or lets go on) the terminal's output, as a terminal that reads
+  // nothing more would: the child's writes wait.
+  void holdOutput(bool held);
+  // Closes the terminal as a closed emulator window would: the child gets
+  // SIGHUP and its reads end.
+  void hangUp();
   // Resizes the terminal (and the libvterm screen); the child gets SIGWINCH.
   void resize(int rows, int columns);
   // Everything the child wrote to the terminal so far.

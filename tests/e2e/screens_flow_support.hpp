@@ -64,7 +64,9 @@ inline const std::string titleQuestion = "Do you want directions? <Y>es / <N>o /
 // Starts the program and waits for the whole title screen.
 inline void startAtTitle(Session& session) {
   session.waitUntilRaw();
-  ASSERT_TRUE(session.waitForText(25, 14, "Made by the boxdot project")) << session.screenText();
+  // The whole last row: a frame may reach the terminal in more than one read.
+  ASSERT_TRUE(session.waitForText(25, 14, "Made by the boxdot project - free Squarefence sheets"))
+      << session.screenText();
   ASSERT_TRUE(session.waitForText(15, 2, titleQuestion)) << session.screenText();
 }
 

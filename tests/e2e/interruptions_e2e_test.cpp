@@ -1,0 +1,114 @@
+// The program interrupted as users and systems interrupt it: fatal signals,
+// a terminal that hangs up or reads nothing, a stop under a shell, keys
+// typed before it started. Nothing is left changed and no key is lost.
+
+#include <gtest/gtest.h>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/testing/printer_test_support.hpp"
+#include "tests/e2e/harness.hpp"
+#include "tests/e2e/screens_flow_support.hpp"
+
+namespace boxdot::e2e {
+namespace {
+
+using flow::startAtTitle;
+using testing::PrinterPty;
+
+const std::string jobCompleted = "Job completed............Do you want to do that again? <Y/N>";
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+termios modesOf(int fd) {
+  termios modes{};
+  tcgetattr(fd, &modes);
+  return modes;
+}
+
+Options printingTo(const PrinterPty& printer) {
+  Options options;
+  options.env = {{"BOXDOT_PRINTER", printer.path()}};
+  return options;
+}
+
+struct Ending {
+  const char* name;
+  std::function<void(Session&)> end;
+  int status;
+  bool terminalStays = true;  // a closed terminal has no modes to give back
+};
+
+const Ending endings[] = {
+    {"SIGTERM", [](Session& s) { s.signal(SIGTERM); }, 128 + SIGTERM},
+    {"SIGHUP", [](Session& s) { s.signal(SIGHUP); }, 128 + SIGHUP},
+    {"SIGINT", [](Session& s) { s.signal(SIGINT); }, 128 + SIGINT},
+    {"SIGQUIT", [](Session& s) { s.signal(SIGQUIT); }, 128 + SIGQUIT},
+    {"SIGSEGV", [](Session& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
+    {"terminal closed", [](Session& s) { s.hangUp(); }, 128 + SIGHUP, false},
+};
+
+// The printer, a pseudo-terminal, takes nothing: the sheet is under way
+// when the end comes.
+TEST(Interrupted, MidSheetThePrinterGetsItsSettingsBack) {
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    PrinterPty printer;
+    const termios before = modesOf(printer.slave());
+    ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);
+    Session session(printingTo(printer));
+    const termios terminalBefore = session.modesAtStart();
+    startAtTitle(session);
+    session.send("n65\r132\rby\r");
+    ASSERT_TRUE(session.waitUntil(
+        [&](const Session&) { return !sameModes(modesOf(printer.slave()), before); }));
+    ending.end(session);
+    EXPECT_EQ(session.waitForExit(), ending.status);
+    EXPECT_TRUE(sameModes(modesOf(printer.slave()), before));
+    if (ending.terminalStays) {
+      EXPECT_TRUE(sameModes(session.modes(), terminalBefore));
+    }
+    ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
+  }
+}
+
+// The channel stays open at the job-completed question.
+TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
+  PrinterPty printer;
+  const termios before = modesOf(printer.slave());
+  Session session(printingTo(printer));
+  startAtTitle(session);
+  session.send("n2\r2\rsy\r");
+  ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+  EXPECT_EQ(printer.receivedSoFar(), " . .\r\n . .\r\n");
+  EXPECT_FALSE(sameModes(modesOf(printer.slave()), before));
+  session.signal(SIGTERM);
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  EXPECT_TRUE(sameModes(modesOf(printer.slave()), before));
+}
+
+// A hung emulator or a stalled link: the terminal takes no byte more, and
+// the program still ends on SIGTERM, its modes given back.
+TEST(Interrupted, TerminalThatReadsNothingDoesNotKeepTheProgramFromEnding) {
+  Session session;
+  const termios before = session.modesAtStart();
+  startAtTitle(session);
+  session.holdOutput(true);
+  session.send("n");  // the next screen waits to be written
+  session.signal(SIGTERM);
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  session.holdOutput(false);
+  EXPECT_TRUE(sameModes(session.modes(), before));
+}
+
+}  // namespace
+}  // namespace boxdot::e2e
