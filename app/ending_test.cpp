@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ std::string padded(std::string text) {
 
 class LoggingEnding : public ConsoleEnding {
  public:
-  LoggingEnding(Console& console, PrinterChannel& printer, std::vector<std::string>& events)
-      : ConsoleEnding(console, printer), log(events) {}
+  LoggingEnding(Console& console, PrinterChannel& printer, std::vector<std::string>& events,
+                int outputFd)
+      : ConsoleEnding(console, printer, outputFd), log(events) {}
   void closePrinter() override {
     log.push_back("close printer");
     ConsoleEnding::closePrinter();
@@ -67,10 +69,11 @@ class ProgramEndingTest : public ::testing::Test {
   LoggingDevice device{log};
   Console console{device};
   PrinterChannel printer;
-  LoggingEnding port{console, printer, log};
+  std::optional<LoggingEnding> port;
 
   ProgramEnding ending(bool atTerminal, bool outputIsTerminal, int outputFd = -1) {
-    return ProgramEnding(port, {atTerminal, outputIsTerminal, outputFd});
+    port.emplace(console, printer, log, outputFd);
+    return ProgramEnding(*port, {atTerminal, outputIsTerminal});
   }
 };
 

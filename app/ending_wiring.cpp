@@ -1,11 +1,17 @@
 #include "app/ending_wiring.hpp"
 
+#include "platform/terminal_descriptor.hpp"
+
 namespace boxdot {
 
 // The text bypasses the item rules, so the grid stays what the terminal shows.
 void ConsoleEnding::writeOnScreen(std::string_view bytes) {
   console_.screen().writeTeletype(bytes);
   console_.present();
+}
+
+void ConsoleEnding::writeOnStandardOutput(std::string_view bytes) {
+  writeAllIgnoringClosedPipe(outputFd_, bytes);
 }
 
 void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }

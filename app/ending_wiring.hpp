@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <unistd.h>
+
 #include "console/screen/console.hpp"
 #include "sheet/printer_channel.hpp"
 #include "termination/shutdown.hpp"
@@ -12,9 +14,13 @@ namespace boxdot {
 
 class ConsoleEnding : public EndingPort {
  public:
-  ConsoleEnding(Console& console, PrinterChannel& printer) : console_(console), printer_(printer) {}
+  // `outputFd`: standard output, where the report goes when it is not the
+  // terminal.
+  ConsoleEnding(Console& console, PrinterChannel& printer, int outputFd = STDOUT_FILENO)
+      : console_(console), printer_(printer), outputFd_(outputFd) {}
 
   void writeOnScreen(std::string_view bytes) override;
+  void writeOnStandardOutput(std::string_view bytes) override;
   void discardTypeAhead() override;
   void waitForKey() override;
   void closePrinter() override;
@@ -23,6 +29,7 @@ class ConsoleEnding : public EndingPort {
  private:
   Console& console_;
   PrinterChannel& printer_;
+  int outputFd_;
 };
 
 }  // namespace boxdot

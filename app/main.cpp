@@ -75,7 +75,7 @@ int runAtTerminal() {
   const bool outputIsTerminal = device->isSameTerminal(STDOUT_FILENO);
   const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
   boxdot::ConsoleEnding port(console, printer);
-  boxdot::ProgramEnding ending(port, {atTerminal, outputIsTerminal, STDOUT_FILENO});
+  boxdot::ProgramEnding ending(port, {atTerminal, outputIsTerminal});
   try {
     boxdot::runProgram(console, printer);
   } catch (const boxdot::NormalEnd&) {

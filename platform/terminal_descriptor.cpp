@@ -53,6 +53,16 @@ std::size_t writeWithin(int fd, const char* data, std::size_t length, int patien
   return done;
 }
 
+void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept {
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction previous{};
+  const bool swapped = sigaction(SIGPIPE, &ignore, &previous) == 0;
+  writeWithin(fd, bytes.data(), bytes.size(), -1);
+  if (swapped) sigaction(SIGPIPE, &previous, nullptr);
+}
+
 // tcsetattr from a background process group would stop us with SIGTTOU;
 // with SIGTTOU blocked it goes through.
 void setModesAnywhere(int fd, const termios& modes) noexcept {

@@ -16,6 +16,11 @@ namespace boxdot {
 // Async-signal-safe. Returns how many bytes went out.
 std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept;
 
+// Writes all of `bytes` to `fd` (standard output, where it is not the
+// terminal) through the same loop. A closed pipe fails the write instead of
+// ending the process.
+void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept;
+
 // Sets the modes at once (keys still queued stay queued), also from the
 // background, where tcsetattr would otherwise stop us. Async-signal-safe.
 void setModesAnywhere(int fd, const termios& modes) noexcept;

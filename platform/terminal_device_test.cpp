@@ -3,6 +3,8 @@
 
 #include "platform/terminal_device.hpp"
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "console/vt/terminal_replies.hpp"
+#include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {
 namespace {
@@ -252,6 +255,17 @@ TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {
 }
 
 // The answers to the start-up questions, byte by byte.
+TEST(WriteAllIgnoringClosedPipe, AClosedPipeFailsTheWriteWithoutEndingTheProcess) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  writeAllIgnoringClosedPipe(ends[1], "\r\nOverflow\r\n");
+  close(ends[1]);
+  struct sigaction now{};
+  sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // given back
+}
+
 TEST(TerminalReplyScanner, SeparatesAnswersFromKeys) {
   struct Case {
     std::string bytes;

@@ -1,7 +1,5 @@
 #include "termination/shutdown.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 
 #include "termination/fatal_report.hpp"
@@ -68,25 +66,8 @@ void ProgramEnding::writeToStandardOutput(std::string_view bytes) {
   if (setup_.outputIsTerminal) {
     port_.writeOnScreen(bytes);
   } else {
-    writeAllBytes(setup_.outputFd, bytes);
+    port_.writeOnStandardOutput(bytes);
   }
-}
-
-void writeAllBytes(int fd, std::string_view bytes) {
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction previous{};
-  const bool swapped = sigaction(SIGPIPE, &ignore, &previous) == 0;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      break;  // nowhere left to report to
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (swapped) sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace boxdot

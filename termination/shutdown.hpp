@@ -5,8 +5,6 @@
 
 #include <string_view>
 
-#include <unistd.h>
-
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -20,6 +18,9 @@ class EndingPort {
   // Writes `bytes` onto the screen at its cursor, as a teletype would, and
   // shows the result.
   virtual void writeOnScreen(std::string_view bytes) = 0;
+  // Writes `bytes` to standard output where it is not the terminal. A closed
+  // pipe loses them quietly.
+  virtual void writeOnStandardOutput(std::string_view bytes) = 0;
   // Drops every key typed so far.
   virtual void discardTypeAhead() = 0;
   // Blocks until a key arrives and takes it.
@@ -37,8 +38,6 @@ class ProgramEnding {
     bool atTerminal = false;
     // Standard output is the user's terminal: its texts land on the screen.
     bool outputIsTerminal = false;
-    // Where standard output goes otherwise.
-    int outputFd = STDOUT_FILENO;
   };
 
   ProgramEnding(EndingPort& port, Setup setup);
@@ -64,9 +63,5 @@ class ProgramEnding {
   StopReason stopReason_ = StopReason::none;
   int exitStatus_ = 0;
 };
-
-// Writes all of `bytes` to `fd`, retrying short writes and interrupts. A
-// closed pipe fails the write instead of ending the process.
-void writeAllBytes(int fd, std::string_view bytes);
 
 }  // namespace boxdot
