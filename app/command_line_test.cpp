@@ -1,0 +1,90 @@
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace boxdot {
+namespace {
+
+using Mode = CommandLine::Mode;
+
+CommandLine parse(std::vector<std::string_view> arguments) { return parseCommandLine(arguments); }
+
+TEST(CommandLine, NoArgumentsHelpAndVersion) {
+  EXPECT_EQ(parse({}).mode, Mode::screens);
+  EXPECT_EQ(parse({"--help"}).mode, Mode::help);
+  EXPECT_EQ(parse({"--version"}).mode, Mode::version);
+}
+
+// Sizes are read as the prompts read them, limits and rounding included.
+TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    float dotsAcross, linesDown, bigPens;
+    std::optional<std::string> printer;
+  };
+  const Case cases[] = {
+      {{"--sheet", "20x10", "--pens", "big"}, 20, 10, 1, {}},
+      {{"--pens=small", "--sheet=39X60"}, 39, 60, 0, {}},
+      {{"--sheet", "65x132", "--pens", "small", "--printer", "/dev/usb/lp0"}, 65, 132, 0,
+       "/dev/usb/lp0"},
+      {{"--sheet", "65.00000001x1", "--pens", "big"}, 65, 1, 1, {}},  // stored as 65
+      {{"--sheet", "&H41x&O17", "--pens", "big"}, 65, 15, 1, {}},
+      {{"--sheet", "2.5x1e2", "--pens", "small"}, 2.5f, 100, 0, {}},
+      {{"--sheet", "-5x2", "--pens", "big"}, -5, 2, 1, {}},  // no lower bound
+      {{"--sheet", "12abcx1 0", "--pens", "big"}, 12, 10, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+    EXPECT_EQ(line.sheet.dotsAcross, c.dotsAcross) << c.arguments[1];
+    EXPECT_EQ(line.sheet.linesDown, c.linesDown) << c.arguments[1];
+    EXPECT_EQ(line.sheet.bigPens, c.bigPens) << c.arguments[1];
+    EXPECT_EQ(line.sheet.printer, c.printer) << c.arguments[1];
+  }
+}
+
+TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--sheet", "66x10", "--pens", "big"}, "bad dots across \"66\" in \"66x10\": more than 65"},
+      {{"--sheet", "20x133", "--pens", "big"},
+       "bad lines down \"133\" in \"20x133\": more than 132"},
+      {{"--sheet", "20by10", "--pens", "big"},
+       "bad sheet size \"20by10\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", "abcx10", "--pens", "big"}, "bad dots across \"abc\" in \"abcx10\": 0 or no number"},
+      {{"--sheet", "20x0", "--pens", "big"}, "bad lines down \"0\" in \"20x0\": 0 or no number"},
+      {{"--sheet", "20x", "--pens", "big"}, "bad lines down \"\" in \"20x\": 0 or no number"},
+      {{"--sheet", "4E38x10", "--pens", "big"}, "bad dots across \"4E38\" in \"4E38x10\": Overflow"},
+      {{"--sheet", "20x1E400", "--pens", "big"},
+       "bad lines down \"1E400\" in \"20x1E400\": Overflow"},
+      {{"--sheet", "70000%x10", "--pens", "big"},
+       "bad dots across \"70000%\" in \"70000%x10\": Type mismatch"},
+      {{"--sheet", "-2E38x10", "--pens", "big"},
+       "bad dots across \"-2E38\" in \"-2E38x10\": Overflow in the sheet's width"},
+      {{"--sheet", "20x10", "--pens", "medium"}, "bad pen size \"medium\": big or small"},
+      {{"--sheet", "20x10", "--pens", "Big"}, "bad pen size \"Big\": big or small"},
+      {{"--sheet", "20x10"}, "--sheet needs --pens big or --pens small"},
+      {{"--pens", "big"}, "--pens needs --sheet"},
+      {{"--printer", "/dev/lp0"}, "--printer needs --sheet"},
+      {{"--sheet"}, "--sheet needs a value"},
+      {{"--sheet=", "--pens", "big"}, "--sheet needs a value"},
+      {{"--sheet", "20x10", "--pens", "big", "--sheet", "2x2"}, "--sheet given twice"},
+      {{"--sheet", "20x10", "--pens", "big", "--help"}, "--help takes no other arguments"},
+      {{"--colour"}, "unknown argument \"--colour\" (boxdot --help lists the options)"},
+      {{"20x10"}, "unknown argument \"20x10\" (boxdot --help lists the options)"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    EXPECT_EQ(line.mode, Mode::wrong) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace boxdot
