@@ -1,11 +1,12 @@
 #include "app/sheet_size.hpp"
 
 #include "console/numbers/number_parse.hpp"
+#include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
 
 float announcedWidth(float dotsAcross, float bigPens) {
-  const double columnsPerDot = bigPens == 1.0f ? 3.0 : 2.0;
+  const int columnsPerDot = sheetPatternFor(bigPens).columnsPerDot();
   return toSingle(static_cast<double>(dotsAcross) * columnsPerDot + 1.0);
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens.hpp"
+#include "app/sheet_size.hpp"
 #include "console/input/line_input.hpp"
 #include "console/numbers/number_parse.hpp"
 #include "console/numbers/number_text.hpp"
@@ -7,10 +8,6 @@
 namespace boxdot {
 
 namespace {
-
-// Compared as singles; a value equal to its limit is accepted.
-constexpr float dotsAcrossLimit = 65.0f;
-constexpr float linesDownLimit = 132.0f;
 
 constexpr std::string_view startAgainLine = "Press <ENTER> without a number to start again.";
 constexpr std::string_view escapeLine = "Press <Esc> to start again .....";
@@ -74,11 +71,7 @@ void drawWidthConfirmation(Console& console, const ProgramData& data) {
   const bool big = &pattern == &bigPenPattern;
   screen.moveCursor(15, big ? 12 : 10);
   screen.printText(big ? "Your pig pens will be " : "You pig pens will be ", false);
-  // Worked out in double and rounded once, so a width beyond single precision
-  // raises Overflow instead of showing infinity.
-  const float width =
-      toSingle(static_cast<double>(data.dotsAcross) * pattern.columnsPerDot() + 1.0);
-  printNumber(screen, width, false);
+  printNumber(screen, announcedWidth(data.dotsAcross, data.bigPens), false);
   screen.printText(" characters wide.", true);
 
   // 72 characters do not fit from column 20, so the fit rule puts them on row 18.
