@@ -5,6 +5,7 @@
 
 #include "app/sheet_size.hpp"
 #include "console/numbers/number_parse.hpp"
+#include "platform/printer_settings.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -105,7 +106,14 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     return wrong("bad dots across " + quoted(dotsText) + " in " + quoted(size) + ": " +
                  std::string(errorMessage(failure.number)) + " in the sheet's width");
   }
-  if (printer.value) request.printer = std::string(*printer.value);
+  if (printer.value) {
+    const std::string_view dest = *printer.value;
+    if (!dest.starts_with('/') && !parseSpoolerDestination(dest)) {
+      return wrong("bad printer " + quoted(dest) +
+                   ": neither a device (/path) nor a queue (name or name/instance)");
+    }
+    request.printer = std::string(dest);
+  }
   return line;
 }
 

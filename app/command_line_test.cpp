@@ -30,6 +30,7 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
       {{"--pens=small", "--sheet=39X60"}, 39, 60, 0, {}},
       {{"--sheet", "65x132", "--pens", "small", "--printer", "/dev/usb/lp0"}, 65, 132, 0,
        "/dev/usb/lp0"},
+      {{"--sheet", "1x1", "--pens", "big", "--printer=office/draft"}, 1, 1, 1, "office/draft"},
       {{"--sheet", "65.00000001x1", "--pens", "big"}, 65, 1, 1, {}},  // stored as 65
       {{"--sheet", "&H41x&O17", "--pens", "big"}, 65, 15, 1, {}},
       {{"--sheet", "2.5x1e2", "--pens", "small"}, 2.5f, 100, 0, {}},
@@ -69,6 +70,8 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
        "bad dots across \"-2E38\" in \"-2E38x10\": Overflow in the sheet's width"},
       {{"--sheet", "20x10", "--pens", "medium"}, "bad pen size \"medium\": big or small"},
       {{"--sheet", "20x10", "--pens", "Big"}, "bad pen size \"Big\": big or small"},
+      {{"--sheet", "20x10", "--pens", "big", "--printer", "two words"},
+       "bad printer \"two words\": neither a device (/path) nor a queue (name or name/instance)"},
       {{"--sheet", "20x10"}, "--sheet needs --pens big or --pens small"},
       {{"--pens", "big"}, "--pens needs --sheet"},
       {{"--printer", "/dev/lp0"}, "--printer needs --sheet"},

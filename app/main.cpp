@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/ending_wiring.hpp"
 #include "app/program.hpp"
+#include "app/sheet_command.hpp"
 #include "console/screen/console.hpp"
 #include "platform/printer_settings.hpp"
 #include "platform/terminal_device.hpp"
@@ -18,10 +21,10 @@
 
 namespace {
 
-constexpr std::string_view usageLine = "usage: boxdot [--help | --version]\n";
-
 constexpr std::string_view helpText =
-    "usage: boxdot [--help | --version]\n"
+    "usage: boxdot\n"
+    "       boxdot --sheet DOTSxLINES --pens big|small [--printer DEST]\n"
+    "       boxdot --help | --version\n"
     "\n"
     "Makes playing sheets for Squarefence, the paper-and-pencil game of dots\n"
     "and boxes: a few questions on an 80x25 text screen, then rows of evenly\n"
@@ -32,11 +35,19 @@ constexpr std::string_view helpText =
     "  title screen      Y directions, N make a sheet, Q quit\n"
     "  size prompts      type a number, then Enter; Enter alone goes back to\n"
     "                    the title; Left/Right, Home/End, Ctrl-Left/Ctrl-Right,\n"
-    "                    Insert, Backspace, Delete, Ctrl-End, Tab and Esc edit the\n"
-    "                    line; Ctrl-C or Ctrl-Break ends the program\n"
+    "                    Insert, Backspace (or Ctrl-H), Delete, Ctrl-End, Tab and\n"
+    "                    Esc edit the line; Ctrl-C or Ctrl-Break ends the program\n"
     "  pen size          B big pens, S small pens\n"
     "  width, printer    Y/N to confirm the width, Enter when the printer is on;\n"
     "                    Esc starts again\n"
+    "\n"
+    "A sheet without the screens:\n"
+    "  --sheet DOTSxLINES  DOTS across (at most 65) and LINES down (at most 132),\n"
+    "                      read as the prompts read them, e.g. 20x10\n"
+    "  --pens big|small    big pens: three columns a dot and an empty line\n"
+    "                      between rows; small pens: two columns a dot\n"
+    "  --printer DEST      send the sheet to DEST, a device or a printer queue as\n"
+    "                      BOXDOT_PRINTER takes it, instead of standard output\n"
     "\n"
     "Environment:\n"
     "  BOXDOT_PRINTER          where the sheets go: a path starting with / is a\n"
@@ -48,8 +59,10 @@ constexpr std::string_view helpText =
     "  BOXDOT_PRINTER_TIMEOUT  seconds a device may take nothing before the\n"
     "                          program ends with \"Device timeout\" (default 30)\n"
     "\n"
-    "Exit status: 0; 255 after an error that ends the program; 1 without a\n"
-    "terminal; 2 for a wrong argument or setting.\n";
+    "Exit status: 0; 255 after an error that ends the program or a failed
+"
+    "sheet; 1 without a terminal; 2 for a wrong argument, value or setting.
+";
 
 void writeText(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -90,16 +103,25 @@ int runAtTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 1) return runAtTerminal();
-  const std::string_view option = argv[1];
-  if (argc == 2 && option == "--help") {
-    writeText(stdout, helpText);
-    return 0;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
+  switch (line.mode) {
+    case boxdot::CommandLine::Mode::screens:
+      return runAtTerminal();
+    case boxdot::CommandLine::Mode::help:
+      writeText(stdout, helpText);
+      return 0;
+    case boxdot::CommandLine::Mode::version:
+      writeText(stdout, "boxdot " BOXDOT_VERSION "\n");
+      return 0;
+    case boxdot::CommandLine::Mode::sheet: {
+      const boxdot::SheetOutcome outcome = boxdot::writeSheet(line.sheet, STDOUT_FILENO);
+      if (outcome.exitStatus != 0) writeText(stderr, "boxdot: " + outcome.error + "\n");
+      return outcome.exitStatus;
+    }
+    case boxdot::CommandLine::Mode::wrong:
+      break;
   }
-  if (argc == 2 && option == "--version") {
-    writeText(stdout, "boxdot " BOXDOT_VERSION "\n");
-    return 0;
-  }
-  writeText(stderr, usageLine);
+  writeText(stderr, "boxdot: " + line.error + "\n");
   return 2;
 }

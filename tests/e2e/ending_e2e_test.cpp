@@ -215,7 +215,7 @@ TEST(Options, VersionHelpAndAWrongArgument) {
     options.args = {"--bogus"};
     Session session(options);
     EXPECT_EQ(session.waitForExit(), 2);
-    EXPECT_TRUE(session.waitForText(1, 1, "usage: boxdot [--help | --version]"))
+    EXPECT_TRUE(session.waitForText(1, 1, "boxdot: unknown argument \"--bogus\""))
         << session.screenText();
   }
 }

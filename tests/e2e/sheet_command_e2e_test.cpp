@@ -1,0 +1,167 @@
+// A sheet from the command line: the built program without a terminal, its
+// standard output and error read back whole.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/testing/printer_test_support.hpp"
+
+namespace boxdot::e2e {
+namespace {
+
+using boxdot::testing::PrinterPty;
+
+struct Finished {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with `arguments`, standard input /dev/null; `stdoutPath`
+// sends standard output to that file instead of a pipe.
+Finished run(const std::vector<std::string>& arguments, const std::string& stdoutPath = "") {
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int target = stdoutPath.empty() ? out[1] : ::open(stdoutPath.c_str(), O_WRONLY);
+    if (in < 0 || target < 0 || ::dup2(in, 0) < 0 || ::dup2(target, 1) < 0 ||
+        ::dup2(err[1], 2) < 0) {
+      ::_exit(127);
+    }
+    std::vector<char*> argv{const_cast<char*>(BOXDOT_EXE)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(BOXDOT_EXE, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Finished finished;
+  pollfd watch[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&finished.out, &finished.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(watch, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (watch[i].fd < 0 || watch[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(watch[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(watch[i].fd);
+        watch[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return finished;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST(SheetCommand, WritesThePrintersBytesForEachPenSize) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{"--sheet", "20x10", "--pens", "big"}, repeated(repeated("  .", 20) + "\r\n\r\n", 10)},
+      {{"--sheet=65x132", "--pens=small"}, repeated(repeated(" .", 65) + "\r\n", 132)},
+      {{"--pens", "small", "--sheet", "2.5x1"}, " . .\r\n"},
+      {{"--sheet", "-5x2", "--pens", "big"}, "\r\n\r\n\r\n\r\n"},
+      {{"--sheet", "&H41x1", "--pens", "big"}, repeated("  .", 65) + "\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Finished finished = run(c.arguments);
+    EXPECT_EQ(finished.status, 0) << c.arguments[1] << ": " << finished.err;
+    EXPECT_EQ(finished.out, c.bytes) << c.arguments[1];
+    EXPECT_EQ(finished.err, "") << c.arguments[1];
+  }
+}
+
+// Exit status 2, nothing on standard output, one line naming the value.
+TEST(SheetCommand, AWrongValueIsOneLineNamingItAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--sheet", "66x10", "--pens", "big"}, "\"66\""},
+      {{"--sheet", "20x133", "--pens", "small"}, "\"133\""},
+      {{"--sheet", "20*10", "--pens", "big"}, "\"20*10\""},
+      {{"--sheet", "twentyx10", "--pens", "big"}, "\"twenty\""},
+      {{"--sheet", "4E38x10", "--pens", "big"}, "\"4E38\""},
+      {{"--sheet", "20x10", "--pens", "huge"}, "\"huge\""},
+      {{"--sheet", "20x10"}, "--pens"},
+      {{"--sheet", "20x10", "--pens", "big", "--frobnicate"}, "\"--frobnicate\""},
+  };
+  for (const Case& c : cases) {
+    const Finished finished = run(c.arguments);
+    EXPECT_EQ(finished.status, 2) << c.named;
+    EXPECT_EQ(finished.out, "") << c.named;
+    EXPECT_TRUE(finished.err.starts_with("boxdot: ")) << finished.err;
+    EXPECT_NE(finished.err.find(c.named), std::string::npos) << finished.err;
+    EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << finished.err;
+  }
+}
+
+TEST(SheetCommand, PrinterGetsTheSameBytesAndFailuresTheirMessages) {
+  {
+    PrinterPty pty;
+    const Finished finished = run({"--sheet", "3x2", "--pens", "small", "--printer", pty.path()});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(pty.receivedSoFar(), " . . .\r\n . . .\r\n");
+  }
+  struct Case {
+    std::string printer;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"/nonexistent/lp0", "Device unavailable"},
+      {"/dev/full", "Out of paper"},
+  };
+  for (const Case& c : cases) {
+    const Finished finished = run({"--sheet", "20x10", "--pens", "big", "--printer", c.printer});
+    EXPECT_EQ(finished.status, 255) << c.printer;
+    EXPECT_EQ(finished.out, "") << c.printer;
+    EXPECT_EQ(finished.err, "boxdot: " + c.printer + ": " + c.message + "\n");
+  }
+}
+
+TEST(SheetCommand, StandardOutputThatTakesNothingFails) {
+  const Finished finished = run({"--sheet", "20x10", "--pens", "big"}, "/dev/full");
+  EXPECT_NE(finished.status, 0);
+  EXPECT_EQ(finished.err, "boxdot: standard output: No space left on device\n");
+}
+
+TEST(SheetCommand, HelpDescribesIt) {
+  const Finished finished = run({"--help"});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_NE(finished.out.find("--sheet DOTSxLINES --pens big|small [--printer DEST]"),
+            std::string::npos)
+      << finished.out;
+}
+
+}  // namespace
+}  // namespace boxdot::e2e
