@@ -59,10 +59,8 @@ constexpr std::string_view helpText =
     "  BOXDOT_PRINTER_TIMEOUT  seconds a device may take nothing before the\n"
     "                          program ends with \"Device timeout\" (default 30)\n"
     "\n"
-    "Exit status: 0; 255 after an error that ends the program or a failed
-"
-    "sheet; 1 without a terminal; 2 for a wrong argument, value or setting.
-";
+    "Exit status: 0; 255 after an error that ends the program or a failed\n"
+    "sheet; 1 without a terminal; 2 for a wrong argument, value or setting.\n";
 
 void writeText(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);

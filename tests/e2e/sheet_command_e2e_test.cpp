@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "platform/testing/printer_test_support.hpp"
+#include "platform/testing/private_spooler.hpp"
 
 namespace boxdot::e2e {
 namespace {
 
 using boxdot::testing::PrinterPty;
+using boxdot::testing::PrivateSpooler;
+using boxdot::testing::ScopedEnvironment;
 
 struct Finished {
   int status = -1;  // exit status, or 128 + signal
@@ -147,6 +150,37 @@ TEST(SheetCommand, PrinterGetsTheSameBytesAndFailuresTheirMessages) {
     EXPECT_EQ(finished.out, "") << c.printer;
     EXPECT_EQ(finished.err, "boxdot: " + c.printer + ": " + c.message + "\n");
   }
+}
+
+TEST(SheetCommand, PrinterQueueGetsTheSheetAsAJob) {
+  PrivateSpooler spooler;
+  const Finished finished = run({"--sheet", "2x1", "--pens", "small", "--printer", "raw"});
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(finished.out, "");
+  // The spooler prints the job in its own time.
+  std::vector<int> jobs = spooler.jobsPrinted("raw");
+  for (int tries = 0; tries < 10000 && jobs.empty(); ++tries) {
+    ::usleep(2000);
+    jobs = spooler.jobsPrinted("raw");
+  }
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n");
+
+  const Finished unknown = run({"--sheet", "2x1", "--pens", "small", "--printer", "nosuchqueue"});
+  EXPECT_EQ(unknown.status, 255);
+  EXPECT_TRUE(unknown.err.starts_with("boxdot: nosuchqueue: ")) << unknown.err;
+  EXPECT_EQ(unknown.err.find('\n'), unknown.err.size() - 1) << unknown.err;
+}
+
+TEST(SheetCommand, BadPrinterSettingIsStatusTwoAndSendsNothing) {
+  PrinterPty pty;
+  const ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "soon");
+  const Finished finished = run({"--sheet", "3x2", "--pens", "small", "--printer", pty.path()});
+  EXPECT_EQ(finished.status, 2);
+  EXPECT_EQ(finished.err, "boxdot: BOXDOT_PRINTER_TIMEOUT=\"soon\": not a positive number of seconds\n");
+  EXPECT_EQ(pty.receivedSoFar(), "");
+  // Standard output needs no printer setting.
+  EXPECT_EQ(run({"--sheet", "1x1", "--pens", "small"}).out, " .\r\n");
 }
 
 TEST(SheetCommand, StandardOutputThatTakesNothingFails) {
