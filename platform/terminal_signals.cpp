@@ -49,9 +49,23 @@ void writePrepared(const char* data, std::size_t length) noexcept {
   writeWithin(emergency.outFd.load(), data, length, emergencyPatienceMs);
 }
 
+bool inForeground(int fd) noexcept { return tcgetpgrp(fd) == getpgrp(); }
+
+// Whether setting the modes from the background stops us (SIGTTOU neither
+// ignored nor blocked), instead of changing the shell's modes.
+bool stoppedBySigttou() noexcept {
+  struct sigaction current{};
+  sigset_t blocked;
+  if (sigaction(SIGTTOU, nullptr, &current) != 0 || sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) {
+    return false;
+  }
+  return current.sa_handler == SIG_DFL && sigismember(&blocked, SIGTTOU) == 0;
+}
+
+// In the background the terminal is the shell's: neither bytes nor modes.
 void handBackModes(bool withOutput) noexcept {
   const int fd = emergency.fd.load();
-  if (fd < 0) return;
+  if (fd < 0 || !inForeground(fd)) return;
   if (withOutput) {
     const auto slot = static_cast<std::size_t>(emergency.activeLeave.load());
     writePrepared(emergency.leave[slot].data(), emergency.leaveLength[slot].load());
@@ -59,14 +73,19 @@ void handBackModes(bool withOutput) noexcept {
   setModesAnywhere(fd, emergency.saved);
 }
 
-// Back in the foreground after a stop: raw mode again and a full repaint.
+// Continued: raw mode again and a full repaint, in the foreground only.
+// From the background the attempt to set the modes stops us with SIGTTOU
+// (the shell reports the job stopped), and fg continues us right here.
 void resumeAfterStop() noexcept {
   const int fd = emergency.fd.load();
   if (fd < 0 || emergency.handedBack.load()) return;
-  if (tcgetpgrp(fd) != getpgrp()) return;  // continued in the background
-  setModesAnywhere(fd, emergency.raw);
-  writePrepared(emergency.enter.data(), emergency.enterLength);
+  if (!inForeground(fd) && !stoppedBySigttou()) return;
+  // Cleared first: a fatal signal from now on finds the terminal to restore.
   emergency.suspended.store(false);
+  while (tcsetattr(fd, TCSANOW, &emergency.raw) != 0 && errno == EINTR) {
+  }
+  if (!inForeground(fd)) return;  // an orphaned group: nobody to continue us
+  writePrepared(emergency.enter.data(), emergency.enterLength);
   emergency.repaintWanted.store(true);
   wakeThrough(emergency.wakeFd.load());
 }
@@ -97,9 +116,8 @@ void onStopSignal(int) {
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);
+  raise(SIGTSTP);  // the continue runs onContinue before this returns
   installHandler(SIGTSTP, &onStopSignal, SA_RESTART);
-  resumeAfterStop();
   errno = savedErrno;
 }
 
@@ -169,8 +187,8 @@ void prepareEmergencyResume(const termios& raw, std::string_view enter) {
 void restoreTerminalInEmergency(bool withOutput) noexcept {
   restoreDeviceInEmergency();
   if (emergency.fd.load() < 0 || emergency.handedBack.exchange(true)) return;
-  // After a stop the bytes already went out; the modes are put back anyway.
-  handBackModes(withOutput && !emergency.suspended.load());
+  // Stopped, the terminal went back at the stop and is the shell's now.
+  if (!emergency.suspended.load()) handBackModes(withOutput);
 }
 
 bool claimHandBack() noexcept { return !emergency.handedBack.exchange(true); }

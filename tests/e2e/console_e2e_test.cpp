@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -200,16 +199,6 @@ TEST(ConsoleOnTerminal, UncaughtExceptionGivesTheTerminalBack) {
   EXPECT_EQ(session.waitForExit(), 128 + SIGABRT);
   EXPECT_TRUE(sameModes(session.modes(), before));
   EXPECT_TRUE(session.cursor().visible);
-}
-
-// The one child of `parent`, once it has started.
-pid_t childOf(pid_t parent) {
-  const std::string path =
-      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-  std::ifstream children(path);
-  pid_t child = 0;
-  children >> child;
-  return child;
 }
 
 // Under a shell with job control, as a user would: stopped from outside,

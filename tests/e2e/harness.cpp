@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -533,6 +534,24 @@ const std::string& Session::output() const { return state_->output; }
 int Session::bells() const { return state_->bells; }
 
 pid_t Session::pid() const { return state_->pid; }
+
+pid_t childOf(pid_t parent) {
+  const std::string path =
+      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  std::ifstream children(path);
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // pid (command) state ...: the command may hold blanks and parentheses.
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
 
 ::testing::AssertionResult screenIs(const Session& session,
                                     const std::vector<std::string>& rows) {

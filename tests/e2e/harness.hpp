@@ -147,6 +147,11 @@ class Session {
   std::unique_ptr<State> state_;
 };
 
+// The one child of `parent` (a job of a shell), once it has started; 0 before.
+pid_t childOf(pid_t parent);
+// The state letter of a process ('T' when stopped, 'S' asleep, ...).
+char processState(pid_t pid);
+
 // Compares the screen's text with `rows` (UTF-8, 1-based from the top; rows
 // may be shorter than the screen: the rest must be blank; missing rows must
 // be blank). Reports every differing row with its column.

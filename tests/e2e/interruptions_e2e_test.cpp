@@ -110,5 +110,74 @@ TEST(Interrupted, TerminalThatReadsNothingDoesNotKeepTheProgramFromEnding) {
   EXPECT_TRUE(sameModes(session.modes(), before));
 }
 
+// Under a shell with job control, as a user would: stopped from outside,
+// sent to the background, brought back. In the background the program must
+// not touch the terminal: its attempt to take it stops it again.
+TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
+  for (const bool printing : {false, true}) {
+    SCOPED_TRACE(printing ? "while a sheet prints" : "at a prompt");
+    PrinterPty printer;
+    Options options;
+    options.program = "/bin/sh";
+    options.args = {"-i"};
+    options.env = {{"PS1", "$ "}, {"ENV", ""}, {"BOXDOT_PRINTER", printer.path()}};
+    Session session(options);
+    ASSERT_TRUE(session.waitForTextAnywhere("$ ")) << session.screenText();
+    const termios shellModes = session.modes();
+    session.send(std::string(BOXDOT_EXE) + "\r");
+    startAtTitle(session);
+    const pid_t program = childOf(session.pid());
+    ASSERT_GT(program, 0);
+    const termios printerBefore = modesOf(printer.slave());
+    if (printing) {
+      ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);  // the sheet stays under way
+      session.send("n65\r132\rby\r");
+      ASSERT_TRUE(session.waitUntil(
+          [&](const Session&) { return !sameModes(modesOf(printer.slave()), printerBefore); }));
+    } else {
+      session.send("n12");
+      ASSERT_TRUE(session.waitForTextAnywhere("largest number. 12")) << session.screenText();
+    }
+    const std::string shown = session.screenText();
+
+    ::kill(program, SIGTSTP);
+    ASSERT_TRUE(
+        session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
+    ASSERT_TRUE(session.waitForTextAnywhere("Stopped")) << session.screenText();
+
+    session.send("bg\r");
+    // The shell names the job it continued; then the job stops again.
+    ASSERT_TRUE(session.waitForTextAnywhere("[1] " + std::string(BOXDOT_EXE)))
+        << session.screenText();
+    ASSERT_TRUE(session.waitUntil([&](const Session&) { return processState(program) == 'T'; }))
+        << processState(program);
+    session.send("jobs\r");
+    EXPECT_TRUE(session.waitForTextAnywhere("Stopped (tty output)")) << session.screenText();
+    EXPECT_TRUE(sameModes(session.modes(), shellModes));
+
+    session.send("fg\r");
+    session.waitUntilRaw();
+    if (printing) {
+      ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
+      ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+      EXPECT_EQ(printer.receivedSoFar(), flow::repeated(flow::repeated("  .", 65) + "\r\n\r\n", 132));
+      session.settle();
+      EXPECT_TRUE(screenIs(session, flow::rowsWith({{15, std::string(9, ' ') + jobCompleted}})));
+    } else {
+      // Drawn again whole: the shell's lines are gone.
+      ASSERT_TRUE(session.waitUntil([&](const Session& s) { return s.screenText() == shown; }))
+          << session.screenText();
+      session.send("\r");
+      EXPECT_TRUE(session.waitForTextAnywhere("No more than 132.")) << session.screenText();
+    }
+    ::kill(program, SIGTERM);
+    ASSERT_TRUE(
+        session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
+    EXPECT_TRUE(sameModes(modesOf(printer.slave()), printerBefore));
+    session.send("exit 0\r");
+    EXPECT_EQ(session.waitForExit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace boxdot::e2e
