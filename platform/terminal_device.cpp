@@ -20,9 +20,10 @@ namespace {
 
 using Clock = ConsoleDevice::Clock;
 
-// DECRQSS for DECSCUSR (DCS $ q SP q ST), then DA1 (CSI c, ECMA-48 8.3.24)
-// as the sentinel that every terminal answers.
-constexpr std::string_view cursorShapeQuery = "\x1bP$q q\x1b\\\x1b[c";
+// The cursor goes back to the terminal's default shape: asking for the
+// shape it had would read its answer from behind keys typed ahead, taking
+// keys that the shell should get.
+constexpr int defaultCursorShape = 0;
 // Linux console: cursor back to the default size (its own CSI ? Ps c).
 constexpr std::string_view linuxCursorDefault = "\x1b[?0c";
 // How long the closing pause sleeps between looks at the input queue.
@@ -45,6 +46,18 @@ int millisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
   if (left <= 0) return 0;
   return left > 1'000'000 ? 1'000'000 : static_cast<int>(left);
+}
+
+// A byte that the line discipline took in before raw mode, as it was typed:
+// with ICRNL an Enter reached the queue as LF (the program has no use for
+// a typed Ctrl-J, so every such LF is taken as Enter), with INLCR as well
+// an LF as CR.
+char asTyped(char byte, const termios& lineModes) {
+  const bool crToLf = (lineModes.c_iflag & ICRNL) != 0 && (lineModes.c_iflag & IGNCR) == 0;
+  if (!crToLf) return byte;
+  if (byte == '\n') return '\r';
+  if (byte == '\r' && (lineModes.c_iflag & INLCR) != 0) return '\n';
+  return byte;
 }
 
 std::uint8_t eraseCharOf(const termios& modes) {
@@ -121,51 +134,21 @@ void TerminalDevice::enterRawMode() {
     prepareEmergencyResume(raw, renderer_.enterSequence());
   }
   terminal_.setModes(raw);
+  // What is queued now was typed while the line discipline still had the
+  // terminal (FIONREAD counts all of it only outside canonical mode).
+  cookedLeft_ = terminal_.bytesQueued();
   std::tie(rows_, columns_) = terminalSize(terminal_.fd());
-  // Asked before anything is drawn: later the program's own shape would
-  // be the answer.
-  if (!settings_.linuxConsole) askCursorShape();
-  prepareLeave(lastShown_ ? *lastShown_ : ConsoleState{});  // with the shape now known
   writeAll(renderer_.enterSequence());
-}
-
-// Asks for the cursor shape to give back at the end, waiting a little for
-// the answer. The answers queue behind keys typed before the start, so
-// those are read on the way and go to the decoder in order; an answer that
-// comes after the wait is still recognised later (see takeByte).
-void TerminalDevice::askCursorShape() {
-  writeAll(std::string(cursorShapeQuery));
-  replies_.emplace();
-  const auto deadline = Clock::now() + settings_.replyWait;
-  while (!replies_->sentinelSeen() && Clock::now() < deadline) {
-    if (!terminal_.wait(true, millisecondsUntil(deadline))) continue;
-    const std::string typed = replies_->feed(readByte());
-    for (char c : typed) decoder_.feed(c, Clock::now());
-  }
-  for (char c : replies_->flush()) decoder_.feed(c, Clock::now());
-  if (replies_->cursorShape()) shapeCode_ = *replies_->cursorShape();
-  if (replies_->sentinelSeen()) replies_.reset();
 }
 
 char TerminalDevice::readByte() {
   char byte = 0;
   if (!terminal_.readByte(byte)) terminalGone();  // end of file or EIO
-  return byte;
-}
-
-// One byte from the terminal to the decoder, unless it belongs to a late
-// answer. An answer arrives in one piece, so a possible answer is given up
-// as soon as no further byte is already waiting.
-void TerminalDevice::takeByte(char byte) {
-  std::string typed(1, byte);
-  if (replies_) {
-    typed = replies_->feed(byte);
-    if (replies_->holding() && !terminal_.wait(true, 0)) typed += replies_->flush();
-    if (replies_->cursorShape()) shapeCode_ = *replies_->cursorShape();
-    if (replies_->sentinelSeen()) replies_.reset();
+  if (cookedLeft_ > 0) {
+    --cookedLeft_;
+    byte = asTyped(byte, saved_);
   }
-  const auto now = Clock::now();
-  for (char c : typed) decoder_.feed(c, now);
+  return byte;
 }
 
 // Applies what the signal handlers noted: a new size, or a resume after a
@@ -212,7 +195,7 @@ KeyValue TerminalDevice::readKey(bool wait) {
       if (auto deadline = decoder_.deadline()) timeout = millisecondsUntil(*deadline);
     }
     if (terminal_.wait(true, timeout)) {
-      takeByte(readByte());
+      decoder_.feed(readByte(), Clock::now());
     } else if (!wait) {
       return {};
     }
@@ -222,7 +205,7 @@ KeyValue TerminalDevice::readKey(bool wait) {
 void TerminalDevice::discardTypeAhead() {
   tcflush(terminal_.fd(), TCIFLUSH);
   decoder_.clear();
-  if (replies_) replies_->flush();
+  cookedLeft_ = 0;
 }
 
 // Reads nothing: a key press shows as the input queue growing (FIONREAD),
@@ -279,7 +262,7 @@ void TerminalDevice::writeAll(const std::string& bytes) {
 }
 
 std::string TerminalDevice::leaveBytes(const ConsoleState& screen) const {
-  std::string bytes = renderer_.leaveSequence(screen, shapeCode_);
+  std::string bytes = renderer_.leaveSequence(screen, defaultCursorShape);
   if (settings_.linuxConsole) bytes += linuxCursorDefault;
   return bytes;
 }

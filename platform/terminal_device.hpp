@@ -12,7 +12,6 @@
 #include "console/screen/console.hpp"
 #include "console/vt/key_decoder.hpp"
 #include "console/vt/renderer.hpp"
-#include "console/vt/terminal_replies.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "platform/terminal_settings.hpp"
 
@@ -41,18 +40,14 @@ class TerminalDevice final : public ConsoleDevice {
 
   // Whether `fd` is this same terminal (standard output, say).
   bool isSameTerminal(int fd) const;
-  // The DECSCUSR code given back at the end (0: the terminal's default).
-  int cursorShapeToGiveBack() const { return shapeCode_; }
 
  private:
   TerminalDevice(int fd, const TerminalSettings& settings, const termios& saved);
 
   void enterRawMode();
-  void askCursorShape();
   // The one read loop: without `wait`, a null key once nothing is queued.
   KeyValue readKey(bool wait);
   char readByte();
-  void takeByte(char byte);
   void catchUpOnSignals();
   void repaint();
   void writeAll(const std::string& bytes);
@@ -65,11 +60,10 @@ class TerminalDevice final : public ConsoleDevice {
   termios saved_;
   Renderer renderer_;
   KeyDecoder decoder_;
-  std::optional<TerminalReplyScanner> replies_;  // until the DA1 answer is in
   std::optional<ConsoleState> lastShown_;
   int rows_ = 0;
   int columns_ = 0;
-  int shapeCode_ = 0;
+  int cookedLeft_ = 0;  // bytes still queued from before raw mode
   bool armed_ = false;  // the emergency restore points at this terminal
   bool restored_ = false;
 };

@@ -26,9 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// DA1 answer of a VT220-like terminal: ends the start-up question at once.
-constexpr std::string_view deviceAttributes = "\x1b[?62;22c";
-
 class TerminalOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,9 +42,9 @@ class TerminalOnPty : public ::testing::Test {
     ::close(slave_);
   }
 
-  // Starts the device; `answers` are what the terminal has sent by then.
-  void start(std::string_view answers = deviceAttributes) {
-    type(answers);
+  // Starts the device; `typedAhead` waits in the line discipline by then.
+  void start(std::string_view typedAhead = {}) {
+    type(typedAhead);
     std::string whyNot;
     device_ = TerminalDevice::adopt(dup(slave_), TerminalSettings{}, whyNot);
     ASSERT_TRUE(device_) << whyNot;
@@ -201,32 +198,23 @@ TEST_F(TerminalOnPty, KeyPressWaitIgnoresWaitingKeysAndTakesNothing) {
   EXPECT_EQ(device_->pollKey(), "m");
 }
 
-TEST_F(TerminalOnPty, StartUpAnswersAreNotTakenForKeys) {
-  // Keys typed before and between the answers stay keys, in order.
-  start("x\x1bP1$r4 q\x1b\\y\x1b[?62;22cz");
-  EXPECT_EQ(device_->cursorShapeToGiveBack(), 4);
-  EXPECT_EQ(device_->waitKey(), "x");
-  EXPECT_EQ(device_->waitKey(), "y");
-  EXPECT_EQ(device_->waitKey(), "z");
-  EXPECT_NE(shown().find("\x1bP$q q\x1b\\\x1b[c"), std::string::npos);
+// Typed while the terminal was still in line mode: Enter reached the queue
+// as LF. Only what the keys asked for is read, so the rest stays queued for
+// the shell, and nothing is asked of the terminal that would answer behind
+// those keys.
+TEST_F(TerminalOnPty, KeysTypedBeforeTheStartAreReadAsTypedAndOnlyAsNeeded) {
+  start("q\rls\rx");  // x: a line not yet ended
+  EXPECT_EQ(device_->waitKey(), "q");
+  EXPECT_EQ(device_->waitKey(), "\r");
+  EXPECT_EQ(queued(), 4);
+  EXPECT_EQ(shown().find("\x1bP"), std::string::npos) << "no question to the terminal";
+  for (const char* key : {"l", "s", "\r", "x"}) EXPECT_EQ(device_->waitKey(), key);
+  // From raw mode on, a byte is the key typed: Ctrl-J stays LF.
+  type("\n");
+  EXPECT_EQ(device_->waitKey(), "\n");
+  // The cursor goes back in the terminal's default shape.
   device_->restore(ConsoleState{});
-  EXPECT_NE(shown().find("\x1b[4 q"), std::string::npos);
-}
-
-TEST_F(TerminalOnPty, LateAnswerIsStillRecognised) {
-  // No answer within the wait: the shape stays the terminal's default...
-  type("a");
-  TerminalSettings settings;
-  settings.replyWait = 1ms;
-  std::string whyNot;
-  device_ = TerminalDevice::adopt(dup(slave_), settings, whyNot);
-  ASSERT_TRUE(device_) << whyNot;
-  EXPECT_EQ(device_->cursorShapeToGiveBack(), 0);
-  // ...until the answer turns up among the keys.
-  type("\x1bP1$r2 q\x1b\\\x1b[?1cb");
-  EXPECT_EQ(device_->waitKey(), "a");
-  EXPECT_EQ(device_->waitKey(), "b");
-  EXPECT_EQ(device_->cursorShapeToGiveBack(), 2);
+  EXPECT_NE(shown().find("\x1b[0 q"), std::string::npos);
 }
 
 TEST_F(TerminalOnPty, PresentWritesTheGridAndKnowsItsOwnTerminal) {

@@ -128,9 +128,6 @@ TEST(ConsoleOnTerminal, KeysTypedBeforeAndDuringStartArriveInOrder) {
   EXPECT_TRUE(keysShown(session, " 61 62 63 64 65 0048 003B")) << session.rowText(10);
   session.send("q");
   EXPECT_EQ(session.waitForExit(), 0);
-  // The answer to the cursor-shape question came behind the keys typed
-  // ahead and was not taken for keys.
-  EXPECT_EQ(session.cursor().shape, 4);
 }
 
 TEST(ConsoleOnTerminal, ControlKeysArriveAsKeys) {
@@ -163,13 +160,13 @@ TEST(ConsoleOnTerminal, NormalEndGivesTheTerminalBack) {
   session.send("q");
   ASSERT_EQ(session.waitForExit(), 0);
   EXPECT_TRUE(sameModes(session.modes(), before));
-  // Shown again, at the grid's cursor, in the shape the terminal had,
-  // though the program changed it.
+  // Shown again, at the grid's cursor, in the terminal's default shape
+  // (libvterm's is a blinking block), though the program changed it.
   const CursorInfo cursor = session.cursor();
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.row, 25);
   EXPECT_EQ(cursor.column, 1);
-  EXPECT_EQ(cursor.shape, 4);
+  EXPECT_EQ(cursor.shape, 1);
   // The screen stays as it was.
   EXPECT_TRUE(screenIs(session, demoScreen));
 }

@@ -110,6 +110,30 @@ TEST(Interrupted, TerminalThatReadsNothingDoesNotKeepTheProgramFromEnding) {
   EXPECT_TRUE(sameModes(session.modes(), before));
 }
 
+// Typed while the shell still had the terminal: the line discipline turned
+// Enter into LF, and what the program does not use belongs to the shell.
+TEST(Interrupted, KeysTypedBeforeTheStartReachTheProgramAndTheShell) {
+  {
+    Options options;
+    options.typedAhead = "qls\r";
+    Session session(options);
+    ASSERT_TRUE(session.waitForTextAnywhere("We hope you enjoy playing Squarefence."))
+        << session.screenText();
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(session.inputLeftOver(), "ls\n");
+  }
+  {
+    Options options;
+    options.typedAhead = "n12\r";
+    Session session(options);
+    ASSERT_TRUE(session.waitForTextAnywhere("No more than 132.")) << session.screenText();
+    session.send("10\rb");  // 12 dots of big pens are 37 columns
+    EXPECT_TRUE(session.waitForTextAnywhere("pens will be  37 ")) << session.screenText();
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  }
+}
+
 // Under a shell with job control, as a user would: stopped from outside,
 // sent to the background, brought back. In the background the program must
 // not touch the terminal: its attempt to take it stops it again.
