@@ -56,8 +56,9 @@ constexpr std::string_view helpText =
     "                          (queue or queue/instance). Unset: /dev/lp0 when it\n"
     "                          exists, else the default queue as lp chooses it\n"
     "                          (LPDEST, PRINTER, lpoptions, the server's default)\n"
-    "  BOXDOT_PRINTER_TIMEOUT  seconds a device may take nothing before the\n"
-    "                          program ends with \"Device timeout\" (default 30)\n"
+    "  BOXDOT_PRINTER_TIMEOUT  seconds the device or the spooler may take or\n"
+    "                          answer nothing before the program ends with\n"
+    "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
     "sheet; 1 without a terminal; 2 for a wrong argument, value or setting.\n";

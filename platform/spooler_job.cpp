@@ -3,6 +3,8 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <charconv>
 
 namespace boxdot {
@@ -33,6 +35,19 @@ std::string decimal(double value) {
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 ErrorNumber lastSpoolerError() { return spoolerErrorFor(static_cast<int>(cupsLastError())); }
+
+// Gives up the wait for an answer once the timeout has passed.
+int giveUp(http_t*, void*) { return 0; }
+
+// A request that broke off on the connection: libcups may still report
+// success for it (measured: a finish whose answer never came returned OK).
+std::optional<ErrorNumber> connectionFailure(http_t* http) {
+  if (httpError(http) == ETIMEDOUT) return error::deviceTimeout;
+  if (httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) {
+    return error::deviceIoError;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -98,24 +113,27 @@ struct SpoolerJob::Connection {
 SpoolerJob::SpoolerJob() = default;
 SpoolerJob::~SpoolerJob() { close(); }
 
-void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet& sheet) {
+void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet& sheet,
+                      std::chrono::milliseconds timeout) {
   close();
   cupsSetPasswordCB2(noPassword, nullptr);
   auto connection = std::make_unique<Connection>();
   Connection& c = *connection;
-  c.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT,
-                            destination.name.empty() ? nullptr : destination.name.c_str(),
-                            destination.instance.empty() ? nullptr : destination.instance.c_str());
-  // Whether the queue is missing or the spooler is not running, the
-  // destination is unavailable.
-  if (c.dest == nullptr) raiseFatalError(error::deviceUnavailable);
-  // A connection of the job's own to the spooler that named the
-  // destination (the queue's own address may name another port).
+  // A connection of the job's own, so that every request of the job waits
+  // no longer than the timeout.
   c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                         connectPatience, nullptr);
-  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);
+  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
+  httpSetTimeout(c.http, std::chrono::duration<double>(timeout).count(), giveUp, nullptr);
+  c.dest = cupsGetNamedDest(c.http,
+                            destination.name.empty() ? nullptr : destination.name.c_str(),
+                            destination.instance.empty() ? nullptr : destination.instance.c_str());
+  if (c.dest == nullptr) {
+    if (httpError(c.http) == ETIMEDOUT) raiseFatalError(error::deviceTimeout);
+    raiseFatalError(error::deviceUnavailable);  // no such queue, or no default
+  }
   c.info = cupsCopyDestInfo(c.http, c.dest);
-  if (c.info == nullptr) raiseFatalError(lastSpoolerError());
+  if (c.info == nullptr) raiseFatalError(connectionFailure(c.http).value_or(lastSpoolerError()));
 
   // A queue that makes pages gets plain text laid out to fit one page; any
   // other queue (raw, or a driver for a character printer) gets the bytes
@@ -140,16 +158,17 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet&
 
   const ipp_status_t created = cupsCreateDestJob(c.http, c.dest, c.info, &c.jobId,
                                                  sheet.title.c_str(), optionCount, options);
-  if (created > IPP_STATUS_OK_CONFLICTING) {
+  if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     cupsFreeOptions(optionCount, options);
-    raiseFatalError(spoolerErrorFor(static_cast<int>(created)));
+    raiseFatalError(
+        connectionFailure(c.http).value_or(spoolerErrorFor(static_cast<int>(created))));
   }
   const http_status_t started = cupsStartDestDocument(c.http, c.dest, c.info, c.jobId,
                                                       sheet.title.c_str(), format, optionCount,
                                                       options, 1);
   cupsFreeOptions(optionCount, options);
   if (started != HTTP_STATUS_CONTINUE) {
-    const ErrorNumber failure = lastSpoolerError();
+    const ErrorNumber failure = connectionFailure(c.http).value_or(lastSpoolerError());
     // An empty job would wait in the queue for ever.
     cupsCancelDestJob(c.http, c.dest, c.jobId);
     raiseFatalError(failure);
@@ -162,9 +181,9 @@ void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   if (cupsWriteRequestData(connection_->http, bytes.data(), bytes.size()) !=
       HTTP_STATUS_CONTINUE) {
-    // The connection broke: libcups may still report success as its last
-    // status.
-    raiseFatalError(error::deviceIoError);
+    // The connection broke or the spooler stopped answering: libcups may
+    // still report success as its last status.
+    raiseFatalError(connectionFailure(connection_->http).value_or(error::deviceIoError));
   }
 }
 
@@ -178,6 +197,7 @@ void SpoolerJob::finish() {
   if (finished > IPP_STATUS_OK_CONFLICTING) {
     raiseFatalError(spoolerErrorFor(static_cast<int>(finished)));
   }
+  if (const auto failure = connectionFailure(connection->http)) raiseFatalError(*failure);
 }
 
 void SpoolerJob::close() noexcept {

@@ -4,6 +4,7 @@
 // it comes, and the document is finished when the sheet ends or the channel
 // closes early. Failures become run-time errors, as a device's do.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,9 +54,11 @@ class SpoolerJob {
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
   // Finds the destination (the spooler's default when its name is empty),
-  // creates the job and starts its document. On failure raises its run-time
-  // error and stays closed.
-  void open(const SpoolerDestination& destination, const SpoolerSheet& sheet);
+  // creates the job and starts its document. A spooler that answers nothing
+  // for `timeout` is "Device timeout", at any step. On failure raises its
+  // run-time error and stays closed.
+  void open(const SpoolerDestination& destination, const SpoolerSheet& sheet,
+            std::chrono::milliseconds timeout);
   // Hands the bytes to the spooler, or raises the error of the failure.
   void writeBytes(std::string_view bytes);
   // Finishes the document, so the job prints; raises the error of a failure.

@@ -71,7 +71,7 @@ void PrinterChannel::openPrinter() {
     raiseFatalError(error::outOfMemory);
   }
   job->open(route == PrinterRoute::destination ? settings.destination : SpoolerDestination{},
-            sheet_);
+            sheet_, settings.timeout);
   job_ = std::move(job);
 }
 

@@ -274,6 +274,16 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
     printer.close();
   }
   {
+    // A spooler that stops answering mid-sheet: the device's timeout holds
+    // (libcups itself would wait a minute and then call the job a success).
+    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "1");
+    printer.printerWrite("  .");
+    spooler.pause();
+    EXPECT_EQ(errorRaisedBy([&] { printer.endSheet(); }), error::deviceTimeout);
+    spooler.resume();
+    printer.close();
+  }
+  {
     // The spooler goes away mid-sheet; what libcups buffers goes first.
     printer.printerWrite("  .");
     spooler.kill();

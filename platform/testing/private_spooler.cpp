@@ -211,6 +211,14 @@ void PrivateSpooler::kill() {
   cupsd_ = -1;
 }
 
+void PrivateSpooler::pause() {
+  if (cupsd_ >= 0) ::kill(cupsd_, SIGSTOP);
+}
+
+void PrivateSpooler::resume() {
+  if (cupsd_ >= 0) ::kill(cupsd_, SIGCONT);
+}
+
 bool PrivateSpooler::command(const std::vector<std::string>& arguments) const {
   std::vector<std::string> full = arguments;
   // The tools live in /usr/sbin, which an unprivileged PATH may lack.

@@ -44,6 +44,10 @@ class PrivateSpooler {
   std::string jobTitle(const std::string& queue, int jobId) const;
   // Kills cupsd at once (a spooler that goes away mid-job).
   void kill();
+  // Stops cupsd (SIGSTOP): it takes connections and answers nothing. The
+  // next resume(), or the end of the fixture, lets it go on.
+  void pause();
+  void resume();
 
  private:
   void start();
