@@ -125,6 +125,11 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet&
                         connectPatience, nullptr);
   if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
   httpSetTimeout(c.http, std::chrono::duration<double>(timeout).count(), giveUp, nullptr);
+  // cupsGetNamedDest also asks on libcups's own connection, which waits a
+  // minute for each answer (measured: two minutes in all against a stopped
+  // spooler): one question on ours first finds a silent spooler in time.
+  ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+  if (httpError(c.http) == ETIMEDOUT) raiseFatalError(error::deviceTimeout);
   c.dest = cupsGetNamedDest(c.http,
                             destination.name.empty() ? nullptr : destination.name.c_str(),
                             destination.instance.empty() ? nullptr : destination.instance.c_str());

@@ -274,9 +274,13 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
     printer.close();
   }
   {
-    // A spooler that stops answering mid-sheet: the device's timeout holds
-    // (libcups itself would wait a minute and then call the job a success).
+    // A spooler that answers nothing, at the first item and mid-sheet: the
+    // device's timeout holds (libcups itself would wait a minute, and then
+    // call the job a success).
     ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "1");
+    spooler.pause();
+    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceTimeout);
+    spooler.resume();
     printer.printerWrite("  .");
     spooler.pause();
     EXPECT_EQ(errorRaisedBy([&] { printer.endSheet(); }), error::deviceTimeout);
