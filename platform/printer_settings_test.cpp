@@ -31,7 +31,8 @@ TEST(PrinterSettingsTest, TimeoutIsAPositiveNumberOfSeconds) {
 TEST(PrinterSettingsTest, DestinationIsAQueueWithAnOptionalInstance) {
   EXPECT_EQ(parseSpoolerDestination("office"), (SpoolerDestination{"office", ""}));
   EXPECT_EQ(parseSpoolerDestination("office/draft"), (SpoolerDestination{"office", "draft"}));
-  EXPECT_EQ(parseSpoolerDestination("Büro_2-a.b@host"), (SpoolerDestination{"Büro_2-a.b@host", ""}));
+  EXPECT_EQ(parseSpoolerDestination("Büro_2-a.b@host"),
+            (SpoolerDestination{"Büro_2-a.b@host", ""}));
   EXPECT_EQ(parseSpoolerDestination(std::string(127, 'q')),
             (SpoolerDestination{std::string(127, 'q'), ""}));
   for (const std::string_view text :
@@ -75,7 +76,8 @@ TEST(PrinterSettingsTest, BadValueIsOneLineNamingTheVariableAndTheValue) {
     const char* value;
     std::string_view message;
   } cases[] = {
-      {"BOXDOT_PRINTER_TIMEOUT", "", "BOXDOT_PRINTER_TIMEOUT=\"\": not a positive number of seconds"},
+      {"BOXDOT_PRINTER_TIMEOUT", "",
+       "BOXDOT_PRINTER_TIMEOUT=\"\": not a positive number of seconds"},
       {"BOXDOT_PRINTER_TIMEOUT", "2,5",
        "BOXDOT_PRINTER_TIMEOUT=\"2,5\": not a positive number of seconds"},
       {"BOXDOT_PRINTER", "my printer",

@@ -138,7 +138,9 @@ std::string commandOutput(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, n);
+    }
     ::pclose(pipe);
   }
   return out;
@@ -198,20 +200,23 @@ Spacing spacingOf(const std::vector<double>& centres) {
 
 TEST_F(SpoolerPrintingTest, PagePrinterPrintsOneSquarePageAsLargeAsFits) {
   const struct {
+    const char* paper;  // the queue's default
+    int pageHeight;     // its length in pixels at 300 to the inch
     Sheet sheet;
     int dots;
     int rows;
     double spacing;  // pixels at 300 to the inch; 0: as large as the page allows
   } cases[] = {
-      {{65, 132, 1}, 65, 132, 0},
-      {{65, 132, 0}, 65, 132, 0},
+      {"na_letter_8.5x11in", 3300, {65, 132, 1}, 65, 132, 0},
+      {"na_letter_8.5x11in", 3300, {65, 132, 0}, 65, 132, 0},
       // Small sheets keep the size of a 10-pitch printer: 3 columns, 2 lines.
-      {{3, 2, 1}, 3, 2, 90},
-      {{4, 3, 0}, 4, 3, 60},
+      {"na_letter_8.5x11in", 3300, {3, 2, 1}, 3, 2, 90},
+      {"na_letter_8.5x11in", 3300, {4, 3, 0}, 4, 3, 60},
+      {"iso_a4_210x297mm", 3509, {65, 132, 1}, 65, 132, 0},
   };
-  // The queue's paper: Letter with its printable area.
-  const double usableLength = (11 - 1) * 300;  // half an inch top and bottom
   for (const auto& c : cases) {
+    ASSERT_TRUE(
+        spooler.command({"lpadmin", "-p", "pages", "-o", std::string("media-default=") + c.paper}));
     const std::vector<int> before = spooler.jobsPrinted("pages");
     ScopedEnvironment path("BOXDOT_PRINTER", "pages");
     print(c.sheet);
@@ -220,13 +225,14 @@ TEST_F(SpoolerPrintingTest, PagePrinterPrintsOneSquarePageAsLargeAsFits) {
     const std::string pdf = spooler.folder() + "/out/pages." + std::to_string(after.back());
     ASSERT_TRUE(spooler.waitForJob("pages", after.back()));
     const std::string label = std::to_string(c.dots) + " x " + std::to_string(c.rows) +
-                              (c.sheet.bigPens == 1 ? " big" : " small");
+                              (c.sheet.bigPens == 1 ? " big on " : " small on ") + c.paper;
     EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("Pages:           1\n"),
               std::string::npos)
         << label;
 
     const Raster page = rasterise(pdf);
     ASSERT_GT(page.width, 0) << label;
+    EXPECT_EQ(page.height, c.pageHeight) << label << ": the queue's paper";
     const std::vector<double> rows = darkRuns(page, true);
     const std::vector<double> columns = darkRuns(page, false);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.rows)) << label;
@@ -240,6 +246,8 @@ TEST_F(SpoolerPrintingTest, PagePrinterPrintsOneSquarePageAsLargeAsFits) {
     if (c.spacing > 0) {
       EXPECT_NEAR(across.mean, c.spacing, c.spacing * 0.02) << label;
     } else {
+      // The queue's margins are half an inch at the top and the bottom.
+      const double usableLength = page.height - 300;
       EXPECT_GT(rows.back() - rows.front(), 0.95 * usableLength) << label << ": as large as fits";
     }
     printer.close();

@@ -174,7 +174,9 @@ void PrivateSpooler::start() {
       cupsd_ = -1;
       throw std::runtime_error("cupsd ended at once; see " + log);
     }
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("cupsd did not start");
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("cupsd did not start");
+    }
     std::this_thread::sleep_for(2ms);
   }
   if (waitFor(spawn({"ppdc", "-d", folder_ + "/ppd", "/usr/share/cups/drv/cupsfilters.drv"},

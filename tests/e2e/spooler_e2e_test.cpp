@@ -116,7 +116,8 @@ TEST(Spooler, RefusingQueueEndsWithTheReport) {
   Session session(options);
   startAtTitle(session);
   session.send("n2\r1\rsy\r");
-  ASSERT_TRUE(session.waitForTextAnywhere("Device timeout in module BOXDOT")) << session.screenText();
+  ASSERT_TRUE(session.waitForTextAnywhere("Device timeout in module BOXDOT"))
+      << session.screenText();
   ASSERT_TRUE(session.waitForTextAnywhere("Hit any key")) << session.screenText();
   session.settle();  // a key sent before the wait has begun is discarded
   session.send(" ");
