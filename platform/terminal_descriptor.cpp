@@ -63,8 +63,6 @@ void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept {
   if (swapped) sigaction(SIGPIPE, &previous, nullptr);
 }
 
-// tcsetattr from a background process group would stop us with SIGTTOU;
-// with SIGTTOU blocked it goes through.
 void setModesAnywhere(int fd, const termios& modes) noexcept {
   sigset_t ttou, previous;
   sigemptyset(&ttou);

@@ -21,8 +21,10 @@ std::size_t writeWithin(int fd, const char* data, std::size_t length, int patien
 // ending the process.
 void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept;
 
-// Sets the modes at once (keys still queued stay queued), also from the
-// background, where tcsetattr would otherwise stop us. Async-signal-safe.
+// Sets the modes at once (keys still queued stay queued), with SIGTTOU
+// blocked, so that an end is never stopped halfway. The callers touch the
+// modes only in the foreground: in the background they are the shell's.
+// Async-signal-safe.
 void setModesAnywhere(int fd, const termios& modes) noexcept;
 
 // Writes one byte to `fd`, a pipe's write end, to end a wait. Async-signal-safe.
