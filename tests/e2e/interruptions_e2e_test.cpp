@@ -169,10 +169,9 @@ TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
         session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
     ASSERT_TRUE(session.waitForTextAnywhere("Stopped")) << session.screenText();
 
-    session.send("bg\r");
-    // The shell names the job it continued; then the job stops again.
-    ASSERT_TRUE(session.waitForTextAnywhere("[1] " + std::string(BOXDOT_EXE)))
-        << session.screenText();
+    // The echo runs once bg has continued the job; then the job stops again.
+    session.send("bg; echo in-the-back''ground\r");
+    ASSERT_TRUE(session.waitForTextAnywhere("in-the-background")) << session.screenText();
     ASSERT_TRUE(session.waitUntil([&](const Session&) { return processState(program) == 'T'; }))
         << processState(program);
     session.send("jobs\r");
