@@ -165,6 +165,7 @@ void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd) {
 
 void disarmEmergencyRestore() {
   emergency.fd.store(-1);
+  emergency.outFd.store(-1);
   emergency.wakeFd.store(-1);
 }
 
