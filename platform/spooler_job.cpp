@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <charconv>
 
 namespace boxdot {
@@ -158,6 +159,22 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet&
                         pointsFromHundredthsOfMillimetres(media.bottom)};
     for (const auto& [name, value] : pageLayoutOptions(page, sheet)) {
       optionCount = cupsAddOption(name.c_str(), value.c_str(), optionCount, &options);
+    }
+  }
+
+  // The destination's own options (an instance's, the user's lpoptions,
+  // the queue's defaults) go with the job, as lp sends them; the layout's
+  // take precedence. What libcups adds to describe the queue stays out:
+  // sent along, it made the spooler drop the job's options (measured).
+  for (int i = 0; i < c.dest->num_options; ++i) {
+    const cups_option_t& option = c.dest->options[i];
+    const std::string_view name = option.name;
+    if (name.starts_with("printer-") || name.starts_with("marker-") || name == "device-uri" ||
+        name == "auth-info-required") {
+      continue;
+    }
+    if (cupsGetOption(option.name, optionCount, options) == nullptr) {
+      optionCount = cupsAddOption(option.name, option.value, optionCount, &options);
     }
   }
 

@@ -117,13 +117,16 @@ TEST_F(SpoolerPrintingTest, SheetPrintsWhenItsLastItemIsHandedOver) {
   EXPECT_EQ(spooler.jobTitle("raw", spooler.jobsPrinted("raw")[1]), "boxdot 2 x 1 big pens");
 }
 
+// Through an instance, with the instance's own options, as lp -d prints.
 TEST_F(SpoolerPrintingTest, ClosingEarlyPrintsWhatWasHandedOver) {
-  ScopedEnvironment path("BOXDOT_PRINTER", "raw/draft");
-  ASSERT_TRUE(spooler.command({"lpoptions", "-p", "raw/draft", "-o", "job-priority=40"}));
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw/twoup");
+  ASSERT_TRUE(spooler.command({"lpoptions", "-p", "raw/twoup", "-o", "number-up=2"}));
   printer.printerWrite("  .");
   printer.printerWrite("  .");
   printer.close();
   EXPECT_EQ(onlyJob("raw"), "  .  .");
+  const std::string options = spooler.jobOptions("raw", spooler.jobsPrinted("raw").front());
+  EXPECT_NE((" " + options + " ").find(" number-up=2 "), std::string::npos) << options;
 }
 
 // The first page of a PDF as grey pixels, 300 to the inch.

@@ -28,14 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Appends each job to a file of its own: DEVICE_URI is capture:PATH, the
-// job goes to PATH.JOBID (renamed into place once whole) and its name to
-// PATH.JOBID.title.
+// Keeps each job in a file of its own: DEVICE_URI is capture:PATH, the
+// job goes to PATH.JOBID (renamed into place once whole), its name to
+// PATH.JOBID.title and its options to PATH.JOBID.options.
 constexpr const char* captureBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Capture to file"'; exit 0; fi
 out=${DEVICE_URI#capture:}
 if [ $# -ge 6 ]; then cat "$6" > "$out.$1.part" || exit 1; else cat > "$out.$1.part" || exit 1; fi
 printf '%s\n' "$3" > "$out.$1.title" || exit 1
+printf '%s\n' "$5" > "$out.$1.options" || exit 1
 mv "$out.$1.part" "$out.$1" || exit 1
 exit 0
 )";
@@ -113,7 +114,7 @@ PrivateSpooler::PrivateSpooler() {
   // the folder, and the backend must write its captures.
   fs::permissions(folder_, fs::perms(0755));
   for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "out",
-                          "ppd", "home"}) {
+                          "ppd"}) {
     fs::create_directories(folder_ + "/" + sub);
   }
   fs::permissions(folder_ + "/tmp", fs::perms(01777));
@@ -146,6 +147,10 @@ PrivateSpooler::PrivateSpooler() {
             "<Policy forbidden>\n  <Limit Create-Job Print-Job Send-Document>\n"
             "    Require user boxdot-nobody\n  </Limit>\n"
             "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n");
+
+  home_ = "/tmp/boxdot-spooler-home-" + std::to_string(::getpid());
+  fs::remove_all(home_);
+  fs::create_directories(home_);
 
   for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME", "PRINTER", "LPDEST"}) {
     const char* old = ::getenv(name);
@@ -204,6 +209,7 @@ PrivateSpooler::~PrivateSpooler() {
   cupsSetServer(nullptr);
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+  fs::remove_all(home_, ignored);
 }
 
 void PrivateSpooler::kill() {
@@ -260,6 +266,13 @@ std::string PrivateSpooler::jobTitle(const std::string& queue, int jobId) const 
   std::string title = readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".title");
   if (!title.empty() && title.back() == '\n') title.pop_back();
   return title;
+}
+
+std::string PrivateSpooler::jobOptions(const std::string& queue, int jobId) const {
+  std::string options =
+      readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".options");
+  if (!options.empty() && options.back() == '\n') options.pop_back();
+  return options;
 }
 
 }  // namespace boxdot::testing

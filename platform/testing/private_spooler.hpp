@@ -27,8 +27,10 @@ class PrivateSpooler {
 
   const std::string& folder() const { return folder_; }
   const std::string& socketPath() const { return socket_; }
-  // A folder of its own for HOME (holds .cups/lpoptions).
-  std::string home() const { return folder_ + "/home"; }
+  // A folder of its own for HOME (holds .cups/lpoptions). The same path
+  // for every fixture of the process, emptied each time: libcups reads HOME
+  // once per thread.
+  const std::string& home() const { return home_; }
 
   // Runs a spooler command (lpadmin, cupsreject, cupsdisable, ...) against
   // this spooler; true when it succeeded.
@@ -42,6 +44,8 @@ class PrivateSpooler {
   std::vector<int> jobsPrinted(const std::string& queue) const;
   // The job's name as the backend got it.
   std::string jobTitle(const std::string& queue, int jobId) const;
+  // The job's options as the backend got them ("name=value ...").
+  std::string jobOptions(const std::string& queue, int jobId) const;
   // Kills cupsd at once (a spooler that goes away mid-job).
   void kill();
   // Stops cupsd (SIGSTOP): it takes connections and answers nothing. The
@@ -53,6 +57,7 @@ class PrivateSpooler {
   void start();
   std::string folder_;
   std::string socket_;
+  std::string home_;
   pid_t cupsd_ = -1;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
