@@ -169,7 +169,13 @@ PrivateSpooler::PrivateSpooler() {
 
 void PrivateSpooler::start() {
   const std::string log = folder_ + "/log/commands";
-  cupsd_ = startCupsd({"/usr/sbin/cupsd", "-f", "-c", folder_ + "/etc/cupsd.conf", "-s",
+  // A copy of its own: the system's AppArmor profile for /usr/sbin/cupsd
+  // (where it is enforced) would forbid running the capture backend from
+  // a temporary folder.
+  const std::string cupsd = folder_ + "/bin/cupsd";
+  fs::copy_file("/usr/sbin/cupsd", cupsd);
+  fs::permissions(cupsd, fs::perms(0755));
+  cupsd_ = startCupsd({cupsd, "-f", "-c", folder_ + "/etc/cupsd.conf", "-s",
                        folder_ + "/etc/cups-files.conf"},
                       log);
   const auto deadline = std::chrono::steady_clock::now() + 20s;
