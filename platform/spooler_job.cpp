@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
-#include <string_view>
 #include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace boxdot {
 
@@ -231,7 +233,5 @@ void SpoolerJob::close() noexcept {
 }
 
 bool SpoolerJob::isOpen() const { return connection_ != nullptr; }
-
-int SpoolerJob::jobId() const { return connection_ ? connection_->jobId : 0; }
 
 }  // namespace boxdot

@@ -66,8 +66,6 @@ class SpoolerJob {
   // Finishes the document if one is open, raising nothing.
   void close() noexcept;
   bool isOpen() const;
-  // The spooler's number of the job, 0 when none is open.
-  int jobId() const;
 
  private:
   struct Connection;
