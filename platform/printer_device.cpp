@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 
 #include "platform/device_restore.hpp"
+#include "platform/waiting_output.hpp"
 
 namespace boxdot {
 
@@ -169,15 +171,21 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
   for (;;) {
     const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (left <= milliseconds::zero()) return false;
+    // The terminal's frames go on meanwhile (poll skips a descriptor of -1).
+    WaitingOutput* other = waitingOutput();
+    std::array<pollfd, 2> watch{{{fd_, POLLOUT, 0}, {-1, POLLOUT, 0}}};
+    if (other != nullptr) watch[1].fd = other->waitingOutputFd();
     if (!pollTellsNothing_) {
-      pollfd watch{fd_, POLLOUT, 0};
-      const int ready =
-          ::poll(&watch, 1, static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
-      if (ready > 0) return true;  // writable, or an error the next write reports
-      if (ready == 0 || errno == EINTR) continue;
+      const int ready = ::poll(watch.data(), 2,
+                               static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
+      if (ready > 0 && watch[1].revents != 0) other->sendWaitingOutput();
+      if (ready > 0 && watch[0].revents != 0) return true;  // writable, or an error the next write reports
+      if (ready >= 0 || errno == EINTR) continue;
     }
     // Asking the device tells nothing: try again after a pause.
-    ::poll(nullptr, 0, static_cast<int>(std::min(left, retryPace).count()));
+    if (::poll(&watch[1], 1, static_cast<int>(std::min(left, retryPace).count())) > 0) {
+      other->sendWaitingOutput();
+    }
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/tiocl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
   // Armed before raw mode, so that no moment leaves it unguarded.
   armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
   device->armed_ = true;
+  setWaitingOutput(device.get());
   device->enterRawMode();
   return device;
 }
@@ -119,6 +121,7 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
 TerminalDevice::~TerminalDevice() {
   if (!restored_) restore(lastShown_ ? *lastShown_ : ConsoleState{});
   if (armed_) disarmEmergencyRestore();
+  if (waitingOutput() == this) setWaitingOutput(nullptr);
 }
 
 // Raw mode as cfmakeraw makes it: no signals from keys (Ctrl-C, Ctrl-Z and
@@ -158,10 +161,15 @@ void TerminalDevice::catchUpOnSignals() {
   const SignalNews news = takeSignalNews();
   if (news.sizeChanged) std::tie(rows_, columns_) = terminalSize(terminal_.fd());
   if (news.sizeChanged || news.repaintWanted) renderer_.invalidate();
+  // Back from a stop: the rest of a frame means nothing to a terminal that
+  // is repainted in full.
+  if (news.repaintWanted) pending_.clear();
 }
 
 void TerminalDevice::repaint() {
-  if (lastShown_ && !restored_) writeAll(renderer_.frame(*lastShown_, rows_, columns_));
+  if (!lastShown_ || restored_) return;
+  frameOwed_ = true;
+  sendAll();
 }
 
 void TerminalDevice::present(const ConsoleState& screen) {
@@ -169,12 +177,49 @@ void TerminalDevice::present(const ConsoleState& screen) {
   catchUpOnSignals();
   lastShown_ = screen;
   prepareLeave(screen);
-  writeAll(renderer_.frame(screen, rows_, columns_));
+  frameOwed_ = true;
+  sendLatest();
+}
+
+void TerminalDevice::sendLatest() {
+  if (!sendPending(false) || !frameOwed_ || !lastShown_) return;
+  pending_ = renderer_.frame(*lastShown_, rows_, columns_);
+  frameOwed_ = false;
+  sendPending(false);
+}
+
+void TerminalDevice::sendAll() {
+  for (;;) {
+    sendPending(true);
+    if (!frameOwed_ || !lastShown_) return;
+    pending_ = renderer_.frame(*lastShown_, rows_, columns_);
+    frameOwed_ = false;
+  }
+}
+
+bool TerminalDevice::sendPending(bool wait) {
+  if (pending_.empty()) return true;
+  const std::size_t sent =
+      writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), wait ? -1 : 0);
+  pending_.erase(0, sent);
+  if (pending_.empty()) return true;
+  // Short of waiting, only a terminal that has gone leaves bytes behind.
+  pollfd room{terminal_.outFd(), POLLOUT, 0};
+  if (wait || (::poll(&room, 1, 0) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
+    terminalGone();
+  }
+  return false;
+}
+
+int TerminalDevice::waitingOutputFd() const {
+  return pending_.empty() || restored_ ? -1 : terminal_.outFd();
 }
 
 // The emergency restore puts the cursor where this grid has it.
+// A signal may come while a frame is half out: CAN first
+// ends any control sequence the terminal is in the middle of.
 void TerminalDevice::prepareLeave(const ConsoleState& screen) {
-  if (armed_) prepareEmergencyLeave(leaveBytes(screen));
+  if (armed_) prepareEmergencyLeave("\x18" + leaveBytes(screen));
 }
 
 KeyValue TerminalDevice::pollKey() { return readKey(false); }
@@ -211,6 +256,10 @@ void TerminalDevice::discardTypeAhead() {
 // Reads nothing: a key press shows as the input queue growing (FIONREAD),
 // and on the Linux console a modifier as a new bit in the shift state.
 void TerminalDevice::waitForKeyPress(std::optional<Clock::time_point> deadline) {
+  // The pause runs from when its screen is out, however long that took.
+  const auto flushing = Clock::now();
+  repaint();
+  if (deadline) *deadline += Clock::now() - flushing;
   int before = terminal_.bytesQueued();
   std::optional<unsigned char> modifiers = modifierState(terminal_.fd());
   for (;;) {
@@ -238,9 +287,12 @@ void TerminalDevice::restore(const ConsoleState& screen) {
   restored_ = true;
   // A signal handler may have handed the terminal back already.
   if (armed_ && handedBack()) return;
-  // The modes are claimed only after the bytes: a signal that comes while
-  // they go out still finds the whole restore to do.
-  terminal_.writeAll(leaveBytes(screen));
+  // What the terminal has not shown yet goes first: it ends in the grid's
+  // state. The modes are claimed only after the bytes: a signal that comes
+  // while they go out still finds the whole restore to do.
+  std::string bytes = std::move(pending_);
+  if (frameOwed_ && lastShown_) bytes += renderer_.frame(*lastShown_, rows_, columns_);
+  terminal_.writeAll(bytes + leaveBytes(screen));
   if (!armed_ || claimHandBack()) terminal_.setModes(saved_);
 }
 

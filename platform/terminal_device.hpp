@@ -14,10 +14,16 @@
 #include "console/vt/renderer.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "platform/terminal_settings.hpp"
+#include "platform/waiting_output.hpp"
 
 namespace boxdot {
 
-class TerminalDevice final : public ConsoleDevice {
+// Frames go out without blocking: while the terminal has not taken the last
+// one, later grids are not queued behind it; once it takes more it gets the
+// difference between what it will show and the grid as it is then. Every
+// wait for the user first sends everything, so what the user sees when asked
+// is the grid.
+class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
  public:
   // The controlling terminal (/dev/tty), in raw mode, with the emergency
   // restore armed for signals and std::terminate. nullptr and a reason when
@@ -38,6 +44,9 @@ class TerminalDevice final : public ConsoleDevice {
   void waitForKeyPress(std::optional<Clock::time_point> deadline) override;
   void restore(const ConsoleState& screen) override;
 
+  int waitingOutputFd() const override;
+  void sendWaitingOutput() override { sendLatest(); }
+
   // Whether `fd` is this same terminal (standard output, say).
   bool isSameTerminal(int fd) const;
 
@@ -50,6 +59,12 @@ class TerminalDevice final : public ConsoleDevice {
   char readByte();
   void catchUpOnSignals();
   void repaint();
+  // Without waiting: what is pending, then the latest grid once it all went.
+  void sendLatest();
+  // Waiting as long as it takes: until the terminal has the latest grid.
+  void sendAll();
+  // Writes what is pending; true when nothing is left.
+  bool sendPending(bool wait);
   void writeAll(const std::string& bytes);
   std::string leaveBytes(const ConsoleState& screen) const;
   void prepareLeave(const ConsoleState& screen);
@@ -60,7 +75,9 @@ class TerminalDevice final : public ConsoleDevice {
   termios saved_;
   Renderer renderer_;
   KeyDecoder decoder_;
-  std::optional<ConsoleState> lastShown_;
+  std::optional<ConsoleState> lastShown_;  // the latest grid presented
+  std::string pending_;      // bytes the terminal has not taken yet
+  bool frameOwed_ = false;   // lastShown_ is newer than the frames made
   int rows_ = 0;
   int columns_ = 0;
   int cookedLeft_ = 0;  // bytes still queued from before raw mode

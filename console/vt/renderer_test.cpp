@@ -237,31 +237,58 @@ TEST_P(RendererModes, FullFrameShowsEveryGlyphAndColourWithoutAutoWrap) {
   EXPECT_EQ(firstDifference(t, s, GetParam()), "");
 }
 
-TEST_P(RendererModes, RandomChangesStayExactFrameAfterFrame) {
-  std::mt19937 random(20240601);
+// Random changes as the screens make them: runs of one glyph or scattered
+// codes in random colours, the cursor anywhere, shown or hidden.
+void scribble(ConsoleState& s, std::mt19937& random) {
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
+  for (int run = pick(0, 6); run > 0; --run) {
+    s.setColours(pick(0, 31), pick(0, 7));
+    s.moveCursor(pick(1, 25), pick(1, 80));
+    const int code = pick(0, 255);
+    for (int n = pick(1, 90); n > 0; --n) {
+      s.printText(std::string(1, static_cast<char>(pick(0, 3) == 0 ? pick(0, 255) : code)),
+                  false);
+    }
+  }
+  s.placeCursor(pick(1, 25), pick(1, 81));
+  s.cursorVisible = pick(0, 2) == 0;
+  s.cursorShape = pick(0, 1) == 0 ? CursorShape::underline : CursorShape::halfBlock;
+}
+
+TEST_P(RendererModes, RandomChangesStayExactFrameAfterFrame) {
+  std::mt19937 random(20240601);
   ConsoleState s = everyCodeAndColour();
   TestTerminal t(screenRows, screenColumns, GetParam().utf8);
   Renderer r(GetParam());
   t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
   for (int frame = 0; frame < 200; ++frame) {
-    for (int run = pick(0, 6); run > 0; --run) {
-      s.setColours(pick(0, 31), pick(0, 7));
-      s.moveCursor(pick(1, 25), pick(1, 80));
-      // Runs of one glyph as the screens print them, or scattered codes.
-      const int code = pick(0, 255);
-      for (int n = pick(1, 90); n > 0; --n) {
-        s.printText(std::string(1, static_cast<char>(pick(0, 3) == 0 ? pick(0, 255) : code)),
-                    false);
-      }
-    }
-    s.placeCursor(pick(1, 25), pick(1, 81));
-    s.cursorVisible = pick(0, 2) == 0;
-    s.cursorShape = pick(0, 1) == 0 ? CursorShape::underline : CursorShape::halfBlock;
+    scribble(s, random);
     t.feed(r.frame(s, screenRows, screenColumns));
     ASSERT_EQ(firstDifference(t, s, GetParam()), "") << "after frame " << frame;
+  }
+}
+
+// While the terminal has not taken a frame, the grids presented meanwhile
+// are never rendered: the next frame bridges all their changes at once, and
+// the terminal gets the frames only later, one after the other.
+TEST_P(RendererModes, FramesMadeWhileBytesWerePendingStillEndExact) {
+  std::mt19937 random(20261222);
+  ConsoleState s = everyCodeAndColour();
+  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  Renderer r(GetParam());
+  std::string pending = r.enterSequence() + r.frame(s, screenRows, screenColumns);
+  for (int burst = 0; burst < 60; ++burst) {
+    for (int skipped = std::uniform_int_distribution<int>(1, 8)(random); skipped > 0; --skipped) {
+      scribble(s, random);
+      if (skipped % 3 == 0) s.beep();
+    }
+    pending += r.frame(s, screenRows, screenColumns);
+    if (burst % 3 != 2) continue;  // the terminal takes nothing yet
+    t.feed(pending);
+    pending.clear();
+    ASSERT_EQ(firstDifference(t, s, GetParam()), "") << "after burst " << burst;
   }
 }
 

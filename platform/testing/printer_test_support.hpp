@@ -66,6 +66,17 @@ class PrinterPty {
     received_.clear();
     return before;
   }
+  // How many bytes have arrived in all, taking none.
+  std::size_t bytesSoFar() {
+    std::lock_guard lock(mutex_);
+    return total_;
+  }
+  // Once `count` bytes in all have arrived, the printer stops taking more
+  // (tcflow TCOOFF) until the test lets it go on.
+  void holdAfter(std::size_t count) {
+    std::lock_guard lock(mutex_);
+    holdAfter_ = count;
+  }
   // Waits until the master was closed; then every byte it read.
   std::string receivedUntilHangUp() {
     std::unique_lock lock(mutex_);
@@ -89,6 +100,11 @@ class PrinterPty {
       if (got <= 0) return;
       std::lock_guard lock(mutex_);
       received_.append(buffer, static_cast<std::size_t>(got));
+      total_ += static_cast<std::size_t>(got);
+      if (holdAfter_ && total_ >= *holdAfter_) {
+        ::tcflow(slave_, TCOOFF);
+        holdAfter_.reset();
+      }
       if (hangUpAfter_ && received_.size() >= *hangUpAfter_) {
         ::close(master_);
         master_ = -1;
@@ -108,6 +124,8 @@ class PrinterPty {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::string received_;
+  std::size_t total_ = 0;
+  std::optional<std::size_t> holdAfter_;
   bool hungUp_ = false;
 };
 

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +87,29 @@ TEST(ClosingScreen, QuitShowsItPausesAboutThreeSecondsAndLeavesItShowing) {
   EXPECT_TRUE(attributesAre(session, 1, 1, grey));
   expectCursorShownAt(session, 25, 1);
   EXPECT_EQ(session.inputLeftOver(), "");
+}
+
+// A terminal that takes nothing for a while: the closing screen is shown
+// whole before the pause begins, and the terminal is handed back exactly.
+TEST(ClosingScreen, ATerminalThatStopsReadingGetsAllOfItBeforeThePause) {
+  Session session;
+  startAtTitle(session);
+  session.holdOutput(true);
+  session.send("q");
+  std::this_thread::sleep_for(1s);  // the closing screen waits to go out
+  EXPECT_FALSE(session.exited());
+  const auto released = Clock::now();
+  session.holdOutput(false);
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_GE(secondsSince(released), 2.5) << "the pause began before the screen was out";
+
+  session.pump();
+  EXPECT_TRUE(screenIs(session, closingScreen()));
+  std::vector<std::string> grey(25, repeated("07 ", 79) + "07");
+  EXPECT_TRUE(attributesAre(session, 1, 1, grey));
+  expectCursorShownAt(session, 25, 1);
+  EXPECT_NE(session.modes().c_lflag & ICANON, 0u);
+  EXPECT_NE(session.modes().c_lflag & ECHO, 0u);
 }
 
 TEST(ClosingScreen, ALetterDuringThePauseEndsItAndIsLeftForTheShell) {

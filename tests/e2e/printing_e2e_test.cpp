@@ -8,12 +8,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
@@ -44,6 +48,17 @@ std::regex reportLine(const std::string& message) {
   return std::regex(message + " in module BOXDOT   at address [0-9A-F]{4}:[0-9A-F]{4} *");
 }
 
+// The job-completed question after exactly `sheet`; N leaves.
+void expectSheetThenLeave(Session& session, PrinterPty& pty, const std::string& sheet) {
+  ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+  EXPECT_EQ(pty.receivedSoFar(), sheet);
+  session.settle();
+  EXPECT_TRUE(screenIs(session, {"", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                                 std::string(9, ' ') + jobCompleted}));
+  session.send("n");
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
 TEST(Printing, TypicalRoadPrintsTheSheetAndAsksAgain) {
   PrinterPty pty;
   Session session(printingTo(pty.path()));
@@ -59,14 +74,7 @@ TEST(Printing, TypicalRoadPrintsTheSheetAndAsksAgain) {
   EXPECT_TRUE(attributesAre(session, 1, 1, uniformAttributes(0x17)));
   ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
 
-  ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
-  EXPECT_EQ(pty.receivedSoFar(), repeated(repeated("  .", 20) + "\r\n\r\n", 10));
-  session.settle();
-  EXPECT_TRUE(screenIs(session, {"", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                                 std::string(9, ' ') + jobCompleted}));
-
-  session.send("n");
-  EXPECT_EQ(session.waitForExit(), 0);
+  expectSheetThenLeave(session, pty, repeated(repeated("  .", 20) + "\r\n\r\n", 10));
   EXPECT_EQ(pty.receivedSoFar(), "") << "nothing at the end of the program";
 }
 
@@ -91,6 +99,53 @@ TEST(Printing, PrinterGoneMidSheetReportsBelowTheProgress) {
   session.settle();  // a key sent before the wait has begun is discarded
   session.send("x");
   EXPECT_EQ(session.waitForExit(), 255);
+}
+
+// What the progress display shows while the printer has taken `sent`
+// bytes of the largest big-pen sheet and waits for the next.
+std::pair<std::string, std::string> progressAfter(std::size_t sent) {
+  constexpr std::size_t rowBytes = 65 * 3 + 4;
+  const std::size_t row = sent / rowBytes;  // the first row shows no number
+  const std::size_t dot = std::min<std::size_t>((sent % rowBytes) / 3 + 1, 65);
+  auto padded = [](std::string text) { return text + std::string(80 - text.size(), ' '); };
+  return {padded(std::string(19, ' ') + "Line number  " + std::to_string(row) + " "),
+          padded(std::string(9, ' ') + "Postion number  " + std::to_string(dot) + " ")};
+}
+
+// A terminal that stops reading for two seconds holds the printer back in
+// nothing, and once it reads again it shows where the sheet stands.
+TEST(Printing, ATerminalThatStopsReadingHoldsThePrinterNotBack) {
+  PrinterPty pty;
+  Session session(printingTo(pty.path()));
+  startAtTitle(session);
+  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);  // the sheet waits at its first byte
+  session.send("n65\r132\rby\r");
+  ASSERT_TRUE(session.waitUntil([](const Session& s) {
+    return s.screenText().find_first_not_of(" \n") == std::string::npos;
+  })) << session.screenText();
+
+  session.holdOutput(true);
+  const auto stalled = std::chrono::steady_clock::now();
+  pty.holdAfter(10'000);  // about row 50 of 132
+  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
+  // The printer goes on while the terminal takes nothing.
+  while (pty.bytesSoFar() < 10'000) {
+    ASSERT_LT(std::chrono::steady_clock::now() - stalled, defaultTimeout)
+        << pty.bytesSoFar() << " bytes printed";
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_until(stalled + 2s);
+  session.holdOutput(false);
+  // The printer is held now: the screen catches up with it exactly.
+  std::pair<std::string, std::string> expected;
+  EXPECT_TRUE(session.waitUntil([&](const Session& s) {
+    expected = progressAfter(pty.bytesSoFar());
+    return s.rowText(12) == expected.first && s.rowText(15) == expected.second;
+  })) << expected.first << "\n" << expected.second << "\n" << session.screenText();
+  EXPECT_TRUE(attributesAre(session, 1, 1, uniformAttributes(0x17)));
+
+  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
+  expectSheetThenLeave(session, pty, repeated(repeated("  .", 65) + "\r\n\r\n", 132));
 }
 
 struct FailingPrinter {
