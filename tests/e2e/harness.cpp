@@ -11,11 +11,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -137,6 +139,8 @@ struct Session::State {
   std::string repliesToSend;  // the terminal's answers to queries
   std::optional<int> exitStatus;
   bool drainedAfterExit = false;
+  Clock::time_point paceChecked = Clock::now();
+  double readCredit = 0;
   bool cursorVisible = true;
   bool cursorBlink = true;
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -268,18 +272,33 @@ struct Session::State {
     }
   }
 
+  // How many bytes the terminal may read now at its pace: what the time
+  // since the last read allows, up to a tenth of a second's worth.
+  std::size_t readAllowance() {
+    if (options.readPace <= 0) return std::numeric_limits<std::size_t>::max();
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - paceChecked).count();
+    paceChecked = now;
+    const double burst = std::max(1.0, options.readPace / 10.0);
+    readCredit = std::min(burst, readCredit + seconds * options.readPace);
+    return static_cast<std::size_t>(readCredit);
+  }
+
   // Reads what the child wrote, feeding the terminal. True if any came.
   bool drain() {
     bool any = false;
     std::array<char, 65536> buffer{};
     for (;;) {
-      const ssize_t n = ::read(master, buffer.data(), buffer.size());
+      const std::size_t allowed = std::min(buffer.size(), readAllowance());
+      if (allowed == 0) break;
+      const ssize_t n = ::read(master, buffer.data(), allowed);
       if (n <= 0) {
         if (n < 0 && errno == EINTR) continue;
         break;
       }
       any = true;
       const auto length = static_cast<std::size_t>(n);
+      if (options.readPace > 0) readCredit -= static_cast<double>(length);
       output.append(buffer.data(), length);
       vterm_input_write(vt, buffer.data(), length);
       sendReplies();
@@ -299,6 +318,11 @@ struct Session::State {
 
   // Waits up to `ms` for output (or room for replies), then drains.
   bool pumpFor(int ms) {
+    if (readAllowance() == 0) {  // a slow reader: nothing more is read yet
+      ::poll(nullptr, 0, std::min(ms, 10));
+      reapIfEnded();
+      return false;
+    }
     pollfd fd{master, POLLIN, 0};
     if (!repliesToSend.empty()) fd.events |= POLLOUT;
     const int ready = ::poll(&fd, 1, ms);

@@ -51,6 +51,9 @@ struct Options {
   // The terminal's cursor before the child starts, as a DECSCUSR code;
   // 0 leaves libvterm's default (1, a blinking block).
   int cursorShape = 0;
+  // The terminal reads at most this many bytes a second (0: as fast as it
+  // can), as a slow link would: for benchmarks.
+  int readPace = 0;
 };
 
 // A colour that the program never set: the terminal's default.
