@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, where missing.
-# "setup.sh packaging" adds what building the Debian package needs.
+# "setup.sh packaging" adds what building the Debian package needs, "setup.sh
+# fuzz" what fuzzing needs (clang 16: Debian 12's clang 14 cannot compile
+# libstdc++ 12's std::source_location).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           groff-base desktop-file-utils
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils)
 if [ "${1:-}" = packaging ]; then
   packages+=(debhelper dpkg-dev fakeroot lintian)
+fi
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-16 libclang-rt-16-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

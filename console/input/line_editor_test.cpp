@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
              typed(full) + std::vector{home, insert} + typed("y"), full, 0, true, 1},
         Case{"RightAtTheEndOfAFullLineBeeps", typed(full) + std::vector{right}, full, 255, false,
              1},
+        // Right switches insert mode off before its refused blank.
+        Case{"RightAtTheEndOfAFullLineInInsertMode", typed(full) + std::vector{insert, right},
+             full, 255, false, 1},
         // Editing keys and their control twins.
         Case{"EnterKeepsTheLine", typed("ab") + std::vector{enter}, "ab", 2, false, 0},
         Case{"EscErases", typed("abc") + std::vector{left, esc}, "", 0, false, 0},

@@ -17,7 +17,8 @@ using Status = DecodedKey::Status;
 
 constexpr char esc = '\x1b';
 constexpr char bel = '\a';
-// A control sequence or string longer than this is not a key: dropped.
+// A control sequence longer than this is not a key: dropped whole, final
+// byte included. Nothing is held longer than a control string may be.
 constexpr std::size_t longestSequence = 64;
 constexpr std::size_t longestString = 1024;
 
@@ -293,9 +294,11 @@ DecodedKey decodeCsi(std::string_view s, bool moreMayCome) {
   if (!rxvtShifted) {
     while (i < s.size() && isIntermediateByte(s[i])) ++i;
   }
-  if (i > longestSequence) return invalid(i);
+  // Dropped at the same byte however the sequence arrives.
+  if (i >= longestString) return invalid(longestString);
   if (i == s.size()) return moreMayCome ? needMore() : invalid(s.size());
   if (!rxvtShifted && !isFinalByte(s[i])) return invalid(i);  // broken off: drop what came
+  if (i > longestSequence) return invalid(i + 1);
   const std::string_view intermediates = s.substr(parametersEnd, i - parametersEnd);
   std::optional<KeyValue> key = csiKey(parameters, intermediates, s[i]);
   if (!key) return invalid(i + 1);
@@ -307,9 +310,10 @@ DecodedKey decodeSs3(std::string_view s, bool moreMayCome) {
   if (s.size() < 3) return moreMayCome ? needMore() : complete(extendedKey(24), 2);  // Alt+Shift+O
   std::size_t i = 2;
   while (i < s.size() && isParameterByte(s[i])) ++i;
-  if (i > longestSequence) return invalid(i);
+  if (i >= longestString) return invalid(longestString);
   if (i == s.size()) return moreMayCome ? needMore() : invalid(s.size());
   if (!isFinalByte(s[i])) return i == 2 ? complete(extendedKey(24), 2) : invalid(i);
+  if (i > longestSequence) return invalid(i + 1);
   const char final = s[i];
   const std::vector<long> p = numbersOf(s.substr(2, i - 2));
   const Modifiers held = p.empty() ? Modifiers{} : modifiersOf(p.back());

@@ -151,6 +151,20 @@ std::vector<KeyValue> keysOf(std::string_view bytes, bool utf8 = true) {
   return keys;
 }
 
+// The same, each byte read as soon as it came.
+std::vector<KeyValue> keysReadOneByOne(std::string_view bytes) {
+  KeyDecoder decoder(127, true);
+  const Time t{};
+  std::vector<KeyValue> keys;
+  for (char b : bytes) {
+    decoder.feed(b, t);
+    while (auto key = decoder.take(t)) keys.push_back(*key);
+  }
+  while (auto key = decoder.take(t + escapeWait)) keys.push_back(*key);
+  EXPECT_FALSE(decoder.hasPendingBytes());
+  return keys;
+}
+
 TEST(KeyDecoder, DropsWhatIsNoKeyWithoutTypingIt) {
   struct Case {
     std::string bytes;
@@ -180,9 +194,14 @@ TEST(KeyDecoder, DropsWhatIsNoKeyWithoutTypingIt) {
       {"\xe2\x96", {}},                            // a character cut short
       {"\xe2\x96q", {ch('q')}},                    // broken off by the next key
       {"\xed\xa0\x80", {}},                        // a surrogate
+      // Longer than any key: dropped whole, however the bytes arrive.
+      {"\x1b[" + std::string(70, '/') + "Ax", {ch('x')}},
+      {"\x1b[" + std::string(70, ';') + "5~x", {ch('x')}},
+      {"\x1bO" + std::string(70, '1') + "Px", {ch('x')}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keysOf(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keysReadOneByOne(c.bytes), c.keys) << testing::PrintToString(c.bytes);
   }
 }
 
