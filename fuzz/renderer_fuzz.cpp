@@ -40,6 +40,13 @@ constexpr std::string_view otherOutput[] = {
     "\x1b[?7l",      "\x1b[?7h", "\x1b[28;90Hzz", "\x1b[38;2;1;2;3m", "\x1b[5m",  "\xe2\x96\x88",
 };
 
+// A terminal resets its scroll region on a resize (xterm, VTE); libvterm
+// keeps it, and a region below the new last row makes it overrun a buffer.
+void resize(TestTerminal& t, const TerminalSize& size) {
+  t.resize(size.rows, size.columns);
+  t.feed("\x1b[r");
+}
+
 bool showsGrid(const TerminalSize& size) {
   return size.reportedRows <= 0 || (size.rows >= screenRows && size.columns >= screenColumns);
 }
@@ -129,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 7:
         terminalSize = sizes[in.index(std::size(sizes))];
-        t.resize(terminalSize.rows, terminalSize.columns);
+        resize(t, terminalSize);
         r.invalidate();  // as the terminal device does on SIGWINCH
         break;
       case 8:  // another program wrote; the renderer is told to forget
@@ -143,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!showsGrid(terminalSize)) {
     terminalSize = sizes[0];
-    t.resize(terminalSize.rows, terminalSize.columns);
+    resize(t, terminalSize);
     r.invalidate();
   }
   frame();

@@ -332,14 +332,14 @@ DecodedKey decodeSs3(std::string_view s, bool moreMayCome) {
 // ESC P (DCS) or ESC ] (OSC) and a parameter: a terminal's reply to a query,
 // dropped whole up to its terminator (ST, ESC \, or BEL).
 DecodedKey dropControlString(std::string_view s, bool moreMayCome) {
-  for (std::size_t i = 2; i < s.size() && i < longestString; ++i) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    if (i >= longestString) return invalid(longestString);  // the same cut however it arrives
     if (s[i] == bel) return invalid(i + 1);
     if (s[i] == esc) {
       if (i + 1 == s.size()) break;
       return invalid(s[i + 1] == '\\' ? i + 2 : i);
     }
   }
-  if (s.size() >= longestString) return invalid(longestString);
   return moreMayCome ? needMore() : invalid(s.size());
 }
 

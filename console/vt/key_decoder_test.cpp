@@ -198,6 +198,7 @@ TEST(KeyDecoder, DropsWhatIsNoKeyWithoutTypingIt) {
       {"\x1b[" + std::string(70, '/') + "Ax", {ch('x')}},
       {"\x1b[" + std::string(70, ';') + "5~x", {ch('x')}},
       {"\x1bO" + std::string(70, '1') + "Px", {ch('x')}},
+      {"\x1bP1" + std::string(1020, 'x') + "\x1bx", {ext(45)}},  // ESC 1024th: Alt+X
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keysOf(c.bytes), c.keys) << testing::PrintToString(c.bytes);
