@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each for SECONDS
-# (default 60), all at once, one process (one core) each, starting from the
+# (default 60), or only the TARGETs named after it (key_decoder,
+# terminal_replies, number_parse, line_editor, renderer), all at once, one
+# process (one core) each, starting from the
 # seed corpus in fuzz/corpus/<target>/. Inputs found on the way are kept in
 # build-fuzz/corpus/<target>/, logs in build-fuzz/logs/, and a failing input
 # in build-fuzz/findings/. Exits non-zero when any target found something.
@@ -10,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 targets=(key_decoder terminal_replies number_parse line_editor renderer)
+[ $# -gt 1 ] && targets=("${@:2}")
 
 bash scripts/setup.sh fuzz
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
