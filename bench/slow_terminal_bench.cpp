@@ -4,6 +4,7 @@
 // second (pseudo-terminals whose other ends are read at that pace). Reports
 // when the printer had the whole sheet, when the job-completed question
 // showed, and whether the final screen was exact. Reported, never asserted.
+//   build-bench/bench/slow_terminal_bench [PROGRAM]   (another build to compare)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -79,9 +80,10 @@ class PacedPrinter {
   std::atomic<std::size_t> received_{0};
 };
 
-void run(const char* name, int terminalPace) {
+void run(const char* name, int terminalPace, const char* program) {
   PacedPrinter printer(2000);
   boxdot::e2e::Options options;
+  if (program != nullptr) options.program = program;
   options.env = {{"BOXDOT_PRINTER", printer.path()}};
   options.readPace = terminalPace;
   boxdot::e2e::Session session(options);
@@ -113,8 +115,9 @@ void run(const char* name, int terminalPace) {
 
 }  // namespace
 
-int main() {
-  run("terminal at full speed", 0);
-  run("terminal at 1,000 B/s ", 1000);
+int main(int argc, char** argv) {
+  const char* program = argc > 1 ? argv[1] : nullptr;
+  run("terminal at full speed", 0, program);
+  run("terminal at 1,000 B/s ", 1000, program);
   return 0;
 }
