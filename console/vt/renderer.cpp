@@ -265,8 +265,8 @@ void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
       const std::size_t i = first + static_cast<std::size_t>(column - 1);
       if (full || shown_[i] != cells[i]) drawCell(out, {row, column}, cells[i], screen);
     }
+    std::memcpy(&shown_[first], &cells[first], screenColumns * sizeof(Cell));
   }
-  shown_ = cells;
   cellsKnown_ = true;
   messageShown_ = false;
   placeCursor(out, screen);
