@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "platform/terminal_signals.hpp"
 
@@ -178,6 +179,9 @@ void TerminalDevice::present(const ConsoleState& screen) {
   lastShown_ = screen;
   prepareLeave(screen);
   frameOwed_ = true;
+  // Right after a key with more already typed: the next key comes at once,
+  // and this frame goes with the next that is sent.
+  if (std::exchange(keysWaiting_, false)) return;
   sendLatest();
 }
 
@@ -229,21 +233,25 @@ KeyValue TerminalDevice::waitKey() { return readKey(true); }
 // Reads one byte at a time, only as many as the next key needs, so that
 // keys not yet asked for stay in the terminal's queue (and reach the shell
 // if the program ends first).
+// Keys already typed are taken without showing the screen in between: the
+// screen is sent whole only before the program would wait (a paste at a
+// prompt is one frame, and one beep, per burst).
 KeyValue TerminalDevice::readKey(bool wait) {
   for (;;) {
     catchUpOnSignals();
-    repaint();
-    if (auto key = decoder_.take(Clock::now())) return *key;
-    int timeout = 0;
-    if (wait) {
-      timeout = -1;  // nothing pending: sleep until a byte or a signal
-      if (auto deadline = decoder_.deadline()) timeout = millisecondsUntil(*deadline);
+    if (auto key = decoder_.take(Clock::now())) {
+      keysWaiting_ = terminal_.bytesQueued() > 0;
+      return *key;
     }
-    if (terminal_.wait(true, timeout)) {
+    if (terminal_.wait(true, 0)) {
       decoder_.feed(readByte(), Clock::now());
-    } else if (!wait) {
-      return {};
+      continue;
     }
+    repaint();
+    if (!wait) return {};
+    int timeout = -1;  // nothing pending: sleep until a byte or a signal
+    if (auto deadline = decoder_.deadline()) timeout = millisecondsUntil(*deadline);
+    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
   }
 }
 

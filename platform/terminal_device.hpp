@@ -78,6 +78,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   std::optional<ConsoleState> lastShown_;  // the latest grid presented
   std::string pending_;      // bytes the terminal has not taken yet
   bool frameOwed_ = false;   // lastShown_ is newer than the frames made
+  bool keysWaiting_ = false;  // the last key came with more already typed
   int rows_ = 0;
   int columns_ = 0;
   int cookedLeft_ = 0;  // bytes still queued from before raw mode

@@ -43,6 +43,23 @@ bool cursorAt(Session& session, int row, int column, int shape) {
 constexpr int underline = 4;
 constexpr int halfBlock = 2;
 
+// A paste far longer than the line: the line is full at 255 characters, and
+// the refused rest rings the bell once a burst, not once a character.
+TEST(DotsAcrossPrompt, ALongPasteFillsTheLineAndRingsOnceABurst) {
+  Session session;
+  goToDotsAcross(session);
+  ASSERT_TRUE(cursorAt(session, 15, 64, underline)) << session.screenText();
+  session.send(std::string(100'000, '7'));
+  ASSERT_TRUE(cursorAt(session, 18, 79, underline)) << session.screenText();
+  session.settle();
+  EXPECT_EQ(session.rowText(15).substr(63), std::string(17, '7'));
+  EXPECT_EQ(session.rowText(16), std::string(80, '7'));
+  EXPECT_EQ(session.rowText(17), std::string(80, '7'));
+  EXPECT_EQ(session.rowText(18), std::string(78, '7') + "  ");
+  EXPECT_GE(session.bells(), 1);
+  EXPECT_LT(session.bells(), 1000) << "of 99,745 keys refused";
+}
+
 TEST(DotsAcrossPrompt, AnEditedNumberIsShownAsTypedAndTaken) {
   Session session;
   goToDotsAcross(session);
