@@ -216,7 +216,8 @@ bool TerminalDevice::sendPending(bool wait) {
 }
 
 int TerminalDevice::waitingOutputFd() const {
-  return pending_.empty() || restored_ ? -1 : terminal_.outFd();
+  const bool waiting = !pending_.empty() || (frameOwed_ && lastShown_);
+  return waiting && !restored_ ? terminal_.outFd() : -1;
 }
 
 // The emergency restore puts the cursor where this grid has it.

@@ -78,6 +78,23 @@ TEST(Printing, TypicalRoadPrintsTheSheetAndAsksAgain) {
   EXPECT_EQ(pty.receivedSoFar(), "") << "nothing at the end of the program";
 }
 
+// A key typed ahead for the question after the sheet: the screen still
+// clears while the printer holds the first byte back, and the key then
+// answers the question.
+TEST(Printing, AKeyTypedAheadStillLetsTheClearedScreenShow) {
+  PrinterPty pty;
+  Session session(printingTo(pty.path()));
+  startAtTitle(session);
+  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);
+  session.send(typicalRoad + "n");
+  ASSERT_TRUE(session.waitUntil([](const Session& s) {
+    return s.screenText().find_first_not_of(" \n") == std::string::npos;
+  })) << session.screenText();
+  ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(pty.receivedSoFar(), repeated(repeated("  .", 20) + "\r\n\r\n", 10));
+}
+
 TEST(Printing, PrinterGoneMidSheetReportsBelowTheProgress) {
   // 65 dots of big pens are 199 bytes a row: the tenth row is under way.
   PrinterPty pty(2000);
