@@ -11,7 +11,7 @@ if [ "${1:-}" = packaging ]; then
   packages+=(debhelper dpkg-dev fakeroot lintian)
 fi
 if [ "${1:-}" = fuzz ]; then
-  packages+=(clang-16 libclang-rt-16-dev)
+  packages+=(clang-16 libclang-rt-16-dev llvm-16)  # llvm-16: the symbolizer for reports
 fi
 missing=()
 for p in "${packages[@]}"; do
