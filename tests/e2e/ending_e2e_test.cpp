@@ -220,6 +220,25 @@ TEST(Break, CtrlCAtThePromptShowsBreakBehindTheTypedText) {
   EXPECT_EQ(session.inputLeftOver(), "");
 }
 
+// The break while the terminal takes nothing: the typed text, "*Break*" and
+// the wait's text all arrive once it reads again, and the end hands it back.
+TEST(Break, ATerminalThatStopsReadingGetsTheWholeEnding) {
+  Session session;
+  goToDotsAcross(session);
+  session.holdOutput(true);
+  session.send("12\x03");
+  std::this_thread::sleep_for(500ms);  // the ending waits to be shown
+  session.holdOutput(false);
+  ASSERT_TRUE(session.waitForText(16, 1, "Hit any key to return to system")) << session.screenText();
+  EXPECT_EQ(session.rowText(15).substr(0, 72),
+            "         How long will each line be? 65 is the largest number. 12*Break*");
+  session.settle();
+  session.send("x");
+  EXPECT_EQ(session.waitForExit(), 0);
+  expectCursorShownAt(session, 17, 1);
+  EXPECT_NE(session.modes().c_lflag & ICANON, 0u);
+}
+
 TEST(Options, VersionHelpAndAWrongArgument) {
   {
     Options options;
