@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/vt/terminal_replies.hpp"
 #include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {
@@ -252,44 +251,6 @@ TEST(WriteAllIgnoringClosedPipe, AClosedPipeFailsTheWriteWithoutEndingTheProcess
   struct sigaction now{};
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // given back
-}
-
-TEST(TerminalReplyScanner, SeparatesAnswersFromKeys) {
-  struct Case {
-    std::string bytes;
-    std::string keys;
-    std::optional<int> shape;
-    bool sentinel;
-  };
-  const std::vector<Case> cases = {
-      {"\x1bP1$r2 q\x1b\\", "", 2, false},
-      {"\x1bP0$r4 q\x1b\\", "", 4, false},     // status inverted (older xterm)
-      {"\x1bP1$r q\x1b\\", "", 0, false},      // Pn omitted: 0
-      {"\x1bP0$r\x1b\\", "", std::nullopt, false},  // not supported
-      {"\x1b[?1;2c", "", std::nullopt, true},
-      {"\x1b[A", "\x1b[A", std::nullopt, false},       // Up
-      {"\x1bPx", "\x1bPx", std::nullopt, false},        // Alt-P, then x
-      {"\x1b\x1b[?6c", "\x1b", std::nullopt, true},    // Esc, then an answer
-      {"\x1b[?5~", "\x1b[?5~", std::nullopt, false},   // not DA1
-  };
-  for (const Case& c : cases) {
-    TerminalReplyScanner scanner;
-    std::string keys;
-    for (char byte : c.bytes) keys += scanner.feed(byte);
-    EXPECT_EQ(keys, c.keys) << c.bytes.substr(1);
-    EXPECT_EQ(scanner.cursorShape(), c.shape) << c.bytes.substr(1);
-    EXPECT_EQ(scanner.sentinelSeen(), c.sentinel) << c.bytes.substr(1);
-    EXPECT_FALSE(scanner.holding());
-  }
-}
-
-TEST(TerminalReplyScanner, FlushGivesBackAnOpenAnswerAsKeys) {
-  TerminalReplyScanner scanner;
-  EXPECT_EQ(scanner.feed('\x1b'), "");
-  EXPECT_EQ(scanner.feed('P'), "");
-  EXPECT_TRUE(scanner.holding());
-  EXPECT_EQ(scanner.flush(), "\x1bP");
-  EXPECT_EQ(scanner.feed('q'), "q");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each for SECONDS
 # (default 60), or only the TARGETs named after it (key_decoder,
-# terminal_replies, number_parse, line_editor, renderer), all at once, one
+# number_parse, line_editor, renderer), all at once, one
 # process (one core) each, starting from the
 # seed corpus in fuzz/corpus/<target>/. Inputs found on the way are kept in
 # build-fuzz/corpus/<target>/, logs in build-fuzz/logs/, and a failing input
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(key_decoder terminal_replies number_parse line_editor renderer)
+targets=(key_decoder number_parse line_editor renderer)
 [ $# -gt 1 ] && targets=("${@:2}")
 
 bash scripts/setup.sh fuzz
