@@ -171,20 +171,27 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
   for (;;) {
     const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (left <= milliseconds::zero()) return false;
-    // The terminal's frames go on meanwhile (poll skips a descriptor of -1).
+    // The terminal's frames go on meanwhile, and a stop or a resize is seen
+    // to (poll skips a descriptor of -1).
     WaitingOutput* other = waitingOutput();
-    std::array<pollfd, 2> watch{{{fd_, POLLOUT, 0}, {-1, POLLOUT, 0}}};
-    if (other != nullptr) watch[1].fd = other->waitingOutputFd();
+    std::array<pollfd, 3> watch{{{fd_, POLLOUT, 0}, {-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
+    if (other != nullptr) {
+      watch[1].fd = other->waitingOutputFd();
+      watch[2].fd = other->signalledFd();
+    }
+    const auto serveOther = [&] {
+      if (watch[1].revents != 0 || watch[2].revents != 0) other->sendWaitingOutput();
+    };
     if (!pollTellsNothing_) {
-      const int ready = ::poll(watch.data(), 2,
+      const int ready = ::poll(watch.data(), watch.size(),
                                static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
-      if (ready > 0 && watch[1].revents != 0) other->sendWaitingOutput();
+      if (ready > 0) serveOther();
       if (ready > 0 && watch[0].revents != 0) return true;  // writable, or an error the next write reports
       if (ready >= 0 || errno == EINTR) continue;
     }
     // Asking the device tells nothing: try again after a pause.
-    if (::poll(&watch[1], 1, static_cast<int>(std::min(left, retryPace).count())) > 0) {
-      other->sendWaitingOutput();
+    if (::poll(&watch[1], 2, static_cast<int>(std::min(left, retryPace).count())) > 0) {
+      serveOther();
     }
     return false;
   }

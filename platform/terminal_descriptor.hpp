@@ -47,6 +47,8 @@ class TerminalDescriptor {
   int outFd() const { return outFd_; }
   // The pipe end that signal handlers write to (-1 without a pipe).
   int wakeFd() const { return wakeWrite_; }
+  // The end that a wait watches for those wake-ups.
+  int wokenFd() const { return wakeRead_; }
 
   // All of `bytes`, waiting while the terminal takes nothing. False when the
   // terminal has gone.

@@ -30,6 +30,8 @@ constexpr int defaultCursorShape = 0;
 constexpr std::string_view linuxCursorDefault = "\x1b[?0c";
 // How long the closing pause sleeps between looks at the input queue.
 constexpr int pressCheckMs = 10;
+// How long a stop waits for a terminal that takes the latest grid slowly.
+constexpr int stopPatienceMs = 2000;
 
 std::pair<int, int> terminalSize(int fd) {
   winsize size{};
@@ -155,16 +157,34 @@ char TerminalDevice::readByte() {
   return byte;
 }
 
-// Applies what the signal handlers noted: a new size, or a resume after a
-// stop. Both mean the terminal's contents are unknown now.
+// Applies what the signal handlers noted: an outside stop asked for (carried
+// out here, with the latest grid sent first), a new size, or a resume after
+// a stop. The last two mean the terminal's contents are unknown now.
 void TerminalDevice::catchUpOnSignals() {
   if (!armed_) return;
+  if (takeStopRequest()) stopShowingTheLatest();
   const SignalNews news = takeSignalNews();
   if (news.sizeChanged) std::tie(rows_, columns_) = terminalSize(terminal_.fd());
-  if (news.sizeChanged || news.repaintWanted) renderer_.invalidate();
+  if (news.sizeChanged || news.repaintWanted) {
+    renderer_.invalidate();
+    frameOwed_ = lastShown_.has_value();
+  }
   // Back from a stop: the rest of a frame means nothing to a terminal that
   // is repainted in full.
   if (news.repaintWanted) pending_.clear();
+}
+
+void TerminalDevice::stopShowingTheLatest() {
+  std::string bytes = std::exchange(pending_, {});
+  if (lastShown_ && !restored_) {
+    bytes += renderer_.frame(*lastShown_, rows_, columns_);
+    frameOwed_ = false;
+  }
+  // In the background the terminal is the shell's.
+  if (tcgetpgrp(terminal_.fd()) == getpgrp()) {
+    writeWithin(terminal_.outFd(), bytes.data(), bytes.size(), stopPatienceMs);
+  }
+  stopAsAsked();
 }
 
 void TerminalDevice::repaint() {
@@ -175,10 +195,10 @@ void TerminalDevice::repaint() {
 
 void TerminalDevice::present(const ConsoleState& screen) {
   if (restored_) return;
-  catchUpOnSignals();
   lastShown_ = screen;
   prepareLeave(screen);
   frameOwed_ = true;
+  catchUpOnSignals();  // after the grid is taken: a stop shows this one
   // Right after a key with more already typed: the next key comes at once,
   // and this frame goes with the next that is sent.
   if (std::exchange(keysWaiting_, false)) return;
@@ -213,6 +233,14 @@ bool TerminalDevice::sendPending(bool wait) {
     terminalGone();
   }
   return false;
+}
+
+int TerminalDevice::signalledFd() const { return armed_ ? terminal_.wokenFd() : -1; }
+
+void TerminalDevice::sendWaitingOutput() {
+  terminal_.wait(false, 0);  // takes the wake-ups in
+  catchUpOnSignals();
+  if (!restored_) sendLatest();
 }
 
 int TerminalDevice::waitingOutputFd() const {

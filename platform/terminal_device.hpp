@@ -45,7 +45,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void restore(const ConsoleState& screen) override;
 
   int waitingOutputFd() const override;
-  void sendWaitingOutput() override { sendLatest(); }
+  int signalledFd() const override;
+  void sendWaitingOutput() override;
 
   // Whether `fd` is this same terminal (standard output, say).
   bool isSameTerminal(int fd) const;
@@ -58,6 +59,9 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   KeyValue readKey(bool wait);
   char readByte();
   void catchUpOnSignals();
+  // An outside stop: the latest grid goes out first, so that it is what the
+  // screen shows under the shell's prompt.
+  void stopShowingTheLatest();
   void repaint();
   // Without waiting: what is pending, then the latest grid once it all went.
   void sendLatest();

@@ -1,5 +1,6 @@
 #include "platform/terminal_signals.hpp"
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,14 @@ struct Emergency {
   std::atomic<int> wakeFd{-1};
 };
 Emergency emergency;
+
+// An outside stop (SIGTSTP) is carried out by the main flow, which first
+// sends the latest grid; the handler only asks for it.
+enum StopState : int { noStop, stopAsked, stopUnderWay };
+std::atomic<int> stopState{noStop};
+// A main flow that does not come to a safe point soon (inside the spooler,
+// say) is stopped as before, without the latest grid.
+constexpr int stopFallbackMs = 1000;
 std::terminate_handler previousTerminate = nullptr;
 
 constexpr std::array fatalSignals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
@@ -107,10 +116,10 @@ void installHandler(int signalNumber, void (*handler)(int), unsigned flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-void onStopSignal(int) {
-  const int savedErrno = errno;
-  if (!emergency.handedBack.load() && !emergency.suspended.exchange(true)) handBackModes(true);
-  // Stop for real, with the default action, then carry on here.
+void onStopSignal(int);
+
+// Stops for real, with the default action, then carries on here.
+void stopForReal() noexcept {
   installHandler(SIGTSTP, SIG_DFL, 0);
   sigset_t tstp;
   sigemptyset(&tstp);
@@ -118,6 +127,46 @@ void onStopSignal(int) {
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   raise(SIGTSTP);  // the continue runs onContinue before this returns
   installHandler(SIGTSTP, &onStopSignal, SA_RESTART);
+}
+
+void stopAtOnce() noexcept {
+  if (!emergency.handedBack.load() && !emergency.suspended.exchange(true)) handBackModes(true);
+  stopForReal();
+}
+
+void setFallback(int ms) noexcept {
+  itimerval timer{};
+  timer.it_value.tv_sec = ms / 1000;
+  timer.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void onStopSignal(int) {
+  const int savedErrno = errno;
+  // A second stop while one is on its way is the same stop.
+  if (stopState.load() == noStop) {
+    const int fd = emergency.fd.load();
+    const int wakeFd = emergency.wakeFd.load();
+    const bool mainFlowShows = fd >= 0 && wakeFd >= 0 && !emergency.handedBack.load() &&
+                               !emergency.suspended.load() && inForeground(fd);
+    int expected = noStop;
+    if (!mainFlowShows) {
+      stopAtOnce();  // nothing of ours on the screen to bring up to date
+    } else if (stopState.compare_exchange_strong(expected, stopAsked)) {
+      setFallback(stopFallbackMs);
+      wakeThrough(wakeFd);
+    }
+  }
+  errno = savedErrno;
+}
+
+void onStopFallback(int) {
+  const int savedErrno = errno;
+  int expected = stopAsked;
+  if (stopState.compare_exchange_strong(expected, stopUnderWay)) {
+    stopAtOnce();
+    stopState.store(noStop);
+  }
   errno = savedErrno;
 }
 
@@ -146,6 +195,7 @@ void installSignalHandlers() {
   for (int s : fatalSignals) installHandler(s, &onFatalSignal, SA_RESETHAND);
   // SA_RESTART: a resize or a stop must not fail a printer write midway.
   installHandler(SIGTSTP, &onStopSignal, SA_RESTART);
+  installHandler(SIGALRM, &onStopFallback, SA_RESTART);
   installHandler(SIGCONT, &onContinue, SA_RESTART);
   installHandler(SIGWINCH, &onWindowChange, SA_RESTART);
   previousTerminate = std::set_terminate(&onTerminate);
@@ -195,6 +245,18 @@ void restoreTerminalInEmergency(bool withOutput) noexcept {
 bool claimHandBack() noexcept { return !emergency.handedBack.exchange(true); }
 
 bool handedBack() noexcept { return emergency.handedBack.load(); }
+
+bool takeStopRequest() noexcept {
+  int expected = stopAsked;
+  if (!stopState.compare_exchange_strong(expected, stopUnderWay)) return false;
+  setFallback(0);
+  return true;
+}
+
+void stopAsAsked() noexcept {
+  stopAtOnce();
+  stopState.store(noStop);
+}
 
 SignalNews takeSignalNews() noexcept {
   SignalNews news;

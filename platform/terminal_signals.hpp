@@ -35,6 +35,15 @@ void restoreTerminalInEmergency(bool withOutput) noexcept;
 bool claimHandBack() noexcept;
 bool handedBack() noexcept;
 
+// An outside stop (SIGTSTP) waits for the main flow, which shows the latest
+// grid first: true once for each stop asked for, and from then on the
+// caller must call stopAsAsked(). After a short while without that, the
+// handlers stop the program themselves, as a stop from the background does.
+bool takeStopRequest() noexcept;
+// Hands the terminal back (leave bytes, modes) and stops; returns once
+// continued, with a repaint wanted when back in the foreground.
+void stopAsAsked() noexcept;
+
 // What happened since the last look: a new window size, or a resume from a
 // stop; either way the terminal's contents are unknown now.
 struct SignalNews {

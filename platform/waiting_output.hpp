@@ -10,7 +10,11 @@ class WaitingOutput {
   virtual ~WaitingOutput() = default;
   // The descriptor to watch for room while output waits; -1 when none waits.
   virtual int waitingOutputFd() const = 0;
-  // Sends what the descriptor takes now, without waiting.
+  // Readable when a signal wants the output seen to (a stop, a resize); -1
+  // for none.
+  virtual int signalledFd() const = 0;
+  // Sees to what signals asked for, then sends what the descriptor takes
+  // now, without waiting.
   virtual void sendWaitingOutput() = 0;
 };
 

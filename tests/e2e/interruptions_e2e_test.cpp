@@ -19,6 +19,7 @@
 namespace boxdot::e2e {
 namespace {
 
+using flow::progressAfter;
 using flow::startAtTitle;
 using testing::PrinterPty;
 
@@ -39,6 +40,26 @@ Options printingTo(const PrinterPty& printer) {
   Options options;
   options.env = {{"BOXDOT_PRINTER", printer.path()}};
   return options;
+}
+
+// An interactive shell with job control, the printer in its environment.
+Options underAShell(const PrinterPty& printer) {
+  Options options;
+  options.program = "/bin/sh";
+  options.args = {"-i"};
+  options.env = {{"PS1", "$ "}, {"ENV", ""}, {"BOXDOT_PRINTER", printer.path()}};
+  return options;
+}
+
+// Starts the program from the shell's prompt, up to its title: the shell's
+// modes and the program's process.
+void startFromTheShell(Session& session, termios& shellModes, pid_t& program) {
+  ASSERT_TRUE(session.waitForTextAnywhere("$ ")) << session.screenText();
+  shellModes = session.modes();
+  session.send(std::string(BOXDOT_EXE) + "\r");
+  startAtTitle(session);
+  program = childOf(session.pid());
+  ASSERT_GT(program, 0);
 }
 
 struct Ending {
@@ -141,17 +162,10 @@ TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
   for (const bool printing : {false, true}) {
     SCOPED_TRACE(printing ? "while a sheet prints" : "at a prompt");
     PrinterPty printer;
-    Options options;
-    options.program = "/bin/sh";
-    options.args = {"-i"};
-    options.env = {{"PS1", "$ "}, {"ENV", ""}, {"BOXDOT_PRINTER", printer.path()}};
-    Session session(options);
-    ASSERT_TRUE(session.waitForTextAnywhere("$ ")) << session.screenText();
-    const termios shellModes = session.modes();
-    session.send(std::string(BOXDOT_EXE) + "\r");
-    startAtTitle(session);
-    const pid_t program = childOf(session.pid());
-    ASSERT_GT(program, 0);
+    Session session(underAShell(printer));
+    termios shellModes{};
+    pid_t program = 0;
+    ASSERT_NO_FATAL_FAILURE(startFromTheShell(session, shellModes, program));
     const termios printerBefore = modesOf(printer.slave());
     if (printing) {
       ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);  // the sheet stays under way
@@ -200,6 +214,62 @@ TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
     session.send("exit 0\r");
     EXPECT_EQ(session.waitForExit(), 0);
   }
+}
+
+// An outside stop while the terminal is behind the grid: what stays on the
+// screen under the shell's prompt is the grid's latest state (the counters
+// of the printer's last byte), and fg goes on from there.
+TEST(Interrupted, AStopLeavesTheLatestScreenShown) {
+  PrinterPty printer;
+  Session session(underAShell(printer));
+  termios shellModes{};
+  pid_t program = 0;
+  ASSERT_NO_FATAL_FAILURE(startFromTheShell(session, shellModes, program));
+  ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);  // the sheet waits at its first byte
+  session.send("n65\r132\rby\r");
+  ASSERT_TRUE(session.waitUntil([](const Session& s) {
+    return s.screenText().find_first_not_of(" \n") == std::string::npos;
+  })) << session.screenText();
+
+  // The terminal takes nothing while the printer goes on to 10,000 bytes
+  // and holds there: the program has frames to send when the stop comes.
+  session.holdOutput(true);
+  printer.holdAfter(10'000);
+  ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
+  ASSERT_TRUE(session.waitUntil([&](const Session&) { return printer.bytesSoFar() >= 10'000; }))
+      << printer.bytesSoFar();
+  ::kill(program, SIGTSTP);
+  session.holdOutput(false);
+  ASSERT_TRUE(
+      session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
+  ASSERT_TRUE(session.waitForTextAnywhere("Stopped")) << session.screenText();
+  // The shell's lines may have scrolled the rows up: the counters are looked
+  // for anywhere.
+  std::pair<std::string, std::string> expected;
+  EXPECT_TRUE(session.waitUntil([&](const Session& s) {
+    expected = progressAfter(printer.bytesSoFar());
+    const std::string text = s.screenText();
+    return text.find(expected.first) != std::string::npos &&
+           text.find(expected.second) != std::string::npos;
+  })) << expected.first << "\n" << expected.second << "\n" << session.screenText();
+
+  session.send("fg\r");
+  session.waitUntilRaw();
+  EXPECT_TRUE(session.waitUntil([&](const Session& s) {
+    return s.rowText(12) == expected.first && s.rowText(15) == expected.second;
+  })) << session.screenText();
+  ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
+  ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
+  EXPECT_EQ(printer.receivedSoFar(), flow::repeated(flow::repeated("  .", 65) + "\r\n\r\n", 132));
+  session.settle();
+  EXPECT_TRUE(screenIs(session, flow::rowsWith({{15, std::string(9, ' ') + jobCompleted}})));
+  session.send("n");
+  ASSERT_TRUE(
+      session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
+  session.send("echo status-$?\r");
+  EXPECT_TRUE(session.waitForTextAnywhere("status-0")) << session.screenText();
+  session.send("exit 0\r");
+  EXPECT_EQ(session.waitForExit(), 0);
 }
 
 }  // namespace

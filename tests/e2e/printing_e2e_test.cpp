@@ -26,6 +26,7 @@
 namespace boxdot::e2e {
 namespace {
 
+using flow::progressAfter;
 using flow::repeated;
 using flow::startAtTitle;
 using flow::uniformAttributes;
@@ -116,17 +117,6 @@ TEST(Printing, PrinterGoneMidSheetReportsBelowTheProgress) {
   session.settle();  // a key sent before the wait has begun is discarded
   session.send("x");
   EXPECT_EQ(session.waitForExit(), 255);
-}
-
-// What the progress display shows while the printer has taken `sent`
-// bytes of the largest big-pen sheet and waits for the next.
-std::pair<std::string, std::string> progressAfter(std::size_t sent) {
-  constexpr std::size_t rowBytes = 65 * 3 + 4;
-  const std::size_t row = sent / rowBytes;  // the first row shows no number
-  const std::size_t dot = std::min<std::size_t>((sent % rowBytes) / 3 + 1, 65);
-  auto padded = [](std::string text) { return text + std::string(80 - text.size(), ' '); };
-  return {padded(std::string(19, ' ') + "Line number  " + std::to_string(row) + " "),
-          padded(std::string(9, ' ') + "Postion number  " + std::to_string(dot) + " ")};
 }
 
 // A terminal that stops reading for two seconds holds the printer back in

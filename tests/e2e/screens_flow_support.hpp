@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -68,6 +70,17 @@ inline void startAtTitle(Session& session) {
   ASSERT_TRUE(session.waitForText(25, 14, "Made by the boxdot project - free Squarefence sheets"))
       << session.screenText();
   ASSERT_TRUE(session.waitForText(15, 2, titleQuestion)) << session.screenText();
+}
+
+// What the progress display shows while the printer has taken `sent`
+// bytes of the largest big-pen sheet and waits for the next: rows 12 and 15.
+inline std::pair<std::string, std::string> progressAfter(std::size_t sent) {
+  constexpr std::size_t rowBytes = 65 * 3 + 4;
+  const std::size_t row = sent / rowBytes;  // the first row shows no number
+  const std::size_t dot = std::min<std::size_t>((sent % rowBytes) / 3 + 1, 65);
+  auto padded = [](std::string text) { return text + std::string(80 - text.size(), ' '); };
+  return {padded(std::string(19, ' ') + "Line number  " + std::to_string(row) + " "),
+          padded(std::string(9, ' ') + "Postion number  " + std::to_string(dot) + " ")};
 }
 
 }  // namespace boxdot::e2e::flow
