@@ -17,8 +17,6 @@ using Mode = CommandLine::Mode;
 
 CommandLine wrong(std::string error) { return {Mode::wrong, {}, std::move(error)}; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 // The options that take a value, as --name VALUE or --name=VALUE.
 struct Valued {
   std::string_view name;

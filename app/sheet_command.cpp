@@ -34,7 +34,7 @@ class NoDisplay : public ConsoleDevice {
 class SheetBytes : public PrinterSink {
  public:
   void printerWrite(std::string_view text) override { bytes_ += text; }
-  void printerEndLine() override { bytes_ += "\r\n"; }
+  void printerEndLine() override { bytes_ += lineEnd; }
   const std::string& bytes() const { return bytes_; }
 
  private:

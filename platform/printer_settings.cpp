@@ -26,7 +26,8 @@ bool isNamePart(std::string_view part) {
   });
 }
 
-// The value as one printable line: it goes to the user's terminal.
+}  // namespace
+
 std::string quoted(std::string_view value) {
   std::string text = "\"";
   for (const char c : value) {
@@ -41,6 +42,8 @@ std::string quoted(std::string_view value) {
   }
   return text + "\"";
 }
+
+namespace {
 
 [[noreturn]] void reject(std::string_view variable, std::string_view value, std::string_view why) {
   throw BadPrinterSetting(std::string(variable) + "=" + quoted(value) + ": " + std::string(why));

@@ -44,6 +44,9 @@ class BadPrinterSetting : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// `value` in double quotes as one printable line, for messages that reach the
+// user's terminal: control bytes, bytes from 0x7f, quote and backslash as \xNN.
+std::string quoted(std::string_view value);
 // Seconds, whole or decimal ("30", "2.5"), greater than 0; nullopt otherwise.
 std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view text);
 // "queue" or "queue/instance", each part a name the spooler could have

@@ -104,7 +104,6 @@ struct SpoolerJob::Connection {
   cups_dinfo_t* info = nullptr;
   http_t* http = nullptr;
   int jobId = 0;
-  bool documentOpen = false;
 
   ~Connection() {
     if (http != nullptr) httpClose(http);
@@ -197,7 +196,6 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet&
     cupsCancelDestJob(c.http, c.dest, c.jobId);
     raiseFatalError(failure);
   }
-  c.documentOpen = true;
   connection_ = std::move(connection);
 }
 
@@ -214,8 +212,6 @@ void SpoolerJob::writeBytes(std::string_view bytes) {
 void SpoolerJob::finish() {
   if (!connection_) return;
   std::unique_ptr<Connection> connection = std::move(connection_);
-  if (!connection->documentOpen) return;
-  connection->documentOpen = false;
   const ipp_status_t finished =
       cupsFinishDestDocument(connection->http, connection->dest, connection->info);
   if (finished > IPP_STATUS_OK_CONFLICTING) {
@@ -231,7 +227,5 @@ void SpoolerJob::close() noexcept {
     // Closing reports nothing; the bytes handed over stay in the job.
   }
 }
-
-bool SpoolerJob::isOpen() const { return connection_ != nullptr; }
 
 }  // namespace boxdot

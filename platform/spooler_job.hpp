@@ -5,7 +5,6 @@
 // closes early. Failures become run-time errors, as a device's do.
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,7 +64,6 @@ class SpoolerJob {
   void finish();
   // Finishes the document if one is open, raising nothing.
   void close() noexcept;
-  bool isOpen() const;
 
  private:
   struct Connection;

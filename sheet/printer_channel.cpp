@@ -11,10 +11,6 @@
 
 namespace boxdot {
 
-namespace {
-constexpr std::string_view lineEnd = "\r\n";
-}  // namespace
-
 PrinterChannel::PrinterChannel() = default;
 PrinterChannel::~PrinterChannel() = default;
 

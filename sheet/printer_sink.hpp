@@ -5,6 +5,9 @@
 
 namespace boxdot {
 
+// The end of every printed row.
+inline constexpr std::string_view lineEnd = "\r\n";
+
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
