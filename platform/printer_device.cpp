@@ -117,31 +117,28 @@ void PrinterDevice::open(const PrinterSettings& settings) {
       ::close(fd);
       raiseFatalError(printerErrorFor(PrinterStep::open, failure));
     }
-    savedModes_ = modes;
+    saved_.modes = modes;
   }
 
   fd_ = fd;
   timeout_ = settings.timeout;
-  lineprinter_ = isLineprinter(info);
-  if (lineprinter_) {
+  if (isLineprinter(info)) {
     // Failures return at once instead of the driver retrying for ever.
     int flags = 0;
-    savedAbort_ = ::ioctl(fd_, LPGETFLAGS, &flags) == 0 && (flags & LP_ABORT) != 0;
-    armDeviceRestore(fd_, DeviceSettings{savedModes_, savedAbort_});
+    saved_.lineprinterAbort = ::ioctl(fd_, LPGETFLAGS, &flags) == 0 && (flags & LP_ABORT) != 0;
+    armDeviceRestore(fd_, saved_);
     ::ioctl(fd_, LPABORT, 1);
   }
 }
 
 void PrinterDevice::close() {
   if (fd_ < 0) return;
-  restoreDeviceSettings(fd_, DeviceSettings{savedModes_, savedAbort_});
+  restoreDeviceSettings(fd_, saved_);
   disarmDeviceRestore();
   ::close(fd_);  // never retried: on Linux the descriptor is gone either way
   fd_ = -1;
-  lineprinter_ = false;
   pollTellsNothing_ = false;
-  savedModes_.reset();
-  savedAbort_.reset();
+  saved_ = {};
 }
 
 void PrinterDevice::writeBytes(std::string_view bytes) {
@@ -180,7 +177,9 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
       watch[2].fd = other->signalledFd();
     }
     const auto serveOther = [&] {
-      if (watch[1].revents != 0 || watch[2].revents != 0) other->sendWaitingOutput();
+      if (other != nullptr && (watch[1].revents != 0 || watch[2].revents != 0)) {
+        other->sendWaitingOutput();
+      }
     };
     if (!pollTellsNothing_) {
       const int ready = ::poll(watch.data(), watch.size(),
@@ -199,7 +198,7 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
 
 void PrinterDevice::raiseWriteError(int errnoValue) {
   std::optional<int> status;
-  if (lineprinter_ && (errnoValue == EIO || errnoValue == ETIMEDOUT)) {
+  if (saved_.lineprinterAbort.has_value() && (errnoValue == EIO || errnoValue == ETIMEDOUT)) {
     int value = 0;
     if (::ioctl(fd_, LPGETSTATUS, &value) == 0) status = value;
   }

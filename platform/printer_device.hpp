@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "platform/device_restore.hpp"
 #include "platform/printer_settings.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -50,10 +50,10 @@ class PrinterDevice {
 
   int fd_ = -1;
   std::chrono::milliseconds timeout_{defaultPrinterTimeout};
-  bool lineprinter_ = false;  // lp or usblp: LPABORT and LPGETSTATUS apply
   bool pollTellsNothing_ = false;  // poll() said writable and the write was refused
-  std::optional<termios> savedModes_;
-  std::optional<bool> savedAbort_;
+  // What close() gives back; lineprinterAbort is set for lp and usblp, where
+  // LPABORT and LPGETSTATUS apply.
+  DeviceSettings saved_;
 };
 
 }  // namespace boxdot

@@ -72,6 +72,8 @@ void setModesAnywhere(int fd, const termios& modes) noexcept {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+bool inForeground(int fd) noexcept { return tcgetpgrp(fd) == getpgrp(); }
+
 void wakeThrough(int fd) noexcept {
   if (fd < 0) return;
   const char byte = 1;

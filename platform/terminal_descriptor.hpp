@@ -27,6 +27,9 @@ void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept;
 // Async-signal-safe.
 void setModesAnywhere(int fd, const termios& modes) noexcept;
 
+// Whether our process group holds the terminal `fd`. Async-signal-safe.
+bool inForeground(int fd) noexcept;
+
 // Writes one byte to `fd`, a pipe's write end, to end a wait. Async-signal-safe.
 void wakeThrough(int fd) noexcept;
 

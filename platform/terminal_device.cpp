@@ -79,7 +79,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     whyNot = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")";
     return nullptr;
   }
-  if (tcgetpgrp(fd) != getpgrp()) {
+  if (!inForeground(fd)) {
     // Raw mode from the background would fight the shell for the terminal.
     whyNot = "it runs in the background; start it in the foreground of its terminal";
     ::close(fd);
@@ -181,7 +181,7 @@ void TerminalDevice::stopShowingTheLatest() {
     frameOwed_ = false;
   }
   // In the background the terminal is the shell's.
-  if (tcgetpgrp(terminal_.fd()) == getpgrp()) {
+  if (inForeground(terminal_.fd())) {
     writeWithin(terminal_.outFd(), bytes.data(), bytes.size(), stopPatienceMs);
   }
   stopAsAsked();

@@ -1,6 +1,5 @@
 #include "platform/terminal_signals.hpp"
 
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +43,7 @@ enum StopState : int { noStop, stopAsked, stopUnderWay };
 std::atomic<int> stopState{noStop};
 // A main flow that does not come to a safe point soon (inside the spooler,
 // say) is stopped as before, without the latest grid.
-constexpr int stopFallbackMs = 1000;
+constexpr unsigned stopFallbackSeconds = 1;
 std::terminate_handler previousTerminate = nullptr;
 
 constexpr std::array fatalSignals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
@@ -57,8 +56,6 @@ constexpr int emergencyPatienceMs = 250;
 void writePrepared(const char* data, std::size_t length) noexcept {
   writeWithin(emergency.outFd.load(), data, length, emergencyPatienceMs);
 }
-
-bool inForeground(int fd) noexcept { return tcgetpgrp(fd) == getpgrp(); }
 
 // Whether setting the modes from the background stops us (SIGTTOU neither
 // ignored nor blocked), instead of changing the shell's modes.
@@ -134,13 +131,6 @@ void stopAtOnce() noexcept {
   stopForReal();
 }
 
-void setFallback(int ms) noexcept {
-  itimerval timer{};
-  timer.it_value.tv_sec = ms / 1000;
-  timer.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
 void onStopSignal(int) {
   const int savedErrno = errno;
   // A second stop while one is on its way is the same stop.
@@ -153,7 +143,7 @@ void onStopSignal(int) {
     if (!mainFlowShows) {
       stopAtOnce();  // nothing of ours on the screen to bring up to date
     } else if (stopState.compare_exchange_strong(expected, stopAsked)) {
-      setFallback(stopFallbackMs);
+      alarm(stopFallbackSeconds);  // async-signal-safe, unlike setitimer
       wakeThrough(wakeFd);
     }
   }
@@ -205,6 +195,10 @@ void installSignalHandlers() {
 
 void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd) {
   emergency.saved = saved;
+  // Until raw mode is prepared, a continue puts back the modes we found,
+  // never a zeroed block (speed 0 hangs a line up).
+  emergency.raw = saved;
+  emergency.enterLength = 0;
   emergency.outFd.store(outFd);
   emergency.handedBack.store(false);
   emergency.suspended.store(false);
@@ -249,7 +243,7 @@ bool handedBack() noexcept { return emergency.handedBack.load(); }
 bool takeStopRequest() noexcept {
   int expected = stopAsked;
   if (!stopState.compare_exchange_strong(expected, stopUnderWay)) return false;
-  setFallback(0);
+  alarm(0);
   return true;
 }
 
