@@ -9,6 +9,7 @@
 
 #include "console/screen/console.hpp"
 #include "platform/printer_settings.hpp"
+#include "platform/terminal_signals.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/printer_channel.hpp"
 #include "sheet/printer_sink.hpp"
@@ -71,6 +72,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     } catch (const BadPrinterSetting& problem) {
       return {2, problem.what()};
     }
+    guardPrinterWithoutTerminal();
     PrinterChannel printer;
     try {
       printSheet(console, printer, request.dotsAcross, request.linesDown, request.bigPens);

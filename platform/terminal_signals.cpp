@@ -181,14 +181,18 @@ void onTerminate() {
   std::abort();
 }
 
-void installSignalHandlers() {
+void installFatalSignalHandlers() {
   for (int s : fatalSignals) installHandler(s, &onFatalSignal, SA_RESETHAND);
+  previousTerminate = std::set_terminate(&onTerminate);
+}
+
+void installSignalHandlers() {
+  installFatalSignalHandlers();
   // SA_RESTART: a resize or a stop must not fail a printer write midway.
   installHandler(SIGTSTP, &onStopSignal, SA_RESTART);
   installHandler(SIGALRM, &onStopFallback, SA_RESTART);
   installHandler(SIGCONT, &onContinue, SA_RESTART);
   installHandler(SIGWINCH, &onWindowChange, SA_RESTART);
-  previousTerminate = std::set_terminate(&onTerminate);
 }
 
 }  // namespace
@@ -206,6 +210,9 @@ void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd) {
   emergency.fd.store(fd);
   installSignalHandlers();
 }
+
+// No terminal is armed, so the handlers give back only the printer device.
+void guardPrinterWithoutTerminal() { installFatalSignalHandlers(); }
 
 void disarmEmergencyRestore() {
   emergency.fd.store(-1);

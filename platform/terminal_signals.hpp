@@ -17,6 +17,10 @@ namespace boxdot {
 void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd);
 // The terminal is closing: the handlers leave it alone from now on.
 void disarmEmergencyRestore();
+// Only the fatal signals and std::terminate, for a run without the terminal
+// (a sheet from the command line): they give the printer device its
+// settings back before the process ends.
+void guardPrinterWithoutTerminal();
 
 // The bytes that hand the terminal back as the grid now stands (cursor
 // position, shape and visibility, colours); the longest kept is 511 bytes.

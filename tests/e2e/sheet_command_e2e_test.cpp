@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <stdexcept>
 #include <string>
@@ -187,6 +190,37 @@ TEST(SheetCommand, StandardOutputThatTakesNothingFails) {
   const Finished finished = run({"--sheet", "20x10", "--pens", "big"}, "/dev/full");
   EXPECT_NE(finished.status, 0);
   EXPECT_EQ(finished.err, "boxdot: standard output: No space left on device\n");
+}
+
+TEST(SheetCommand, PrinterGetsItsSettingsBackWhenASignalEndsTheSheet) {
+  PrinterPty printer;
+  termios before{};
+  ASSERT_EQ(tcgetattr(printer.slave(), &before), 0);
+  const auto changed = [&] {
+    termios now{};
+    tcgetattr(printer.slave(), &now);
+    return now.c_oflag != before.c_oflag || now.c_iflag != before.c_iflag;
+  };
+  ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);  // the sheet stays under way
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int quiet = ::open("/dev/null", O_RDWR);
+    if (quiet < 0 || ::dup2(quiet, 0) < 0 || ::dup2(quiet, 1) < 0 || ::dup2(quiet, 2) < 0) {
+      ::_exit(127);
+    }
+    ::execl(BOXDOT_EXE, BOXDOT_EXE, "--sheet", "65x132", "--pens", "big", "--printer",
+            printer.path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 10'000 && !changed(); ++i) ::usleep(2'000);
+  EXPECT_TRUE(changed()) << "the printer was never switched to raw transfer";
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(changed());
+  ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
 }
 
 TEST(SheetCommand, HelpDescribesIt) {
