@@ -176,10 +176,7 @@ void TerminalDevice::catchUpOnSignals() {
 
 void TerminalDevice::stopShowingTheLatest() {
   std::string bytes = std::exchange(pending_, {});
-  if (lastShown_ && !restored_) {
-    bytes += renderer_.frame(*lastShown_, rows_, columns_);
-    frameOwed_ = false;
-  }
+  if (!restored_) bytes += takeOwedFrame();
   // In the background the terminal is the shell's.
   if (inForeground(terminal_.fd())) {
     writeWithin(terminal_.outFd(), bytes.data(), bytes.size(), stopPatienceMs);
@@ -187,10 +184,16 @@ void TerminalDevice::stopShowingTheLatest() {
   stopAsAsked();
 }
 
+// A frame is owed wherever the grid or the terminal changed; with none owed
+// the terminal already shows the grid.
 void TerminalDevice::repaint() {
   if (!lastShown_ || restored_) return;
-  frameOwed_ = true;
   sendAll();
+}
+
+std::string TerminalDevice::takeOwedFrame() {
+  if (!std::exchange(frameOwed_, false) || !lastShown_) return {};
+  return renderer_.frame(*lastShown_, rows_, columns_);
 }
 
 void TerminalDevice::present(const ConsoleState& screen) {
@@ -206,18 +209,16 @@ void TerminalDevice::present(const ConsoleState& screen) {
 }
 
 void TerminalDevice::sendLatest() {
-  if (!sendPending(false) || !frameOwed_ || !lastShown_) return;
-  pending_ = renderer_.frame(*lastShown_, rows_, columns_);
-  frameOwed_ = false;
+  if (!sendPending(false)) return;
+  pending_ = takeOwedFrame();
   sendPending(false);
 }
 
 void TerminalDevice::sendAll() {
   for (;;) {
     sendPending(true);
-    if (!frameOwed_ || !lastShown_) return;
-    pending_ = renderer_.frame(*lastShown_, rows_, columns_);
-    frameOwed_ = false;
+    if (!frameOwed_) return;
+    pending_ = takeOwedFrame();
   }
 }
 
@@ -328,7 +329,7 @@ void TerminalDevice::restore(const ConsoleState& screen) {
   // state. The modes are claimed only after the bytes: a signal that comes
   // while they go out still finds the whole restore to do.
   std::string bytes = std::move(pending_);
-  if (frameOwed_ && lastShown_) bytes += renderer_.frame(*lastShown_, rows_, columns_);
+  bytes += takeOwedFrame();
   terminal_.writeAll(bytes + leaveBytes(screen));
   if (!armed_ || claimHandBack()) terminal_.setModes(saved_);
 }

@@ -63,6 +63,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   // screen shows under the shell's prompt.
   void stopShowingTheLatest();
   void repaint();
+  // The frame owed, if any: what the terminal will show, brought to the grid.
+  std::string takeOwedFrame();
   // Without waiting: what is pending, then the latest grid once it all went.
   void sendLatest();
   // Waiting as long as it takes: until the terminal has the latest grid.
