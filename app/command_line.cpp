@@ -106,9 +106,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   }
   if (printer.value) {
     const std::string_view dest = *printer.value;
-    if (!dest.starts_with('/') && !parseSpoolerDestination(dest)) {
-      return wrong("bad printer " + quoted(dest) +
-                   ": neither a device (/path) nor a queue (name or name/instance)");
+    if (PrinterSettings probe; !usePrinterValue(probe, dest)) {
+      return wrong("bad printer " + quoted(dest) + ": " + std::string(printerValueRule));
     }
     request.printer = std::string(dest);
   }

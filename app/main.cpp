@@ -70,8 +70,9 @@ void writeText(std::FILE* stream, std::string_view text) {
 
 int runAtTerminal() {
   // A bad setting is reported before the terminal is touched.
+  boxdot::PrinterSettings settings;
   try {
-    boxdot::readPrinterSettings();
+    settings = boxdot::readPrinterSettings();
   } catch (const boxdot::BadPrinterSetting& problem) {
     writeText(stderr, std::string("boxdot: ") + problem.what() + "\n");
     return 2;
@@ -83,7 +84,7 @@ int runAtTerminal() {
     return 1;
   }
   boxdot::Console console(*device);
-  boxdot::PrinterChannel printer;
+  boxdot::PrinterChannel printer(settings);
   const bool outputIsTerminal = device->isSameTerminal(STDOUT_FILENO);
   const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
   boxdot::ConsoleEnding port(console, printer);

@@ -1,6 +1,5 @@
 #include "app/sheet_command.hpp"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,17 +62,16 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
   NoDisplay display;
   Console console(display);
   if (request.printer) {
-    // The channel takes its printer from BOXDOT_PRINTER, so --printer reaches
-    // it by exactly the road the screens' sheets take.
-    ::setenv("BOXDOT_PRINTER", request.printer->c_str(), 1);
-    // A bad setting is reported before anything is sent, as at the screens.
+    // A bad setting is reported before anything is sent, as at the screens;
+    // --printer takes the place of BOXDOT_PRINTER.
+    PrinterSettings settings;
     try {
-      static_cast<void>(readPrinterSettings());
+      settings = readPrinterSettings(*request.printer);
     } catch (const BadPrinterSetting& problem) {
       return {2, problem.what()};
     }
     guardPrinterWithoutTerminal();
-    PrinterChannel printer;
+    PrinterChannel printer(std::move(settings));
     try {
       printSheet(console, printer, request.dotsAcross, request.linesDown, request.bigPens);
     } catch (const FatalError& failure) {

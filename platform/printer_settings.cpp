@@ -74,19 +74,26 @@ std::optional<SpoolerDestination> parseSpoolerDestination(std::string_view text)
   return destination;
 }
 
-PrinterSettings readPrinterSettings() {
+bool usePrinterValue(PrinterSettings& settings, std::string_view value) {
+  if (value.starts_with('/')) {
+    settings.kind = PrinterKind::device;
+    settings.path = value;
+  } else if (auto destination = parseSpoolerDestination(value)) {
+    settings.kind = PrinterKind::destination;
+    settings.destination = std::move(*destination);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+PrinterSettings readPrinterSettings(std::optional<std::string_view> printer) {
   PrinterSettings settings;
-  if (const char* value = std::getenv("BOXDOT_PRINTER"); value != nullptr && *value != '\0') {
-    if (*value == '/') {
-      settings.kind = PrinterKind::device;
-      settings.path = value;
-    } else if (auto destination = parseSpoolerDestination(value)) {
-      settings.kind = PrinterKind::destination;
-      settings.destination = std::move(*destination);
-    } else {
-      reject("BOXDOT_PRINTER", value,
-             "neither a device (/path) nor a queue (name or name/instance)");
-    }
+  if (printer) {
+    if (!usePrinterValue(settings, *printer)) reject("--printer", *printer, printerValueRule);
+  } else if (const char* value = std::getenv("BOXDOT_PRINTER");
+             value != nullptr && *value != '\0' && !usePrinterValue(settings, value)) {
+    reject("BOXDOT_PRINTER", value, printerValueRule);
   }
   if (const char* value = std::getenv("BOXDOT_PRINTER_TIMEOUT"); value != nullptr) {
     const auto timeout = parsePrinterTimeout(value);

@@ -53,9 +53,17 @@ std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view te
 // given (no blanks, control characters, / \ ? ' " #, at most 127 bytes);
 // nullopt otherwise.
 std::optional<SpoolerDestination> parseSpoolerDestination(std::string_view text);
+// What a printer value must be, for messages.
+inline constexpr std::string_view printerValueRule =
+    "neither a device (/path) nor a queue (name or name/instance)";
+// Points `settings` at `value`, a device path or a spooler destination as
+// BOXDOT_PRINTER gives it; false, leaving them as they were, when it is
+// neither.
+bool usePrinterValue(PrinterSettings& settings, std::string_view value);
 // BOXDOT_PRINTER and BOXDOT_PRINTER_TIMEOUT; an unset variable gives its
-// default. Throws BadPrinterSetting for a value that cannot be meant.
-PrinterSettings readPrinterSettings();
+// default. `printer` (the command line's --printer) takes the place of
+// BOXDOT_PRINTER. Throws BadPrinterSetting for a value that cannot be meant.
+PrinterSettings readPrinterSettings(std::optional<std::string_view> printer = std::nullopt);
 
 // Where a sheet goes, decided at the sheet's first item.
 enum class PrinterRoute { device, destination, defaultDestination };

@@ -12,6 +12,7 @@
 namespace boxdot {
 
 PrinterChannel::PrinterChannel() = default;
+PrinterChannel::PrinterChannel(PrinterSettings settings) : settings_(std::move(settings)) {}
 PrinterChannel::~PrinterChannel() = default;
 
 void PrinterChannel::beginSheet(SpoolerSheet sheet) { sheet_ = std::move(sheet); }
@@ -43,9 +44,9 @@ void PrinterChannel::close() {
 bool PrinterChannel::isOpen() const { return device_ != nullptr || job_ != nullptr; }
 
 void PrinterChannel::openPrinter() {
-  // Read again here: an unset BOXDOT_PRINTER means /dev/lp0 only if it
-  // exists when the sheet starts.
-  const PrinterSettings settings = readPrinterSettings();
+  const PrinterSettings settings = settings_ ? *settings_ : readPrinterSettings();
+  // Asked here: an unset BOXDOT_PRINTER means /dev/lp0 only if it exists
+  // when the sheet starts.
   const PrinterRoute route =
       choosePrinterRoute(settings.kind, ::access(settings.path.c_str(), F_OK) == 0);
   if (route == PrinterRoute::device) {

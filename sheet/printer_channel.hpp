@@ -3,8 +3,10 @@
 // character device, or a job of the print spooler.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "platform/printer_settings.hpp"
 #include "platform/spooler_job.hpp"
 #include "sheet/printer_sink.hpp"
 
@@ -14,7 +16,10 @@ class PrinterDevice;
 
 class PrinterChannel : public PrinterSink {
  public:
+  // Without settings the channel reads them from the environment at each
+  // sheet's first item.
   PrinterChannel();
+  explicit PrinterChannel(PrinterSettings settings);
   ~PrinterChannel() override;
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
@@ -40,6 +45,7 @@ class PrinterChannel : public PrinterSink {
   std::unique_ptr<PrinterDevice> device_;
   std::unique_ptr<SpoolerJob> job_;
   SpoolerSheet sheet_;
+  std::optional<PrinterSettings> settings_;
 };
 
 }  // namespace boxdot
