@@ -65,12 +65,10 @@ void drawPenSizePrompt(Console& console) {
 void drawWidthConfirmation(Console& console, const ProgramData& data) {
   ConsoleState& screen = console.screen();
   screen.clearScreen();
-  // The width announced is the printed row's plus one column. The two
-  // messages differ in their first word and column; both stand as written.
+  // The width announced is the printed row's plus one column.
   const SheetPattern& pattern = sheetPatternFor(data.bigPens);
-  const bool big = &pattern == &bigPenPattern;
-  screen.moveCursor(15, big ? 12 : 10);
-  screen.printText(big ? "Your pig pens will be " : "You pig pens will be ", false);
+  screen.moveCursor(15, pattern.widthMessageColumn);
+  screen.printText(pattern.widthMessage, false);
   printNumber(screen, announcedWidth(data.dotsAcross, data.bigPens), false);
   screen.printText(" characters wide.", true);
 

@@ -32,11 +32,10 @@ std::string numberWithoutBlank(float value) {
 
 // What a spooler job needs before the first item: its name and the sheet's
 // size.
-SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown,
-                           float bigPens) {
+SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown) {
   SpoolerSheet sheet;
   sheet.title = "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
-                (bigPens == 1.0f ? " big pens" : " small pens");
+                " " + std::string(pattern.penName);
   sheet.columnsPerDot = pattern.columnsPerDot();
   sheet.linesPerRow = pattern.lineEndsPerRow;
   sheet.columns = passesUpTo(dotsAcross) * sheet.columnsPerDot;
@@ -91,7 +90,7 @@ void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float 
 void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
                 float bigPens) {
   printer.beginSheet(
-      describeSheet(sheetPatternFor(bigPens), dotsAcross, linesDown, bigPens));
+      describeSheet(sheetPatternFor(bigPens), dotsAcross, linesDown));
   printSheet(console, static_cast<PrinterSink&>(printer), dotsAcross, linesDown, bigPens);
   printer.endSheet();
 }

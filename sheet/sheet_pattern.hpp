@@ -11,6 +11,11 @@ struct SheetPattern {
   int lineEndsPerRow;
   long lineLabelColumn;  // of the line label
   std::string_view dotLabel;
+  std::string_view penName;  // in a spooler job's title
+  // The width message's opening and its column; the two differ in their
+  // first word and both stand as written.
+  std::string_view widthMessage;
+  long widthMessageColumn;
 
   static constexpr std::string_view dot = ".";
   static constexpr std::string_view lineLabel = "Line number ";
@@ -24,8 +29,10 @@ struct SheetPattern {
 };
 
 // "Postion" is how the big-pen label reads; it stays as written.
-inline constexpr SheetPattern bigPenPattern{"  ", 2, 20, "Postion number "};
-inline constexpr SheetPattern smallPenPattern{" ", 1, 10, "Position number "};
+inline constexpr SheetPattern bigPenPattern{"  ", 2, 20, "Postion number ", "big pens",
+                                            "Your pig pens will be ", 12};
+inline constexpr SheetPattern smallPenPattern{" ", 1, 10, "Position number ", "small pens",
+                                              "You pig pens will be ", 10};
 
 // Big pens only for exactly 1; any other value means small pens.
 const SheetPattern& sheetPatternFor(float bigPens);
