@@ -3,6 +3,7 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -52,15 +53,9 @@ class SpoolerPrintingTest : public ::testing::Test {
   }
   // The one job the queue has printed since the test began.
   std::string onlyJob(const std::string& queue) {
-    const std::vector<int> jobs = waitForJobs(queue, 1);
+    const std::vector<int> jobs = spooler.waitForJobs(queue, 1);
     if (jobs.size() != 1) return "(" + std::to_string(jobs.size()) + " jobs)";
     return spooler.waitForJob(queue, jobs[0]).value_or("(no job)");
-  }
-  std::vector<int> waitForJobs(const std::string& queue, std::size_t count) {
-    for (int tries = 0; tries < 10000 && spooler.jobsPrinted(queue).size() < count; ++tries) {
-      ::usleep(2000);
-    }
-    return spooler.jobsPrinted(queue);
   }
 
   PrivateSpooler spooler;
@@ -86,7 +81,7 @@ TEST_F(SpoolerPrintingTest, RawAndTextOnlyQueuesGetTheBytesOfADevice) {
       ScopedEnvironment path("BOXDOT_PRINTER", queue);
       print(sheet);
       printer.close();
-      const std::vector<int> after = waitForJobs(queue, before.size() + 1);
+      const std::vector<int> after = spooler.waitForJobs(queue, before.size() + 1);
       ASSERT_EQ(after.size(), before.size() + 1) << queue;
       const std::string bytes = spooler.waitForJob(queue, after.back()).value_or("");
       EXPECT_TRUE(bytes == deviceBytes(sheet))
@@ -112,7 +107,7 @@ TEST_F(SpoolerPrintingTest, SheetPrintsWhenItsLastItemIsHandedOver) {
   // The channel stays as it is until the title screen; the job is done.
   EXPECT_EQ(onlyJob("raw"), " . . . .\r\n . . . .\r\n");
   print({2, 1, 1});
-  ASSERT_EQ(waitForJobs("raw", 2).size(), 2u) << "each sheet is a job of its own";
+  ASSERT_EQ(spooler.waitForJobs("raw", 2).size(), 2u) << "each sheet is a job of its own";
   EXPECT_EQ(spooler.waitForJob("raw", spooler.jobsPrinted("raw")[1]), "  .  .\r\n\r\n");
   EXPECT_EQ(spooler.jobTitle("raw", spooler.jobsPrinted("raw")[1]), "boxdot 2 x 1 big pens");
 }
@@ -223,7 +218,7 @@ TEST_F(SpoolerPrintingTest, PagePrinterPrintsOneSquarePageAsLargeAsFits) {
     const std::vector<int> before = spooler.jobsPrinted("pages");
     ScopedEnvironment path("BOXDOT_PRINTER", "pages");
     print(c.sheet);
-    const std::vector<int> after = waitForJobs("pages", before.size() + 1);
+    const std::vector<int> after = spooler.waitForJobs("pages", before.size() + 1);
     ASSERT_EQ(after.size(), before.size() + 1);
     const std::string pdf = spooler.folder() + "/out/pages." + std::to_string(after.back());
     ASSERT_TRUE(spooler.waitForJob("pages", after.back()));
@@ -280,6 +275,8 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
     ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
     print({2, 1, 0});
     EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+    EXPECT_TRUE(spooler.waitForJobs("raw", 1, std::chrono::seconds(1)).empty())
+        << "a stopped printer prints nothing";
     ASSERT_TRUE(spooler.command({"cupsenable", "raw"}));
     EXPECT_EQ(onlyJob("raw"), " . .\r\n");
     printer.close();

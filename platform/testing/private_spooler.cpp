@@ -268,6 +268,17 @@ std::vector<int> PrivateSpooler::jobsPrinted(const std::string& queue) const {
   return jobs;
 }
 
+std::vector<int> PrivateSpooler::waitForJobs(const std::string& queue, std::size_t count,
+                                             std::chrono::milliseconds patience) const {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  std::vector<int> jobs = jobsPrinted(queue);
+  while (jobs.size() < count && std::chrono::steady_clock::now() <= deadline) {
+    std::this_thread::sleep_for(2ms);
+    jobs = jobsPrinted(queue);
+  }
+  return jobs;
+}
+
 std::string PrivateSpooler::jobTitle(const std::string& queue, int jobId) const {
   std::string title = readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".title");
   if (!title.empty() && title.back() == '\n') title.pop_back();

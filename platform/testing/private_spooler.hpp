@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ class PrivateSpooler {
       std::chrono::milliseconds patience = std::chrono::seconds(20)) const;
   // The job numbers whose bytes the printer of `queue` has got so far.
   std::vector<int> jobsPrinted(const std::string& queue) const;
+  // jobsPrinted(queue) once it holds at least `count` jobs, or as it is when
+  // `patience` runs out first.
+  std::vector<int> waitForJobs(
+      const std::string& queue, std::size_t count,
+      std::chrono::milliseconds patience = std::chrono::seconds(20)) const;
   // The job's name as the backend got it.
   std::string jobTitle(const std::string& queue, int jobId) const;
   // The job's options as the backend got them ("name=value ...").

@@ -2,7 +2,6 @@
 // in a pseudo-terminal and read back through libvterm.
 
 #include <csignal>
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,11 +35,6 @@ Options demo(std::vector<std::string> args = {}) {
 
 bool keysShown(Session& session, std::string_view hex) {
   return session.waitForText(10, 1, "Keys:" + std::string(hex));
-}
-
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(ConsoleOnTerminal, ShowsTheGridCellByCellWithColours) {

@@ -150,6 +150,10 @@ class Session {
   std::unique_ptr<State> state_;
 };
 
+// True when two sets of terminal modes (Session::modes(), modesAtStart(), or
+// any tcgetattr) agree in their flags and control characters.
+bool sameModes(const termios& a, const termios& b);
+
 // The one child of `parent` (a job of a shell), once it has started; 0 before.
 pid_t childOf(pid_t parent);
 // The state letter of a process ('T' when stopped, 'S' asleep, ...).

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -24,11 +23,6 @@ using flow::startAtTitle;
 using testing::PrinterPty;
 
 const std::string jobCompleted = "Job completed............Do you want to do that again? <Y/N>";
-
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 termios modesOf(int fd) {
   termios modes{};

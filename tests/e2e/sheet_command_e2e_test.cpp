@@ -17,6 +17,7 @@
 
 #include "platform/testing/printer_test_support.hpp"
 #include "platform/testing/private_spooler.hpp"
+#include "tests/e2e/screens_flow_support.hpp"
 
 namespace boxdot::e2e {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using boxdot::testing::PrinterPty;
 using boxdot::testing::PrivateSpooler;
 using boxdot::testing::ScopedEnvironment;
+using flow::repeated;
 
 struct Finished {
   int status = -1;  // exit status, or 128 + signal
@@ -77,12 +79,6 @@ Finished run(const std::vector<std::string>& arguments, const std::string& stdou
   ::waitpid(child, &status, 0);
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return finished;
-}
-
-std::string repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
 }
 
 TEST(SheetCommand, WritesThePrintersBytesForEachPenSize) {
@@ -161,11 +157,7 @@ TEST(SheetCommand, PrinterQueueGetsTheSheetAsAJob) {
   EXPECT_EQ(finished.status, 0) << finished.err;
   EXPECT_EQ(finished.out, "");
   // The spooler prints the job in its own time.
-  std::vector<int> jobs = spooler.jobsPrinted("raw");
-  for (int tries = 0; tries < 10000 && jobs.empty(); ++tries) {
-    ::usleep(2000);
-    jobs = spooler.jobsPrinted("raw");
-  }
+  const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n");
 

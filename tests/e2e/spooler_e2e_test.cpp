@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,11 +57,7 @@ TEST(Spooler, DefaultQueueIsChosenAsLpChoosesIt) {
     startAtTitle(session);
     session.send("n2\r1\rsy\r");
     ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << step.source << session.screenText();
-    std::vector<int> jobs = spooler.jobsPrinted(step.queue);
-    for (int tries = 0; tries < 10000 && jobs.size() == before; ++tries) {
-      ::usleep(2000);
-      jobs = spooler.jobsPrinted(step.queue);
-    }
+    const std::vector<int> jobs = spooler.waitForJobs(step.queue, before + 1);
     ASSERT_EQ(jobs.size(), before + 1) << step.source;
     EXPECT_EQ(spooler.waitForJob(step.queue, jobs.back()), " . .\r\n") << step.source;
     leave(session);
@@ -87,11 +81,7 @@ TEST(Spooler, TwoSheetsOfARunAreTwoJobs) {
     session.send(keys);
     ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
     ++count;
-    std::vector<int> jobs = spooler.jobsPrinted("raw");
-    for (int tries = 0; tries < 10000 && static_cast<int>(jobs.size()) < count; ++tries) {
-      ::usleep(2000);
-      jobs = spooler.jobsPrinted("raw");
-    }
+    const std::vector<int> jobs = spooler.waitForJobs("raw", static_cast<std::size_t>(count));
     ASSERT_EQ(static_cast<int>(jobs.size()), count) << "printed while the question waits";
     EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), bytes);
     if (count == 1) {
