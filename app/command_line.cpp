@@ -5,7 +5,7 @@
 
 #include "app/sheet_size.hpp"
 #include "console/numbers/number_parse.hpp"
-#include "platform/printer_settings.hpp"
+#include "printer/settings/printer_settings.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "console/screen/console.hpp"
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 #include "termination/shutdown.hpp"
 
 namespace boxdot {

@@ -13,9 +13,9 @@
 #include "app/program.hpp"
 #include "app/sheet_command.hpp"
 #include "console/screen/console.hpp"
-#include "platform/printer_settings.hpp"
+#include "printer/settings/printer_settings.hpp"
 #include "platform/terminal_device.hpp"
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
@@ -84,7 +84,7 @@ int runAtTerminal() {
     return 1;
   }
   boxdot::Console console(*device);
-  boxdot::PrinterChannel printer(settings);
+  boxdot::PrinterChannel printer(settings, device.get());
   const bool outputIsTerminal = device->isSameTerminal(STDOUT_FILENO);
   const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
   boxdot::ConsoleEnding port(console, printer);

@@ -2,7 +2,7 @@
 // The screen flow: the program's only control loop.
 
 #include "console/screen/console.hpp"
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 
 namespace boxdot {
 

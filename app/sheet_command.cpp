@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "console/screen/console.hpp"
-#include "platform/printer_settings.hpp"
+#include "printer/settings/printer_settings.hpp"
 #include "platform/terminal_signals.hpp"
 #include "sheet/dot_sheet.hpp"
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 #include "sheet/printer_sink.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"

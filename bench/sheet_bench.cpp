@@ -12,7 +12,7 @@
 #include "console/screen/console.hpp"
 #include "console/vt/renderer.hpp"
 #include "sheet/dot_sheet.hpp"
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 
 namespace {
 

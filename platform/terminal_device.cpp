@@ -96,7 +96,6 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
   // Armed before raw mode, so that no moment leaves it unguarded.
   armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
   device->armed_ = true;
-  setWaitingOutput(device.get());
   device->enterRawMode();
   return device;
 }
@@ -124,7 +123,6 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
 TerminalDevice::~TerminalDevice() {
   if (!restored_) restore(lastShown_ ? *lastShown_ : ConsoleState{});
   if (armed_) disarmEmergencyRestore();
-  if (waitingOutput() == this) setWaitingOutput(nullptr);
 }
 
 // Raw mode as cfmakeraw makes it: no signals from keys (Ctrl-C, Ctrl-Z and

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/device_restore.hpp"
 #include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {
@@ -45,6 +44,9 @@ std::atomic<int> stopState{noStop};
 // say) is stopped as before, without the latest grid.
 constexpr unsigned stopFallbackSeconds = 1;
 std::terminate_handler previousTerminate = nullptr;
+
+// What else the handlers give back, registered before any signal needs it.
+std::array<std::atomic<EmergencyRestore>, 4> otherRestores{};
 
 constexpr std::array fatalSignals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
                                   SIGBUS,  SIGILL, SIGFPE, SIGABRT};
@@ -236,8 +238,18 @@ void prepareEmergencyResume(const termios& raw, std::string_view enter) {
   std::memcpy(emergency.enter.data(), enter.data(), emergency.enterLength);
 }
 
+void registerEmergencyRestore(EmergencyRestore restore) {
+  for (auto& slot : otherRestores) {
+    EmergencyRestore expected = nullptr;
+    if (slot.load() == restore || slot.compare_exchange_strong(expected, restore)) return;
+  }
+  std::abort();  // more owners than slots: a programming error
+}
+
 void restoreTerminalInEmergency(bool withOutput) noexcept {
-  restoreDeviceInEmergency();
+  for (auto& slot : otherRestores) {
+    if (const EmergencyRestore restore = slot.load()) restore();
+  }
   if (emergency.fd.load() < 0 || emergency.handedBack.exchange(true)) return;
   // Stopped, the terminal went back at the stop and is the shell's now.
   if (!emergency.suspended.load()) handBackModes(withOutput);

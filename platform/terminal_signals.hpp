@@ -18,9 +18,14 @@ void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd);
 // The terminal is closing: the handlers leave it alone from now on.
 void disarmEmergencyRestore();
 // Only the fatal signals and std::terminate, for a run without the terminal
-// (a sheet from the command line): they give the printer device its
-// settings back before the process ends.
+// (a sheet from the command line): they give back what is registered
+// before the process ends.
 void guardPrinterWithoutTerminal();
+// Something besides the terminal that the emergency restore gives back (the
+// printer device's settings). Async-signal-safe, never blocking; registered
+// once by its owner, up to a handful of them.
+using EmergencyRestore = void (*)() noexcept;
+void registerEmergencyRestore(EmergencyRestore restore);
 
 // The bytes that hand the terminal back as the grid now stands (cursor
 // position, shape and visibility, colours); the longest kept is 511 bytes.
@@ -31,7 +36,7 @@ void prepareEmergencyResume(const termios& raw, std::string_view enter);
 
 // Hands the armed terminal back using only async-signal-safe calls: the
 // prepared bytes (unless `withOutput` is false, as after a hangup) and the
-// saved modes; and the printer device its settings. Does nothing the second
+// saved modes; and whatever else is registered. Does nothing the second
 // time or when nothing is armed.
 void restoreTerminalInEmergency(bool withOutput) noexcept;
 // Claims the final hand-back of the modes for the caller; false when a

@@ -18,8 +18,4 @@ class WaitingOutput {
   virtual void sendWaitingOutput() = 0;
 };
 
-// The output that waits elsewhere serve; nullptr for none.
-void setWaitingOutput(WaitingOutput* output);
-WaitingOutput* waitingOutput();
-
 }  // namespace boxdot

@@ -30,10 +30,10 @@ std::string numberWithoutBlank(float value) {
   return shown;
 }
 
-// What a spooler job needs before the first item: its name and the sheet's
-// size.
-SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown) {
-  SpoolerSheet sheet;
+}  // namespace
+
+SheetDescription describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown) {
+  SheetDescription sheet;
   sheet.title = "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
                 " " + std::string(pattern.penName);
   sheet.columnsPerDot = pattern.columnsPerDot();
@@ -42,6 +42,8 @@ SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float 
   sheet.lineEnds = (1 + passesUpTo(linesDown - 1.0f)) * pattern.lineEndsPerRow;
   return sheet;
 }
+
+namespace {
 
 void sendDot(PrinterSink& printer, const SheetPattern& pattern) {
   printer.printerWrite(pattern.gap);
@@ -68,6 +70,7 @@ void showProgress(Console& console, long row, long column, std::string_view labe
 void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
                 float bigPens) {
   const SheetPattern& pattern = sheetPatternFor(bigPens);
+  printer.beginSheet(describeSheet(pattern, dotsAcross, linesDown));
   console.screen().clearScreen();
   console.present();
 
@@ -85,13 +88,6 @@ void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float 
     });
     endRow(printer, pattern);
   });
-}
-
-void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
-                float bigPens) {
-  printer.beginSheet(
-      describeSheet(sheetPatternFor(bigPens), dotsAcross, linesDown));
-  printSheet(console, static_cast<PrinterSink&>(printer), dotsAcross, linesDown, bigPens);
   printer.endSheet();
 }
 

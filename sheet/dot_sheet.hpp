@@ -2,18 +2,13 @@
 // The playing sheet: rows of evenly spaced dots, with progress on the screen.
 
 #include "console/screen/console.hpp"
-#include "sheet/printer_channel.hpp"
 #include "sheet/printer_sink.hpp"
 
 namespace boxdot {
 
 // Sends the sheet to `printer` item by item while the screen counts rows and
-// dots.
+// dots; the printer is told first what the sheet is and last that it is over.
 void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
-                float bigPens);
-// The same through the channel, which is told first what the sheet is (a
-// spooler job is named and laid out by it) and then that it is over.
-void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
                 float bigPens);
 
 }  // namespace boxdot

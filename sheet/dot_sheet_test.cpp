@@ -1,35 +1,24 @@
 #include "sheet/dot_sheet.hpp"
 
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "console/testing/scripted_device.hpp"
 #include "console/testing/grid_text.hpp"
-#include "platform/testing/printer_test_support.hpp"
-#include "sheet/printer_channel.hpp"
+#include "console/testing/scripted_device.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
 namespace {
 
 using testing::errorRaisedBy;
-using testing::PrinterPty;
-using testing::ScopedEnvironment;
 
-std::string repeat(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
+using testing::repeat;
 
-// A row of the grid as text, trailing blanks dropped.
 std::string rowText(const ConsoleState& screen, int row) {
-  const std::string text = boxdot::testing::rowText(screen, row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return testing::trimmedRowText(screen, row);
 }
 
 // Keeps the progress rows of every screen shown.
@@ -41,23 +30,50 @@ struct ProgressRecorder : boxdot::testing::ScriptedDevice {
   }
 };
 
+// Keeps every item apart, a line end as "|", and the sheet's beginning and
+// end as "<title>" and "end"; fails with `failure` at item `failAt` (from 1).
+struct StringSink : PrinterSink {
+  std::vector<std::string> items;
+  int failAt = 0;
+  ErrorNumber failure = 0;
+  void beginSheet(const SheetDescription& sheet) override {
+    items.push_back("<" + sheet.title + ">");
+    description = sheet;
+  }
+  void printerWrite(std::string_view text) override { take(std::string(text)); }
+  void printerEndLine() override { take("|"); }
+  void endSheet() override { items.emplace_back("end"); }
+  void take(std::string item) {
+    if (++taken == failAt) raiseFatalError(failure);
+    items.push_back(std::move(item));
+  }
+  std::string bytes() const {
+    std::string out;
+    for (const std::string& item : items) {
+      if (item == "|") out += "\r\n";
+      else if (item != "end" && !item.starts_with("<")) out += item;
+    }
+    return out;
+  }
+  SheetDescription description;
+  int taken = 0;
+};
+
 class DotSheetTest : public ::testing::Test {
  protected:
   DotSheetTest() { console.screen().setColours(7, 1); }
 
-  // The sheet as the printer received it, the channel closed afterwards.
+  // The sheet's bytes as the printer would receive them.
   std::string print(float dotsAcross, float linesDown, float bigPens) {
+    printer = StringSink{};
     printSheet(console, printer, dotsAcross, linesDown, bigPens);
-    printer.close();
-    return pty.receivedSoFar();
+    return printer.bytes();
   }
   const ConsoleState& shown() const { return device.shown; }
 
-  PrinterPty pty;
-  ScopedEnvironment printerPath{"BOXDOT_PRINTER", pty.path()};
   ProgressRecorder device;
   Console console{device};
-  PrinterChannel printer;
+  StringSink printer;
 };
 
 struct SheetCase {
@@ -88,31 +104,33 @@ TEST_F(DotSheetTest, SendsEachPatternByteForByte) {
   }
 }
 
-// Keeps every item apart, a line end as "|".
-struct StringSink : PrinterSink {
-  std::vector<std::string> items;
-  void printerWrite(std::string_view text) override { items.emplace_back(text); }
-  void printerEndLine() override { items.emplace_back("|"); }
-  std::string bytes() const {
-    std::string out;
-    for (const std::string& item : items) out += item == "|" ? "\r\n" : item;
-    return out;
-  }
-};
+TEST_F(DotSheetTest, SendsTheGapAndTheDotAsItemsOfTheirOwnBetweenBeginAndEnd) {
+  print(2, 2, 1);
+  EXPECT_EQ(printer.items,
+            (std::vector<std::string>{"<boxdot 2 x 2 big pens>", "  ", ".", "  ", ".", "|", "|",
+                                      "  ", ".", "  ", ".", "|", "|", "end"}));
+}
 
-TEST(DotSheetOnAString, SendsTheGapAndTheDotAsItemsOfTheirOwn) {
-  boxdot::testing::ScriptedDevice device;
-  Console console(device);
-  for (const SheetCase& c : sheetCases) {
-    StringSink sink;
-    printSheet(console, sink, c.dotsAcross, c.linesDown, c.bigPens);
-    EXPECT_EQ(sink.bytes(), c.bytes)
-        << c.dotsAcross << " dots, " << c.linesDown << " lines, pens " << c.bigPens;
+TEST_F(DotSheetTest, DescribesTheSheetAsItsLoopsCountIt) {
+  const struct {
+    float dotsAcross, linesDown, bigPens;
+    std::string title;
+    int columns, lineEnds, columnsPerDot, linesPerRow;
+  } cases[] = {
+      {20, 10, 1, "boxdot 20 x 10 big pens", 60, 20, 3, 2},
+      {65, 132, 0, "boxdot 65 x 132 small pens", 130, 132, 2, 1},
+      {2.5f, 2.5f, 0, "boxdot 2.5 x 2.5 small pens", 4, 2, 2, 1},
+      {-5, 3, 1, "boxdot -5 x 3 big pens", 0, 6, 3, 2},
+      {4, 0, 0, "boxdot 4 x 0 small pens", 8, 1, 2, 1},  // the first row goes out anyway
+  };
+  for (const auto& c : cases) {
+    print(c.dotsAcross, c.linesDown, c.bigPens);
+    const SheetDescription& d = printer.description;
+    EXPECT_EQ(d.title, c.title);
+    EXPECT_EQ(std::vector<int>({d.columns, d.lineEnds, d.columnsPerDot, d.linesPerRow}),
+              std::vector<int>({c.columns, c.lineEnds, c.columnsPerDot, c.linesPerRow}))
+        << c.title;
   }
-  StringSink sink;
-  printSheet(console, sink, 2, 2, 1);
-  EXPECT_EQ(sink.items, (std::vector<std::string>{"  ", ".", "  ", ".", "|", "|", "  ", ".",
-                                                   "  ", ".", "|", "|"}));
 }
 
 TEST_F(DotSheetTest, ScreenCountsRowsAndDotsAsTheyPrint) {
@@ -158,54 +176,17 @@ TEST_F(DotSheetTest, ProgressOnlyForRowsAfterTheFirst) {
                              }));
 }
 
-TEST_F(DotSheetTest, SecondSheetFollowsRightBelowTheFirst) {
-  printSheet(console, printer, 2, 2, 0);
-  printer.close();
-  printSheet(console, printer, 3, 1, 1);
-  printer.close();
-  EXPECT_EQ(pty.receivedSoFar(), " . .\r\n . .\r\n  .  .  .\r\n\r\n");
-}
-
-TEST_F(DotSheetTest, LargestSheetGoesToDevNull) {
-  ScopedEnvironment toNull("BOXDOT_PRINTER", "/dev/null");
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }), 0);
-  EXPECT_EQ(rowText(shown(), 12), std::string(19, ' ') + "Line number  131");
-  EXPECT_EQ(rowText(shown(), 15), std::string(9, ' ') + "Postion number  65");
-}
-
 TEST_F(DotSheetTest, PrinterFailureEndsTheSheetWhereItHappened) {
-  {
-    // No printer: the error comes with the first row, on the cleared screen.
-    ScopedEnvironment missing("BOXDOT_PRINTER", "/nonexistent/lp0");
-    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 1); }),
-              error::deviceUnavailable);
-    EXPECT_EQ(rowText(shown(), 1), "");
-    EXPECT_EQ(shown().cursorRow(), 1);
-  }
-  {
-    ScopedEnvironment full("BOXDOT_PRINTER", "/dev/full");
-    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 1); }),
-              error::outOfPaper);
-    printer.close();
-  }
-}
-
-TEST(DotSheetHangUp, PrinterGoneMidSheetKeepsWhatWasSent) {
-  // The largest sheet is larger than what a pty holds (about 20 KiB), so
-  // the generator is still at work when the printer goes, in row 11 or later.
-  PrinterPty pty(2000);
-  ScopedEnvironment printerPath("BOXDOT_PRINTER", pty.path());
-  boxdot::testing::ScriptedDevice device;
-  Console console(device);
-  PrinterChannel printer;
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }),
-            error::deviceIoError);
-  printer.close();
-  EXPECT_EQ(pty.receivedUntilHangUp(),
-            repeat(repeat("  .", 65) + "\r\n\r\n", 11).substr(0, 2000));
-  EXPECT_TRUE(std::regex_match(rowText(device.shown, 12),
-                               std::regex(" {19}Line number  (1[0-9]|[2-9][0-9]|1[0-3][0-9])")))
-      << rowText(device.shown, 12);
+  // In row 3, at its second dot's full stop (the 4th item of the row): the
+  // screen shows that dot, and the sheet is not ended.
+  printer = StringSink{};
+  printer.failAt = 3 * 2 + 1 + 3 * 2 + 1 + 4;
+  printer.failure = error::outOfPaper;
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 3, 5, 0); }), error::outOfPaper);
+  EXPECT_EQ(printer.bytes(), " . . .\r\n . . .\r\n . ");
+  EXPECT_NE(printer.items.back(), "end");
+  EXPECT_EQ(rowText(shown(), 12), "         Line number  2");
+  EXPECT_EQ(rowText(shown(), 15), "         Position number  2");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "app/program.hpp"
 #include "console/screen/scan_codes.hpp"
 #include "console/testing/scripted_device.hpp"
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 #include "termination/program_end.hpp"
 #include "termination/run_time_error.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "console/screen/console_state.hpp"
 #include "termination/run_time_error.hpp"
@@ -26,6 +27,19 @@ inline std::string rowText(const ConsoleState& screen, int row, int first = 1,
     text.push_back(static_cast<char>(screen.cell(row, column).code));
   }
   return text;
+}
+
+// A row as text with its trailing blanks dropped.
+inline std::string trimmedRowText(const ConsoleState& screen, int row) {
+  const std::string text = rowText(screen, row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// `text` `times` times over.
+inline std::string repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 // The number of the run-time error that `action` raises, or 0.

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/testing/printer_test_support.hpp"
+#include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 

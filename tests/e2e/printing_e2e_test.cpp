@@ -19,7 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/testing/printer_test_support.hpp"
+#include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/printer_test_support.hpp"
-#include "platform/testing/private_spooler.hpp"
+#include "printer/testing/printer_test_support.hpp"
+#include "printer/testing/private_spooler.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
 namespace boxdot::e2e {

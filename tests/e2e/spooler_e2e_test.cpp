@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing/private_spooler.hpp"
+#include "printer/testing/private_spooler.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/printer_device.hpp"
+#include "printer/device/printer_device.hpp"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/device_restore.hpp"
 #include "platform/waiting_output.hpp"
+#include "printer/device/device_restore.hpp"
 
 namespace boxdot {
 
@@ -83,6 +83,8 @@ ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
       return error::deviceIoError;
   }
 }
+
+bool printerDeviceExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 PrinterDevice::~PrinterDevice() { close(); }
 
@@ -170,7 +172,7 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
     if (left <= milliseconds::zero()) return false;
     // The terminal's frames go on meanwhile, and a stop or a resize is seen
     // to (poll skips a descriptor of -1).
-    WaitingOutput* other = waitingOutput();
+    WaitingOutput* other = waiting_;
     std::array<pollfd, 3> watch{{{fd_, POLLOUT, 0}, {-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
     if (other != nullptr) {
       watch[1].fd = other->waitingOutputFd();

@@ -1,21 +1,20 @@
-#include "sheet/printer_channel.hpp"
-
-#include <unistd.h>
+#include "printer/printer_channel.hpp"
 
 #include <new>
 #include <utility>
 
-#include "platform/printer_device.hpp"
-#include "platform/printer_settings.hpp"
+#include "printer/device/printer_device.hpp"
+#include "printer/spooler/spooler_job.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
 PrinterChannel::PrinterChannel() = default;
-PrinterChannel::PrinterChannel(PrinterSettings settings) : settings_(std::move(settings)) {}
+PrinterChannel::PrinterChannel(PrinterSettings settings, WaitingOutput* waiting)
+    : settings_(std::move(settings)), waiting_(waiting) {}
 PrinterChannel::~PrinterChannel() = default;
 
-void PrinterChannel::beginSheet(SpoolerSheet sheet) { sheet_ = std::move(sheet); }
+void PrinterChannel::beginSheet(const SheetDescription& sheet) { sheet_ = sheet; }
 
 void PrinterChannel::endSheet() {
   if (!job_) return;
@@ -48,11 +47,12 @@ void PrinterChannel::openPrinter() {
   // Asked here: an unset BOXDOT_PRINTER means /dev/lp0 only if it exists
   // when the sheet starts.
   const PrinterRoute route =
-      choosePrinterRoute(settings.kind, ::access(settings.path.c_str(), F_OK) == 0);
+      choosePrinterRoute(settings.kind, settings.kind == PrinterKind::automatic &&
+                                            printerDeviceExists(settings.path));
   if (route == PrinterRoute::device) {
     std::unique_ptr<PrinterDevice> device;
     try {
-      device = std::make_unique<PrinterDevice>();
+      device = std::make_unique<PrinterDevice>(waiting_);
     } catch (const std::bad_alloc&) {
       raiseFatalError(error::outOfMemory);
     }

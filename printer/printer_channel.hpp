@@ -6,30 +6,34 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/printer_settings.hpp"
-#include "platform/spooler_job.hpp"
+#include "printer/settings/printer_settings.hpp"
 #include "sheet/printer_sink.hpp"
+#include "sheet/sheet_description.hpp"
 
 namespace boxdot {
 
 class PrinterDevice;
+class SpoolerJob;
+class WaitingOutput;
 
 class PrinterChannel : public PrinterSink {
  public:
   // Without settings the channel reads them from the environment at each
   // sheet's first item.
   PrinterChannel();
-  explicit PrinterChannel(PrinterSettings settings);
+  // `waiting` (may be null) is served while a slow device makes the sheet
+  // wait: the terminal's frames.
+  explicit PrinterChannel(PrinterSettings settings, WaitingOutput* waiting = nullptr);
   ~PrinterChannel() override;
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
   // Says what the next sheet is (a spooler job is named and laid out by
   // it). Opens and sends nothing.
-  void beginSheet(SpoolerSheet sheet);
+  void beginSheet(const SheetDescription& sheet) override;
   // The sheet's last item has been handed over: a spooler job finishes its
   // document, so the sheet prints now; a device stays open.
-  void endSheet();
+  void endSheet() override;
   // Sends one text item, opening the channel first if it is closed.
   void printerWrite(std::string_view text) override;
   // Sends CR LF as an item of its own.
@@ -44,8 +48,9 @@ class PrinterChannel : public PrinterSink {
   void send(std::string_view bytes);
   std::unique_ptr<PrinterDevice> device_;
   std::unique_ptr<SpoolerJob> job_;
-  SpoolerSheet sheet_;
+  SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
+  WaitingOutput* waiting_ = nullptr;
 };
 
 }  // namespace boxdot

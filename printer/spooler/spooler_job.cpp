@@ -1,4 +1,4 @@
-#include "platform/spooler_job.hpp"
+#include "printer/spooler/spooler_job.hpp"
 
 #include <cups/cups.h>
 
@@ -54,7 +54,7 @@ std::optional<ErrorNumber> connectionFailure(http_t* http) {
 
 }  // namespace
 
-SpoolerOptions pageLayoutOptions(const PageArea& page, const SpoolerSheet& sheet) {
+SpoolerOptions pageLayoutOptions(const PageArea& page, const SheetDescription& sheet) {
   // Lines an inch for each character an inch, so that the dots are as far
   // apart down as across.
   const double linesPerCharacter =
@@ -115,7 +115,7 @@ struct SpoolerJob::Connection {
 SpoolerJob::SpoolerJob() = default;
 SpoolerJob::~SpoolerJob() { close(); }
 
-void SpoolerJob::open(const SpoolerDestination& destination, const SpoolerSheet& sheet,
+void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescription& sheet,
                       std::chrono::milliseconds timeout) {
   close();
   cupsSetPasswordCB2(noPassword, nullptr);

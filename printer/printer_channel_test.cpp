@@ -1,4 +1,4 @@
-#include "sheet/printer_channel.hpp"
+#include "printer/printer_channel.hpp"
 
 #include <cups/cups.h>
 #include <termios.h>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/grid_text.hpp"
-#include "platform/testing/printer_test_support.hpp"
+#include "printer/testing/printer_test_support.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {

@@ -11,19 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/printer_settings.hpp"
+#include "printer/settings/printer_settings.hpp"
+#include "sheet/sheet_description.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
-
-// What the spooler must know of a sheet before its first byte.
-struct SpoolerSheet {
-  std::string title;      // the job's name, e.g. "boxdot 20 x 10 big pens"
-  int columns = 0;        // the longest row, in characters
-  int lineEnds = 0;       // line ends in the whole sheet
-  int columnsPerDot = 3;  // how far apart the dots are across ...
-  int linesPerRow = 2;    // ... and down
-};
 
 // The printable area of a page in points, from the queue's default paper.
 struct PageArea {
@@ -40,7 +32,7 @@ using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
 // The text filter's layout for a page printer: the whole sheet on one page,
 // as large as fits but never larger than 10 characters an inch, the same
 // spacing across and down.
-SpoolerOptions pageLayoutOptions(const PageArea& page, const SpoolerSheet& sheet);
+SpoolerOptions pageLayoutOptions(const PageArea& page, const SheetDescription& sheet);
 
 // The run-time error for an IPP status of a failed request.
 ErrorNumber spoolerErrorFor(int ippStatus);
@@ -56,7 +48,7 @@ class SpoolerJob {
   // creates the job and starts its document. A spooler that answers nothing
   // for `timeout` is "Device timeout", at any step. On failure raises its
   // run-time error and stays closed.
-  void open(const SpoolerDestination& destination, const SpoolerSheet& sheet,
+  void open(const SpoolerDestination& destination, const SheetDescription& sheet,
             std::chrono::milliseconds timeout);
   // Hands the bytes to the spooler, or raises the error of the failure.
   void writeBytes(std::string_view bytes);

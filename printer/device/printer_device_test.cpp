@@ -1,4 +1,4 @@
-#include "platform/printer_device.hpp"
+#include "printer/device/printer_device.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/grid_text.hpp"
-#include "platform/testing/printer_test_support.hpp"
+#include "printer/testing/printer_test_support.hpp"
 
 namespace boxdot {
 namespace {

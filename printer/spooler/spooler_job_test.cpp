@@ -1,4 +1,4 @@
-#include "platform/spooler_job.hpp"
+#include "printer/spooler/spooler_job.hpp"
 
 #include <cstdlib>
 #include <map>
@@ -22,7 +22,7 @@ TEST(PageLayoutTest, WholeSheetFitsTheAreaWithSquareBoxesAndTenPitchAtMost) {
   const PageArea letterLandscape{792, 612, 18, 18, 36, 36};
   const struct {
     PageArea page;
-    SpoolerSheet sheet;
+    SheetDescription sheet;
     double cpi;
   } cases[] = {
       // Height decides: 264 lines of big pens on A4 with no margins.

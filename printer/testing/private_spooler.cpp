@@ -1,4 +1,4 @@
-#include "platform/testing/private_spooler.hpp"
+#include "printer/testing/private_spooler.hpp"
 
 #include <cups/cups.h>
 #include <fcntl.h>

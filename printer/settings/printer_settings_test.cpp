@@ -1,11 +1,11 @@
-#include "platform/printer_settings.hpp"
+#include "printer/settings/printer_settings.hpp"
 
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/printer_test_support.hpp"
+#include "printer/testing/printer_test_support.hpp"
 
 namespace boxdot {
 namespace {

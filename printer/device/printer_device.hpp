@@ -7,10 +7,11 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "platform/device_restore.hpp"
-#include "platform/printer_settings.hpp"
+#include "printer/device/device_restore.hpp"
+#include "printer/settings/printer_settings.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -23,9 +24,16 @@ enum class PrinterStep { open, write };
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
                             std::optional<int> lineprinterStatus = std::nullopt);
 
+class WaitingOutput;
+
+// Whether something is at `path` (an unset printer setting means /dev/lp0
+// only if it exists when the sheet starts).
+bool printerDeviceExists(const std::string& path);
+
 class PrinterDevice {
  public:
-  PrinterDevice() = default;
+  // `waiting` (may be null) is served while the device makes a write wait.
+  explicit PrinterDevice(WaitingOutput* waiting = nullptr) : waiting_(waiting) {}
   ~PrinterDevice();
   PrinterDevice(const PrinterDevice&) = delete;
   PrinterDevice& operator=(const PrinterDevice&) = delete;
@@ -48,6 +56,7 @@ class PrinterDevice {
   bool waitUntilWritable(std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void raiseWriteError(int errnoValue);
 
+  WaitingOutput* waiting_ = nullptr;
   int fd_ = -1;
   std::chrono::milliseconds timeout_{defaultPrinterTimeout};
   bool pollTellsNothing_ = false;  // poll() said writable and the write was refused

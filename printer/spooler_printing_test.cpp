@@ -17,8 +17,9 @@
 
 #include "console/testing/grid_text.hpp"
 #include "console/testing/scripted_device.hpp"
-#include "platform/testing/printer_test_support.hpp"
-#include "platform/testing/private_spooler.hpp"
+#include "printer/printer_channel.hpp"
+#include "printer/testing/printer_test_support.hpp"
+#include "printer/testing/private_spooler.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "termination/run_time_error.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/printer_settings.hpp"
+#include "printer/settings/printer_settings.hpp"
 
 #include <algorithm>
 #include <charconv>

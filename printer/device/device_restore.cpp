@@ -1,9 +1,11 @@
-#include "platform/device_restore.hpp"
+#include "printer/device/device_restore.hpp"
 
 #include <linux/lp.h>
 #include <sys/ioctl.h>
 
 #include <atomic>
+
+#include "platform/terminal_signals.hpp"
 
 namespace boxdot {
 
@@ -16,6 +18,7 @@ std::atomic<int> armedFd{-1};
 }  // namespace
 
 void armDeviceRestore(int fd, const DeviceSettings& settings) {
+  registerEmergencyRestore(&restoreDeviceInEmergency);
   armedFd.store(-1);
   armed = settings;
   armedFd.store(fd);
