@@ -138,11 +138,11 @@ static_assert(tableFollowsEnumOrder());
 ScreenState awaitAcceptedKey(Flow& flow, const StateRow& row) {
   for (;;) {
     flow.data.lastKey = flow.console.waitKey();
-    if (flow.data.lastKey.empty()) continue;
+    if (flow.data.lastKey.none()) continue;
     // A key value is one whole key, so an extended key counts once.
     if (row.anyKey) return *row.anyKey;
     for (const KeyRule& rule : row.keys) {
-      if (compareText(flow.data.lastKey, charFromCode(rule.code)) != Order::equal) continue;
+      if (compareText(flow.data.lastKey.text(), charFromCode(rule.code)) != Order::equal) continue;
       if (rule.bigPens) flow.data.bigPens = *rule.bigPens;
       return rule.next;
     }

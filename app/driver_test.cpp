@@ -38,7 +38,8 @@ Keys roadTo(Shown screen) {
     case Shown::jobCompleted:
       return toJobCompleted();
     default:
-      return {"unreachable in this table"};
+      ADD_FAILURE() << "unreachable in this table";
+      return {};
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "console/screen/key_value.hpp"
 #include "console/screen/text.hpp"
 
 namespace boxdot {

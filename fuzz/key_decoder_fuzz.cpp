@@ -23,7 +23,7 @@ struct Arrival {
 };
 
 void checkKey(const KeyValue& key) {
-  fuzz::check((key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0'),
+  fuzz::check(key.isExtended() || (key.isCharacter() && key.code() != 0),
               "a key value is one non-zero code, or 0 and a scan code");
 }
 
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<KeyValue> burstKeys = keysOfBurst(burst, erase, utf8);
     if (isPlainTyping(burst, utf8)) {
       std::vector<KeyValue> typed;
-      for (char b : burst) typed.emplace_back(1, b);
+      for (char b : burst) typed.push_back(KeyValue::character(static_cast<std::uint8_t>(b)));
       fuzz::check(burstKeys == typed, "every typed character comes out as itself");
     }
     expected.insert(expected.end(), burstKeys.begin(), burstKeys.end());

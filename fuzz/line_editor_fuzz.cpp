@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/input/line_editor.hpp"
+#include "console/screen/scan_codes.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace boxdot {
@@ -34,17 +35,12 @@ bool isTypedControl(std::uint8_t code) {
 }
 
 // The next key value: a byte is that character; 0 and a byte an extended
-// key; 0xFE and a byte a value that is no key (empty, or too long), or 0xFE.
+// key; 0xFE and a byte no key (a quarter of the bytes), or 0xFE.
 KeyValue nextKey(fuzz::Choices& in) {
   const std::uint8_t b = in.byte();
-  if (b == 0) return KeyValue{'\0', static_cast<char>(in.byte())};
-  if (b != 0xFE) return KeyValue(1, static_cast<char>(b));
-  switch (in.byte() % 4) {
-    case 0: return KeyValue{};
-    case 1: return KeyValue{'a', 'b'};
-    case 2: return KeyValue{'\0', 'K', 'x'};
-    default: return KeyValue(1, static_cast<char>(0xFE));
-  }
+  if (b == 0) return KeyValue::extended(in.byte());
+  if (b != 0xFE) return KeyValue::character(b);
+  return in.byte() % 4 == 0 ? KeyValue{} : KeyValue::character(0xFE);
 }
 
 void checkState(const LineEditor& editor) {
@@ -74,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Right switches insert mode off before it acts, also when the blank it
     // types at the end of a full line is refused.
-    const bool right = key == KeyValue(1, '\x1c') || key == KeyValue{'\0', 77};
+    const bool right = key == KeyValue::character(0x1c) || key == KeyValue::extended(scan::right);
     if (result.outcome == EditOutcome::refused) {
       fuzz::check(after == before && editor.cursorIndex() == cursorBefore &&
                       (editor.insertMode() == insertBefore || (right && !editor.insertMode())),
@@ -90,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(after == before, "a change of the text reports where it starts");
     }
 
-    const bool character = key.size() == 1 && static_cast<std::uint8_t>(key[0]) >= 32;
+    const bool character = key.isCharacter() && key.code() >= 32;
     if (character) {
       const bool full =
           insertBefore ? before.size() == maxLineLength : cursorBefore == maxLineLength;
@@ -98,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(result.outcome == EditOutcome::refused, "a character past 255 is refused");
       } else {
         fuzz::check(result.outcome == EditOutcome::none &&
-                        editor.cursorIndex() == cursorBefore + 1 && after[cursorBefore] == key[0] &&
+                        editor.cursorIndex() == cursorBefore + 1 && static_cast<std::uint8_t>(after[cursorBefore]) == key.code() &&
                         after.size() == (insertBefore ? before.size() + 1
                                                       : std::max(before.size(), cursorBefore + 1)),
                     "a character goes in at the cursor");

@@ -118,8 +118,8 @@ TEST_F(TerminalOnPty, KeysComeBackInOrderAndNoneIsLost) {
   // typed as one burst so each multi-byte key is split across reads.
   const std::vector<std::pair<std::string, KeyValue>> keys = {
       {"a", "a"},         {"\r", "\r"},           {"\x03", "\x03"},
-      {"\x1b[A", {'\0', 'H'}}, {"\x1bOA", {'\0', 'H'}}, {"\x1bOP", {'\0', ';'}},
-      {"\x1bx", {'\0', '-'}},  {"\x1b[3~", {'\0', 'S'}}, {"\xc3\xa9", "\x82"},
+      {"\x1b[A", KeyValue::extended('H')}, {"\x1bOA", KeyValue::extended('H')}, {"\x1bOP", KeyValue::extended(';')},
+      {"\x1bx", KeyValue::extended('-')},  {"\x1b[3~", KeyValue::extended('S')}, {"\xc3\xa9", "\x82"},
   };
   std::string burst;
   std::vector<KeyValue> expected;
@@ -133,14 +133,14 @@ TEST_F(TerminalOnPty, KeysComeBackInOrderAndNoneIsLost) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(device_->waitKey(), expected[i]) << "key " << i;
   }
-  EXPECT_EQ(device_->pollKey(), "");
+  EXPECT_EQ(device_->pollKey(), KeyValue{});
 }
 
 TEST_F(TerminalOnPty, ReadsOnlyTheBytesOfTheKeyTaken) {
   start();
   type("\x1b[Axyz");
   waitUntilQueued(6);
-  EXPECT_EQ(device_->waitKey(), KeyValue({'\0', 'H'}));
+  EXPECT_EQ(device_->waitKey(), KeyValue::extended('H'));
   EXPECT_EQ(queued(), 3);
   EXPECT_EQ(device_->pollKey(), "x");
   EXPECT_EQ(queued(), 2);
@@ -148,7 +148,7 @@ TEST_F(TerminalOnPty, ReadsOnlyTheBytesOfTheKeyTaken) {
 
 TEST_F(TerminalOnPty, LoneEscIsEscOnceTheWaitIsOver) {
   start();
-  EXPECT_EQ(device_->pollKey(), "");
+  EXPECT_EQ(device_->pollKey(), KeyValue{});
   type("\x1b");
   const auto before = Clock::now();
   EXPECT_EQ(device_->waitKey(), "\x1b");
@@ -156,7 +156,7 @@ TEST_F(TerminalOnPty, LoneEscIsEscOnceTheWaitIsOver) {
   // ESC ESC: Esc, then a fresh start.
   type("\x1b\x1b[B");
   EXPECT_EQ(device_->waitKey(), "\x1b");
-  EXPECT_EQ(device_->waitKey(), KeyValue({'\0', 'P'}));
+  EXPECT_EQ(device_->waitKey(), (KeyValue::extended('P')));
 }
 
 TEST_F(TerminalOnPty, DiscardDropsEverythingTyped) {
@@ -165,7 +165,7 @@ TEST_F(TerminalOnPty, DiscardDropsEverythingTyped) {
   waitUntilQueued(5);
   EXPECT_EQ(device_->pollKey(), "a");
   device_->discardTypeAhead();
-  EXPECT_EQ(device_->pollKey(), "");
+  EXPECT_EQ(device_->pollKey(), KeyValue{});
   EXPECT_EQ(queued(), 0);
 }
 
@@ -207,7 +207,9 @@ TEST_F(TerminalOnPty, KeysTypedBeforeTheStartAreReadAsTypedAndOnlyAsNeeded) {
   EXPECT_EQ(device_->waitKey(), "\r");
   EXPECT_EQ(queued(), 4);
   EXPECT_EQ(shown().find("\x1bP"), std::string::npos) << "no question to the terminal";
-  for (const char* key : {"l", "s", "\r", "x"}) EXPECT_EQ(device_->waitKey(), key);
+  for (const KeyValue key : std::vector<KeyValue>{"l", "s", "\r", "x"}) {
+    EXPECT_EQ(device_->waitKey(), key);
+  }
   // From raw mode on, a byte is the key typed: Ctrl-J stays LF.
   type("\n");
   EXPECT_EQ(device_->waitKey(), "\n");

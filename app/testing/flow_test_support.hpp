@@ -33,7 +33,7 @@ inline const KeyValue backspace = "\x08";
 // One key per character of `line`, then Enter.
 inline Keys typed(std::string_view line) {
   Keys keys;
-  for (char c : line) keys.emplace_back(1, c);
+  for (char c : line) keys.push_back(KeyValue::character(static_cast<std::uint8_t>(c)));
   keys.push_back(enter);
   return keys;
 }

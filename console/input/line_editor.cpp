@@ -95,13 +95,12 @@ Action extendedAction(std::uint8_t scanCode) {
   }
 }
 
-Action actionFor(std::string_view key) {
-  if (key.size() == 1) {
-    const auto code = static_cast<std::uint8_t>(key[0]);
-    return code < controlActions.size() ? controlActions[code] : Action::type;
+Action actionFor(KeyValue key) {
+  if (key.isCharacter()) {
+    return key.code() < controlActions.size() ? controlActions[key.code()] : Action::type;
   }
-  if (key.size() == 2 && key[0] == '\0') return extendedAction(static_cast<std::uint8_t>(key[1]));
-  return Action::ignore;  // not a key value
+  if (key.isExtended()) return extendedAction(key.scanCode());
+  return Action::ignore;  // no key
 }
 
 // Words are made of these only; every other code separates them.
@@ -114,12 +113,12 @@ constexpr EditResult unchanged{EditOutcome::none, std::nullopt};
 
 }  // namespace
 
-EditResult LineEditor::applyKey(std::string_view key) {
+EditResult LineEditor::applyKey(KeyValue key) {
   const Action action = actionFor(key);
   if (switchesInsertOff(action)) insertMode_ = false;
   switch (action) {
     case Action::type:
-      return typeChars(static_cast<std::uint8_t>(key[0]), 1);
+      return typeChars(key.code(), 1);
     case Action::finish:
       return {EditOutcome::finished, std::nullopt};
     case Action::eraseLine:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/screen/key_value.hpp"
 #include "console/screen/text.hpp"
 
 namespace boxdot {
@@ -30,7 +31,7 @@ struct EditResult {
 class LineEditor {
  public:
   // Applies one key value: a character code, or 0 and a scan code.
-  EditResult applyKey(std::string_view key);
+  EditResult applyKey(KeyValue key);
 
   const Text& line() const { return line_; }
   std::size_t cursorIndex() const { return cursorIndex_; }

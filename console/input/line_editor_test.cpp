@@ -11,7 +11,7 @@ namespace boxdot {
 namespace {
 
 KeyValue ext(int scanCode) { return extendedKey(static_cast<std::uint8_t>(scanCode)); }
-KeyValue ctrl(char letter) { return KeyValue(1, static_cast<char>(letter - '@')); }
+KeyValue ctrl(char letter) { return KeyValue::character(static_cast<std::uint8_t>(letter - '@')); }
 
 const KeyValue enter = "\r", esc = "\x1b", backspace = "\b", tab = "\t";
 const KeyValue home = ext(scan::home), up = ext(scan::up), pgUp = ext(scan::pageUp),
@@ -25,7 +25,7 @@ const KeyValue home = ext(scan::home), up = ext(scan::up), pgUp = ext(scan::page
 // One key value per character of `text`.
 std::vector<KeyValue> typed(const std::string& text) {
   std::vector<KeyValue> keys;
-  for (char c : text) keys.emplace_back(1, c);
+  for (char c : text) keys.push_back(KeyValue::character(static_cast<std::uint8_t>(c)));
   return keys;
 }
 
@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
              typed("ab") + std::vector<KeyValue>{left, insert, up, down, pgUp, pgDn, ctrlHome, ctrlPgDn,
                                        ext(30), ext(scan::ctrlPageUp), ctrl('G'), ctrl('L'), "\x1e", "\x1f"},
              "ab", 1, true, 12},
-        Case{"NonKeyValuesAreIgnored", typed("a") + std::vector<KeyValue>{"", KeyValue(1, '\0'),
-                                                                          "abc"},
+        Case{"NonKeyValuesAreIgnored", typed("a") + std::vector<KeyValue>{KeyValue{},
+                                                                          KeyValue::character(0)},
              "a", 1, false, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -48,7 +48,7 @@ class WatchingDevice : public testing::ScriptedDevice {
     return ScriptedDevice::waitKey();
   }
   void typeText(const std::string& text) {
-    for (char c : text) keys.emplace_back(1, c);
+    for (char c : text) keys.push_back(KeyValue::character(static_cast<std::uint8_t>(c)));
   }
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/screen/console_state.hpp"
+#include "console/screen/key_value.hpp"
 #include "console/screen/text.hpp"
 
 namespace boxdot {
@@ -18,7 +19,7 @@ class ConsoleDevice {
 
   // Makes the display show `screen`, writing only what changed.
   virtual void present(const ConsoleState& screen) = 0;
-  // The next key of the type-ahead, or the empty text at once.
+  // The next key of the type-ahead, or no key at once.
   virtual KeyValue pollKey() = 0;
   // Blocks, using no CPU, until a key arrives, and returns it.
   virtual KeyValue waitKey() = 0;

@@ -7,8 +7,6 @@
 namespace boxdot {
 
 using Text = std::string;
-// What a key poll returns: empty, one character code, or 0 and a scan code.
-using KeyValue = std::string;
 
 inline constexpr std::size_t maxTextLength = 32767;
 

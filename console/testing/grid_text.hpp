@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/screen/console_state.hpp"
+#include "console/screen/key_value.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -13,6 +14,13 @@ namespace boxdot {
 // How a failed check shows a place on the grid.
 inline void PrintTo(const CellPosition& at, std::ostream* out) {
   *out << "(" << at.row << ", " << at.column << ")";
+}
+
+// How a failed check shows a key: its code, or 0 and its scan code.
+inline void PrintTo(const KeyValue& key, std::ostream* out) {
+  if (key.none()) *out << "(no key)";
+  else if (key.isCharacter()) *out << "(" << int{key.code()} << ")";
+  else *out << "(0 " << int{key.scanCode()} << ")";
 }
 
 }  // namespace boxdot

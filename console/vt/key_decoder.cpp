@@ -23,12 +23,12 @@ constexpr std::size_t longestSequence = 64;
 constexpr std::size_t longestString = 1024;
 
 DecodedKey complete(KeyValue key, std::size_t consumed) {
-  return {Status::complete, std::move(key), consumed};
+  return {Status::complete, key, consumed};
 }
 DecodedKey needMore() { return {Status::needMore, {}, 0}; }
 DecodedKey invalid(std::size_t consumed) { return {Status::invalid, {}, consumed}; }
 
-KeyValue character(std::uint8_t code) { return KeyValue(1, static_cast<char>(code)); }
+constexpr KeyValue character(std::uint8_t code) { return KeyValue::character(code); }
 const KeyValue ctrlBreak = extendedKey(scan::ctrlBreak);
 
 // Keys whose scan code depends on the modifiers held.
@@ -40,31 +40,31 @@ enum class Named {
 struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
+// F1 to F10 (`index` 0 to 9): each modifier's codes run in order.
+constexpr ScanCodes functionKey(int index) {
+  const auto offset = static_cast<std::uint8_t>(index);
+  return {static_cast<std::uint8_t>(scan::f1 + offset),
+          static_cast<std::uint8_t>(scan::shiftF1 + offset),
+          static_cast<std::uint8_t>(scan::ctrlF1 + offset),
+          static_cast<std::uint8_t>(scan::altF1 + offset)};
+}
 // The PC extended scan codes, by Named. Shift leaves the cursor keys as they are.
 constexpr std::array<ScanCodes, 23> scanCodes{{
-    {scan::up, scan::up, 141, 152},
-    {scan::down, scan::down, 145, 160},
-    {scan::right, scan::right, scan::ctrlRight, 157},
-    {scan::left, scan::left, scan::ctrlLeft, 155},
-    {scan::home, scan::home, scan::ctrlHome, 151},
-    {scan::end, scan::end, scan::ctrlEnd, 159},
-    {scan::insert, scan::insert, 146, 162},
-    {scan::del, scan::del, 147, 163},
-    {scan::pageUp, scan::pageUp, scan::ctrlPageUp, 153},
-    {scan::pageDown, scan::pageDown, scan::ctrlPageDown, 161},
-    {scan::centre, scan::centre, 143, scan::centre},  // keypad 5 without Num Lock
-    {scan::f1, 84, 94, 104},
-    {scan::f2, 85, 95, 105},
-    {scan::f3, 86, 96, 106},
-    {scan::f4, 87, 97, 107},
-    {scan::f5, 88, 98, 108},
-    {scan::f6, 89, 99, 109},
-    {scan::f7, 90, 100, 110},
-    {scan::f8, 91, 101, 111},
-    {scan::f9, 92, 102, 112},
-    {scan::f10, 93, 103, 113},
-    {scan::f11, 135, 137, 139},
-    {scan::f12, 136, 138, 140},
+    {scan::up, scan::up, scan::ctrlUp, scan::altUp},
+    {scan::down, scan::down, scan::ctrlDown, scan::altDown},
+    {scan::right, scan::right, scan::ctrlRight, scan::altRight},
+    {scan::left, scan::left, scan::ctrlLeft, scan::altLeft},
+    {scan::home, scan::home, scan::ctrlHome, scan::altHome},
+    {scan::end, scan::end, scan::ctrlEnd, scan::altEnd},
+    {scan::insert, scan::insert, scan::ctrlInsert, scan::altInsert},
+    {scan::del, scan::del, scan::ctrlDel, scan::altDel},
+    {scan::pageUp, scan::pageUp, scan::ctrlPageUp, scan::altPageUp},
+    {scan::pageDown, scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
+    {scan::centre, scan::centre, scan::ctrlCentre, scan::centre},  // keypad 5 without Num Lock
+    functionKey(0), functionKey(1), functionKey(2), functionKey(3), functionKey(4),
+    functionKey(5), functionKey(6), functionKey(7), functionKey(8), functionKey(9),
+    {scan::f11, scan::shiftF11, scan::ctrlF11, scan::altF11},
+    {scan::f12, scan::shiftF12, scan::ctrlF12, scan::altF12},
 }};
 
 struct Modifiers {
@@ -169,28 +169,28 @@ KeyValue backspaceKey(Modifiers held) {
 // Alt+key as ESC and the key's byte: the PC scan code of Alt+that key.
 std::optional<std::uint8_t> altScanCode(char byte) {
   constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr std::uint8_t rowStarts[] = {16, 30, 44};
+  constexpr std::uint8_t rowStarts[] = {scan::altQ, scan::altA, scan::altZ};
   const char lower = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
   for (std::size_t r = 0; r < 3; ++r) {
     const auto at = rows[r].find(lower);
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(rowStarts[r] + at);
   }
-  if (byte >= '1' && byte <= '9') return static_cast<std::uint8_t>(120 + (byte - '1'));
+  if (byte >= '1' && byte <= '9') return static_cast<std::uint8_t>(scan::alt1 + (byte - '1'));
   switch (byte) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case '\r': return 28;   // Alt+Enter
-    case '\t': return 165;  // Alt+Tab
-    case '\b': case '\x7f': return 14;  // Alt+Backspace
+    case '0': return scan::alt0;
+    case '-': return scan::altMinus;
+    case '=': return scan::altEquals;
+    case ']': return scan::altRightBracket;
+    case ';': return scan::altSemicolon;
+    case '\'': return scan::altQuote;
+    case '`': return scan::altBackquote;
+    case '\\': return scan::altBackslash;
+    case ',': return scan::altComma;
+    case '.': return scan::altFullStop;
+    case '/': return scan::altSlash;
+    case '\r': return scan::altEnter;
+    case '\t': return scan::altTab;
+    case '\b': case '\x7f': return scan::altBackspace;
     default: return std::nullopt;
   }
 }
@@ -302,17 +302,17 @@ DecodedKey decodeCsi(std::string_view s, bool moreMayCome) {
   const std::string_view intermediates = s.substr(parametersEnd, i - parametersEnd);
   std::optional<KeyValue> key = csiKey(parameters, intermediates, s[i]);
   if (!key) return invalid(i + 1);
-  return complete(std::move(*key), i + 1);
+  return complete(*key, i + 1);
 }
 
 // ESC O ...: SS3 and one final, with a modifier parameter in old xterms.
 DecodedKey decodeSs3(std::string_view s, bool moreMayCome) {
-  if (s.size() < 3) return moreMayCome ? needMore() : complete(extendedKey(24), 2);  // Alt+Shift+O
+  if (s.size() < 3) return moreMayCome ? needMore() : complete(extendedKey(scan::altO), 2);  // Alt+Shift+O
   std::size_t i = 2;
   while (i < s.size() && isParameterByte(s[i])) ++i;
   if (i >= longestString) return invalid(longestString);
   if (i == s.size()) return moreMayCome ? needMore() : invalid(s.size());
-  if (!isFinalByte(s[i])) return i == 2 ? complete(extendedKey(24), 2) : invalid(i);
+  if (!isFinalByte(s[i])) return i == 2 ? complete(extendedKey(scan::altO), 2) : invalid(i);
   if (i > longestSequence) return invalid(i + 1);
   const char final = s[i];
   const std::vector<long> p = numbersOf(s.substr(2, i - 2));
@@ -402,7 +402,7 @@ DecodedKey decodeKey(std::string_view pending, bool moreMayCome, std::uint8_t er
   if (pending.empty()) return needMore();
   const auto first = static_cast<unsigned char>(pending[0]);
   if (first == 0x1B) return decodeEscape(pending, moreMayCome);
-  if (first == 0) return complete(extendedKey(3), 1);  // Ctrl+@ / Ctrl+Space, as on a PC
+  if (first == 0) return complete(extendedKey(scan::ctrlAt), 1);  // Ctrl+@ / Ctrl+Space, as on a PC
   // BS is Backspace (Ctrl-H) whatever the erase character. DEL is Backspace
   // too, unless BS is the erase character: such a terminal sends DEL for
   // Ctrl+Backspace.

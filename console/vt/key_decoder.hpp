@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen/key_value.hpp"
 #include "console/screen/text.hpp"
 
 namespace boxdot {

@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 using Status = DecodedKey::Status;
 using Time = KeyDecoder::Clock::time_point;
 
-KeyValue ch(int code) { return KeyValue(1, static_cast<char>(code)); }
-KeyValue ext(int scanCode) { return KeyValue{'\0', static_cast<char>(scanCode)}; }
-const KeyValue ctrlBreak(2, '\0');
+KeyValue ch(int code) { return KeyValue::character(static_cast<std::uint8_t>(code)); }
+KeyValue ext(int scanCode) { return KeyValue::extended(static_cast<std::uint8_t>(scanCode)); }
+const KeyValue ctrlBreak = KeyValue::extended(0);
 
 struct KeyCase {
   std::string bytes;
@@ -260,8 +260,7 @@ TEST(KeyDecoder, RandomBytesAlwaysMakeProgress) {
         ASSERT_GE(d.consumed, 1u) << testing::PrintToString(bytes);
         ASSERT_LE(d.consumed, rest.size()) << testing::PrintToString(bytes);
         if (d.status == Status::complete) {
-          ASSERT_TRUE(d.key.size() == 1 || (d.key.size() == 2 && d.key[0] == '\0'))
-              << testing::PrintToString(bytes);
+          ASSERT_FALSE(d.key.none()) << testing::PrintToString(bytes);
         }
         rest.remove_prefix(d.consumed);
       }

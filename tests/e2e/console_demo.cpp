@@ -66,7 +66,7 @@ int showKeysUntilQ(Console& console) {
   for (;;) {
     const boxdot::KeyValue key = console.waitKey();
     if (key == "q") break;
-    screen.printText(" " + hexOf(key), false);
+    screen.printText(" " + hexOf(key.text()), false);
   }
   screen.cursorVisible = false;
   screen.moveCursor(25, 1);
