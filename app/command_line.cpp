@@ -91,15 +91,15 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     return wrong(*error);
   }
   if (*pens.value == "big") {
-    request.bigPens = 1.0f;
+    request.pens = PenSize::big;
   } else if (*pens.value == "small") {
-    request.bigPens = 0.0f;
+    request.pens = PenSize::small;
   } else {
     return wrong("bad pen size " + quoted(*pens.value) + ": big or small");
   }
   // The width message's sum must hold in single precision, as on the screens.
   try {
-    static_cast<void>(announcedWidth(request.dotsAcross, request.bigPens));
+    static_cast<void>(announcedWidth(request.dotsAcross, request.pens));
   } catch (const FatalError& failure) {
     return wrong("bad dots across " + quoted(dotsText) + " in " + quoted(size) + ": " +
                  std::string(errorMessage(failure.number)) + " in the sheet's width");

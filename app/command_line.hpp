@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/sheet_pattern.hpp"
+
 namespace boxdot {
 
 struct SheetRequest {
   float dotsAcross = 0.0f;
   float linesDown = 0.0f;
-  float bigPens = 0.0f;
+  PenSize pens = PenSize::small;
   // Where the bytes go instead of standard output.
   std::optional<std::string> printer;
 };

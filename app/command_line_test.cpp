@@ -42,7 +42,7 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
     ASSERT_EQ(line.mode, Mode::sheet) << line.error;
     EXPECT_EQ(line.sheet.dotsAcross, c.dotsAcross) << c.arguments[1];
     EXPECT_EQ(line.sheet.linesDown, c.linesDown) << c.arguments[1];
-    EXPECT_EQ(line.sheet.bigPens, c.bigPens) << c.arguments[1];
+    EXPECT_EQ(line.sheet.pens, penSizeFor(c.bigPens)) << c.arguments[1];
     EXPECT_EQ(line.sheet.printer, c.printer) << c.arguments[1];
   }
 }

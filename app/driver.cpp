@@ -106,7 +106,7 @@ std::optional<ScreenState> enterWidthConfirmation(Flow& flow) {
 
 std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
   printSheet(flow.console, flow.printer, flow.data.dotsAcross, flow.data.linesDown,
-             flow.data.bigPens);
+             penSizeFor(flow.data.bigPens));
   return S::JobCompleted;
 }
 

@@ -73,14 +73,14 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     guardPrinterWithoutTerminal();
     PrinterChannel printer(std::move(settings));
     try {
-      printSheet(console, printer, request.dotsAcross, request.linesDown, request.bigPens);
+      printSheet(console, printer, request.dotsAcross, request.linesDown, request.pens);
     } catch (const FatalError& failure) {
       return failed(*request.printer, errorMessage(failure.number));
     }
     return {};
   }
   SheetBytes sheet;
-  printSheet(console, sheet, request.dotsAcross, request.linesDown, request.bigPens);
+  printSheet(console, sheet, request.dotsAcross, request.linesDown, request.pens);
   if (const int error = writeAll(outputFd, sheet.bytes()); error != 0) {
     return failed("standard output", std::strerror(error));
   }

@@ -5,8 +5,8 @@
 
 namespace boxdot {
 
-float announcedWidth(float dotsAcross, float bigPens) {
-  const int columnsPerDot = sheetPatternFor(bigPens).columnsPerDot();
+float announcedWidth(float dotsAcross, PenSize pens) {
+  const int columnsPerDot = sheetPatternFor(pens).columnsPerDot();
   return toSingle(static_cast<double>(dotsAcross) * columnsPerDot + 1.0);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The sizes a sheet may have, for the prompts and the command line alike.
 
+#include "sheet/sheet_pattern.hpp"
+
 namespace boxdot {
 
 // Compared as singles; a value equal to its limit is accepted.
@@ -10,6 +12,6 @@ inline constexpr float linesDownLimit = 132.0f;
 // The width the width message announces: the printed row's columns plus
 // one. Worked out in double and rounded once, so a width beyond single
 // precision raises error 6 instead of becoming infinity.
-float announcedWidth(float dotsAcross, float bigPens);
+float announcedWidth(float dotsAcross, PenSize pens);
 
 }  // namespace boxdot

@@ -66,10 +66,11 @@ void drawWidthConfirmation(Console& console, const ProgramData& data) {
   ConsoleState& screen = console.screen();
   screen.clearScreen();
   // The width announced is the printed row's plus one column.
-  const SheetPattern& pattern = sheetPatternFor(data.bigPens);
+  const PenSize pens = penSizeFor(data.bigPens);
+  const SheetPattern& pattern = sheetPatternFor(pens);
   screen.moveCursor(15, pattern.widthMessageColumn);
   screen.printText(pattern.widthMessage, false);
-  printNumber(screen, announcedWidth(data.dotsAcross, data.bigPens), false);
+  printNumber(screen, announcedWidth(data.dotsAcross, pens), false);
   screen.printText(" characters wide.", true);
 
   // 72 characters do not fit from column 20, so the fit rule puts them on row 18.

@@ -51,7 +51,8 @@ void largestSheetToDevNull(benchmark::State& state) {
   console.screen().setColours(7, 1);
   boxdot::PrinterChannel printer;
   for (auto _ : state) {
-    boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown, 1.0f);
+    boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown,
+                       boxdot::PenSize::big);
     printer.close();
   }
   state.SetBytesProcessed(state.iterations() * largestSheetBytes);

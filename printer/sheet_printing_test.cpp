@@ -38,22 +38,22 @@ class SheetOnPrinterTest : public ::testing::Test {
 };
 
 TEST_F(SheetOnPrinterTest, PtyReceivesTheSheetByteForByte) {
-  printSheet(console, printer, 20, 10, 1);
+  printSheet(console, printer, 20, 10, PenSize::big);
   printer.close();
   EXPECT_EQ(pty.receivedSoFar(), repeat(repeat("  .", 20) + "\r\n\r\n", 10));
 }
 
 TEST_F(SheetOnPrinterTest, SecondSheetFollowsRightBelowTheFirst) {
-  printSheet(console, printer, 2, 2, 0);
+  printSheet(console, printer, 2, 2, PenSize::small);
   printer.close();
-  printSheet(console, printer, 3, 1, 1);
+  printSheet(console, printer, 3, 1, PenSize::big);
   printer.close();
   EXPECT_EQ(pty.receivedSoFar(), " . .\r\n . .\r\n  .  .  .\r\n\r\n");
 }
 
 TEST_F(SheetOnPrinterTest, LargestSheetGoesToDevNull) {
   ScopedEnvironment toNull("BOXDOT_PRINTER", "/dev/null");
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }), 0);
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, PenSize::big); }), 0);
   EXPECT_EQ(rowText(shown(), 12), std::string(19, ' ') + "Line number  131");
   EXPECT_EQ(rowText(shown(), 15), std::string(9, ' ') + "Postion number  65");
 }
@@ -62,14 +62,14 @@ TEST_F(SheetOnPrinterTest, PrinterFailureEndsTheSheetWhereItHappened) {
   {
     // No printer: the error comes with the first row, on the cleared screen.
     ScopedEnvironment missing("BOXDOT_PRINTER", "/nonexistent/lp0");
-    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 1); }),
+    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, PenSize::big); }),
               error::deviceUnavailable);
     EXPECT_EQ(rowText(shown(), 1), "");
     EXPECT_EQ(shown().cursorRow(), 1);
   }
   {
     ScopedEnvironment full("BOXDOT_PRINTER", "/dev/full");
-    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, 1); }),
+    EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 20, 10, PenSize::big); }),
               error::outOfPaper);
     printer.close();
   }
@@ -83,7 +83,7 @@ TEST(DotSheetHangUp, PrinterGoneMidSheetKeepsWhatWasSent) {
   boxdot::testing::ScriptedDevice device;
   Console console(device);
   PrinterChannel printer;
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, 1); }),
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 65, 132, PenSize::big); }),
             error::deviceIoError);
   printer.close();
   EXPECT_EQ(pty.receivedUntilHangUp(),

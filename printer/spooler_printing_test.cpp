@@ -41,14 +41,14 @@ class SpoolerPrintingTest : public ::testing::Test {
  protected:
   // The sheet through the channel to BOXDOT_PRINTER as it is set now.
   void print(const Sheet& sheet) {
-    printSheet(console, printer, sheet.dotsAcross, sheet.linesDown, sheet.bigPens);
+    printSheet(console, printer, sheet.dotsAcross, sheet.linesDown, penSizeFor(sheet.bigPens));
   }
   // What a directly attached printer gets for the sheet.
   std::string deviceBytes(const Sheet& sheet) {
     PrinterPty pty;
     ScopedEnvironment path("BOXDOT_PRINTER", pty.path());
     PrinterChannel device;
-    printSheet(console, device, sheet.dotsAcross, sheet.linesDown, sheet.bigPens);
+    printSheet(console, device, sheet.dotsAcross, sheet.linesDown, penSizeFor(sheet.bigPens));
     device.close();
     return pty.receivedSoFar();
   }

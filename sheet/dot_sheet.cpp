@@ -68,8 +68,8 @@ void showProgress(Console& console, long row, long column, std::string_view labe
 }  // namespace
 
 void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
-                float bigPens) {
-  const SheetPattern& pattern = sheetPatternFor(bigPens);
+                PenSize pens) {
+  const SheetPattern& pattern = sheetPatternFor(pens);
   printer.beginSheet(describeSheet(pattern, dotsAcross, linesDown));
   console.screen().clearScreen();
   console.present();

@@ -3,12 +3,13 @@
 
 #include "console/screen/console.hpp"
 #include "sheet/printer_sink.hpp"
+#include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
 
 // Sends the sheet to `printer` item by item while the screen counts rows and
 // dots; the printer is told first what the sheet is and last that it is over.
 void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
-                float bigPens);
+                PenSize pens);
 
 }  // namespace boxdot

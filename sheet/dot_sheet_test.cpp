@@ -66,7 +66,7 @@ class DotSheetTest : public ::testing::Test {
   // The sheet's bytes as the printer would receive them.
   std::string print(float dotsAcross, float linesDown, float bigPens) {
     printer = StringSink{};
-    printSheet(console, printer, dotsAcross, linesDown, bigPens);
+    printSheet(console, printer, dotsAcross, linesDown, penSizeFor(bigPens));
     return printer.bytes();
   }
   const ConsoleState& shown() const { return device.shown; }
@@ -182,7 +182,7 @@ TEST_F(DotSheetTest, PrinterFailureEndsTheSheetWhereItHappened) {
   printer = StringSink{};
   printer.failAt = 3 * 2 + 1 + 3 * 2 + 1 + 4;
   printer.failure = error::outOfPaper;
-  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 3, 5, 0); }), error::outOfPaper);
+  EXPECT_EQ(errorRaisedBy([&] { printSheet(console, printer, 3, 5, PenSize::small); }), error::outOfPaper);
   EXPECT_EQ(printer.bytes(), " . . .\r\n . . .\r\n . ");
   EXPECT_NE(printer.items.back(), "end");
   EXPECT_EQ(rowText(shown(), 12), "         Line number  2");

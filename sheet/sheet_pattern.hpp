@@ -34,7 +34,11 @@ inline constexpr SheetPattern bigPenPattern{"  ", 2, 20, "Postion number ", "big
 inline constexpr SheetPattern smallPenPattern{" ", 1, 10, "Position number ", "small pens",
                                               "You pig pens will be ", 10};
 
-// Big pens only for exactly 1; any other value means small pens.
-const SheetPattern& sheetPatternFor(float bigPens);
+enum class PenSize { big, small };
+
+// The pen-size setting as the screens keep it: big pens only for exactly 1,
+// any other value means small pens.
+PenSize penSizeFor(float bigPens);
+const SheetPattern& sheetPatternFor(PenSize pens);
 
 }  // namespace boxdot
