@@ -51,6 +51,10 @@ ErrorNumber errorFromStatus(int status, ErrorNumber otherwise) {
   return otherwise;
 }
 
+// Only the caller's controlling terminal answers TIOCGSID; any other
+// terminal (a pty standing in for a printer, a serial line) does not.
+bool isControllingTerminal(int fd) { return ::isatty(fd) == 1 && ::tcgetsid(fd) != -1; }
+
 // Everything the printer drivers return for "no such unit".
 bool meansNoSuchUnit(int errnoValue) {
   return errnoValue == ENOENT || errnoValue == ENXIO || errnoValue == ENODEV;
@@ -99,7 +103,9 @@ void PrinterDevice::open(const PrinterSettings& settings) {
   if (fd < 0) raiseFatalError(printerErrorFor(PrinterStep::open, errno));
 
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+  // The program's own terminal is the screen, not a printer: a sheet there
+  // would print into the screens and be reported as printed.
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || isControllingTerminal(fd)) {
     ::close(fd);
     raiseFatalError(error::deviceUnavailable);
   }

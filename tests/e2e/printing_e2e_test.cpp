@@ -164,6 +164,7 @@ TEST(Printing, FailureAtTheFirstRowStandsOnRowTwo) {
   const FailingPrinter printers[] = {
       {"/nonexistent/lp0", "Device unavailable"},
       {"/dev/full", "Out of paper"},
+      {"/dev/tty", "Device unavailable"},  // the program's own terminal is no printer
   };
   for (const FailingPrinter& printer : printers) {
     SCOPED_TRACE(printer.path);
