@@ -5,6 +5,7 @@
 # libstdc++ 12's std::source_location).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+          libncurses-dev
           groff-base desktop-file-utils
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils)
 if [ "${1:-}" = packaging ]; then
