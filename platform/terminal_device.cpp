@@ -118,7 +118,8 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
     : terminal_(fd),
       settings_(settings),
       saved_(saved),
-      renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole}),
+      renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole,
+                              settings.noColour}),
       decoder_(eraseCharOf(saved), settings.utf8) {}
 
 TerminalDevice::~TerminalDevice() {
