@@ -145,7 +145,9 @@ void TerminalDevice::enterRawMode() {
   // terminal (FIONREAD counts all of it only outside canonical mode).
   cookedLeft_ = terminal_.bytesQueued();
   std::tie(rows_, columns_) = terminalSize(terminal_.fd());
-  writeAll(renderer_.enterSequence());
+  // Most terminals open a row short of the grid: asked once, at the start;
+  // where the request is not honoured the size message says what to do.
+  writeAll(renderer_.enterSequence() + Renderer::growRequest(rows_, columns_));
 }
 
 char TerminalDevice::readByte() {

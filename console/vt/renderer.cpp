@@ -221,6 +221,17 @@ std::string Renderer::enterSequence() const {
   return s;
 }
 
+std::string Renderer::growRequest(int rows, int columns) {
+  if (rows <= 0 || columns <= 0 || (rows >= screenRows && columns >= screenColumns)) return {};
+  std::string s(csi);
+  s += "8;";  // XTWINOPS 8: resize the text area to rows ; columns
+  s += number(std::max(rows, screenRows));
+  s += ';';
+  s += number(std::max(columns, screenColumns));
+  s += 't';
+  return s;
+}
+
 std::string Renderer::leaveSequence(const ConsoleState& screen, int cursorShapeCode) const {
   std::string s(csi);
   s += "0m";  // SGR 0: attributes reset

@@ -43,6 +43,12 @@ class Renderer {
   // rows 1-25 (which homes the cursor) and cursor hidden; nothing cleared.
   std::string enterSequence() const;
 
+  // Bytes that ask a terminal of `rows` x `columns` smaller than the grid
+  // to grow to fit it, keeping any larger side (XTWINOPS, honoured by
+  // xterm and others, ignored elsewhere); empty when it fits or its size
+  // is unknown.
+  static std::string growRequest(int rows, int columns);
+
   // Bytes that hand the terminal back: attributes reset, scroll region
   // reset, graphics set back to ASCII, cursor at the grid's cursor (a
   // pending wrap at column 81 shown at column 80), shown with the DECSCUSR

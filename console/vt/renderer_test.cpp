@@ -436,6 +436,18 @@ TEST(Renderer, AsciiFallbackDrawsBoxesWithOneSwitchOfGraphicsSet) {
                           [](char b) { return static_cast<unsigned char>(b) < 0x80; }));
 }
 
+TEST(Renderer, GrowRequestAsksASmallTerminalForTheGridKeepingLargerSides) {
+  struct Case {
+    int rows, columns;
+    std::string_view bytes;
+  };
+  for (const Case& c : {Case{24, 80, "\x1b[8;25;80t"}, Case{25, 79, "\x1b[8;25;80t"},
+                        Case{20, 132, "\x1b[8;25;132t"}, Case{50, 40, "\x1b[8;50;80t"},
+                        Case{25, 80, ""}, Case{60, 200, ""}, Case{0, 0, ""}}) {
+    EXPECT_EQ(Renderer::growRequest(c.rows, c.columns), c.bytes) << c.rows << "x" << c.columns;
+  }
+}
+
 TEST(Renderer, EnterSetsTheScrollRegionAndLeaveHandsTheTerminalBack) {
   ConsoleState s;
   s.setColours(15, 4);
