@@ -11,6 +11,7 @@ DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >/dev/null
 expected="usr/games/boxdot
 usr/libexec/boxdot/boxdot-standin
 usr/share/applications/boxdot.desktop
+usr/share/bash-completion/completions/boxdot
 usr/share/doc/boxdot/README.md
 usr/share/doc/boxdot/copyright
 usr/share/man/man6/boxdot.6"
