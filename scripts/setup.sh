@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           groff-base desktop-file-utils
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils)
 if [ "${1:-}" = packaging ]; then
-  packages+=(debhelper dpkg-dev fakeroot lintian)
+  packages+=(debhelper dpkg-dev fakeroot lintian appstream)
 fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-16 libclang-rt-16-dev llvm-16)  # llvm-16: the symbolizer for reports
