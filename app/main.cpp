@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "platform/terminal_device.hpp"
+#include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
@@ -76,6 +78,11 @@ int runAtTerminal() {
   } catch (const boxdot::BadPrinterSetting& problem) {
     writeText(stderr, std::string("boxdot: ") + problem.what() + "\n");
     return 2;
+  }
+  // Without cursor addressing nothing of the screens could be shown.
+  if (const auto why = boxdot::whyScreensCannotRun(std::getenv("TERM"))) {
+    writeText(stderr, "boxdot: " + *why + "\n");
+    return 1;
   }
   std::string whyNot;
   std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);

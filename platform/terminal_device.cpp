@@ -117,7 +117,8 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
     : terminal_(fd),
       settings_(settings),
       saved_(saved),
-      renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole}),
+      renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole,
+                              settings.noColour}),
       decoder_(eraseCharOf(saved), settings.utf8) {}
 
 TerminalDevice::~TerminalDevice() {
@@ -142,7 +143,9 @@ void TerminalDevice::enterRawMode() {
   // terminal (FIONREAD counts all of it only outside canonical mode).
   cookedLeft_ = terminal_.bytesQueued();
   std::tie(rows_, columns_) = terminalSize(terminal_.fd());
-  writeAll(renderer_.enterSequence());
+  // Most terminals open a row short of the grid: asked once, at the start;
+  // where the request is not honoured the size message says what to do.
+  writeAll(renderer_.enterSequence() + Renderer::growRequest(rows_, columns_));
 }
 
 char TerminalDevice::readByte() {

@@ -25,6 +25,8 @@ TerminalSettings TerminalSettings::fromEnvironment() {
   settings.trueColour = colours == "truecolor" || colours == "24bit";
   const char* term = std::getenv("TERM");
   settings.linuxConsole = term != nullptr && std::string_view(term) == "linux";
+  const char* noColour = std::getenv("NO_COLOR");
+  settings.noColour = noColour != nullptr && *noColour != '\0';
   return settings;
 }
 

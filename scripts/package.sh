@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this checkout into build-deb/ and checks it
-# with lintian (errors and warnings fail). The package's own build runs the
-# tests; DEB_BUILD_OPTIONS=nocheck leaves them out.
+# with lintian (errors and warnings fail) and its AppStream metadata with
+# appstreamcli. The package's own build runs the tests;
+# DEB_BUILD_OPTIONS=nocheck leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh packaging
@@ -30,4 +31,9 @@ export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
 
 changes=$out/boxdot_${version}_$(dpkg --print-architecture).changes
 lintian --fail-on error,warning "$changes"
+# The AppStream metadata as the package ships it; no network: the
+# validator would fetch the URLs it finds.
+shipped=$out/shipped
+dpkg-deb -x "$out/boxdot_${version}_$(dpkg --print-architecture).deb" "$shipped"
+appstreamcli validate --no-net "$shipped"/usr/share/metainfo/*.metainfo.xml
 echo "Package: $out/boxdot_${version}_$(dpkg --print-architecture).deb"

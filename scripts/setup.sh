@@ -5,10 +5,11 @@
 # libstdc++ 12's std::source_location).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+          libncurses-dev
           groff-base desktop-file-utils
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils)
 if [ "${1:-}" = packaging ]; then
-  packages+=(debhelper dpkg-dev fakeroot lintian)
+  packages+=(debhelper dpkg-dev fakeroot lintian appstream)
 fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-16 libclang-rt-16-dev llvm-16)  # llvm-16: the symbolizer for reports

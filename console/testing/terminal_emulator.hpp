@@ -103,9 +103,14 @@ inline std::string expectedColour(int pc, const RenderOptions& options) {
   return "rgb " + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
+// A colour the renderer leaves to the terminal (noColour).
+inline constexpr int terminalsOwnColour = -1;
+
 // Whether a cell's colour is PC colour `pc`, as `describe` would show it.
 inline bool isColour(const VTermColor& c, bool background, int pc, const RenderOptions& options) {
-  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c)) return false;
+  const bool isDefault = background ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c);
+  if (pc == terminalsOwnColour) return isDefault;
+  if (isDefault) return false;
   const auto i = static_cast<std::size_t>(pc);
   if (!options.trueColour) return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == ansiIndex[i];
   return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == paletteRgb[i][0] &&
@@ -152,10 +157,17 @@ struct ExpectedCell {
   char32_t glyph;
   int foreground, background;
   bool blink;
+  bool bold = false;
+  bool reverse = false;
 };
 
 inline ExpectedCell expectedCell(const Cell& cell, const RenderOptions& options) {
   ExpectedCell e{0, cell.attribute & 15, (cell.attribute >> 4) & 7, (cell.attribute & 128) != 0};
+  if (options.noColour) {
+    // The terminal's colours; a bright foreground as bold.
+    e.bold = e.foreground >= 8;
+    e.foreground = e.background = terminalsOwnColour;
+  }
   if (options.utf8) {
     e.glyph = decodeUtf8(cp437ToUtf8(cell.code));
     return e;
@@ -167,6 +179,7 @@ inline ExpectedCell expectedCell(const Cell& cell, const RenderOptions& options)
     case AsciiGlyph::Set::solid:
       e.glyph = U' ';
       e.background = e.foreground;
+      e.reverse = options.noColour;
       break;
   }
   return e;
@@ -193,9 +206,9 @@ inline std::string firstDifference(const TestTerminal& t, const ConsoleState& s,
         return where() + "background " + describe(got.bg, true);
       }
       if ((got.attrs.blink != 0) != e.blink) return where() + "blink";
-      if (got.attrs.bold || got.attrs.reverse || got.attrs.underline) {
-        return where() + "extra attribute";
-      }
+      if ((got.attrs.bold != 0) != e.bold) return where() + "bold";
+      if ((got.attrs.reverse != 0) != e.reverse) return where() + "reverse";
+      if (got.attrs.underline) return where() + "extra attribute";
     }
   }
   if (t.cursorVisible != s.cursorVisible) return "cursor visibility";

@@ -221,6 +221,17 @@ std::string Renderer::enterSequence() const {
   return s;
 }
 
+std::string Renderer::growRequest(int rows, int columns) {
+  if (rows <= 0 || columns <= 0 || (rows >= screenRows && columns >= screenColumns)) return {};
+  std::string s(csi);
+  s += "8;";  // XTWINOPS 8: resize the text area to rows ; columns
+  s += number(std::max(rows, screenRows));
+  s += ';';
+  s += number(std::max(columns, screenColumns));
+  s += 't';
+  return s;
+}
+
 std::string Renderer::leaveSequence(const ConsoleState& screen, int cursorShapeCode) const {
   std::string s(csi);
   s += "0m";  // SGR 0: attributes reset
@@ -236,18 +247,28 @@ std::string Renderer::leaveSequence(const ConsoleState& screen, int cursorShapeC
 
 Renderer::Look Renderer::lookOf(const Cell& cell) const {
   Pen pen{cell.attribute & 0x0F, (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
-  if (options_.utf8) return {pen, cp437ToUtf8(cell.code), std::nullopt};
+  if (options_.utf8) return {withoutColour(pen), cp437ToUtf8(cell.code), std::nullopt};
   const AsciiGlyph glyph = cp437ToAscii(cell.code);
   if (glyph.set == AsciiGlyph::Set::solid) {
     pen.background = pen.foreground;
+    pen = withoutColour(pen);
+    pen.reverse = options_.noColour;  // the block in the terminal's foreground
     return {pen, " ", std::nullopt};
   }
+  pen = withoutColour(pen);
   const auto byte = static_cast<unsigned char>(glyph.byte);
   std::string_view bytes(&asciiBytes[byte], 1);
   // Only 0x5F-0x7E differ between ASCII and DEC special graphics.
   if (byte < 0x5F || byte > 0x7E) return {pen, bytes, std::nullopt};
   return {pen, bytes,
           glyph.set == AsciiGlyph::Set::decGraphics ? Charset::decGraphics : Charset::ascii};
+}
+
+// Without colour the bright foregrounds, which the screens use for
+// emphasis, show as bold.
+Renderer::Pen Renderer::withoutColour(Pen pen) const {
+  if (!options_.noColour) return pen;
+  return Pen{0, 0, pen.blink, pen.foreground >= 8, pen.reverse};
 }
 
 void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
@@ -280,7 +301,7 @@ void Renderer::beginFullPaint(std::string& out) {
   cursor_ = CellPosition{1, 1};
   out += "\x1b(B";  // SCS: G0 is ASCII
   charset_ = Charset::ascii;
-  usePen(out, Pen{7, 0, false});
+  usePen(out, withoutColour(Pen{7, 0, false}));
   out += csi;
   out += "2J";  // ED 2: erase the display in the current (black) background
 }
@@ -369,7 +390,7 @@ void Renderer::hideCursor(std::string& out) {
 
 void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
   hideCursor(out);
-  usePen(out, Pen{7, 0, false});
+  usePen(out, withoutColour(Pen{7, 0, false}));
   out += csi;
   out += "2J";  // ED 2
   useCharset(out, Charset::ascii);
@@ -399,13 +420,19 @@ void Renderer::usePen(std::string& out, const Pen& pen) {
   if (!pen_) {
     // Unknown attributes: reset them all (SGR 0), then set what the cell needs.
     add("0");
-    add(colourParameters(pen.foreground, false));
-    add(colourParameters(pen.background, true));
+    if (!options_.noColour) {
+      add(colourParameters(pen.foreground, false));
+      add(colourParameters(pen.background, true));
+    }
     if (pen.blink) add("5");
+    if (pen.bold) add("1");
+    if (pen.reverse) add("7");
   } else {
     if (pen_->foreground != pen.foreground) add(colourParameters(pen.foreground, false));
     if (pen_->background != pen.background) add(colourParameters(pen.background, true));
     if (pen_->blink != pen.blink) add(pen.blink ? "5" : "25");  // SGR 5 blink, 25 steady
+    if (pen_->bold != pen.bold) add(pen.bold ? "1" : "22");  // SGR 1 bold, 22 normal
+    if (pen_->reverse != pen.reverse) add(pen.reverse ? "7" : "27");  // SGR 7, 27 positive
   }
   out += csi;
   out += parameters;

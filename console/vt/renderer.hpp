@@ -16,6 +16,9 @@ struct RenderOptions {
   bool utf8 = true;         // the locale's codeset is UTF-8
   bool trueColour = false;  // COLORTERM is truecolor or 24bit
   bool linuxConsole = false;  // the Linux console: cursor shape by CSI ? Ps c, not DECSCUSR
+  // The terminal's own colours throughout: a bright foreground shows as
+  // bold, and a solid block of the ASCII fallback as a reversed blank.
+  bool noColour = false;
 };
 
 class Renderer {
@@ -40,6 +43,12 @@ class Renderer {
   // rows 1-25 (which homes the cursor) and cursor hidden; nothing cleared.
   std::string enterSequence() const;
 
+  // Bytes that ask a terminal of `rows` x `columns` smaller than the grid
+  // to grow to fit it, keeping any larger side (XTWINOPS, honoured by
+  // xterm and others, ignored elsewhere); empty when it fits or its size
+  // is unknown.
+  static std::string growRequest(int rows, int columns);
+
   // Bytes that hand the terminal back: attributes reset, scroll region
   // reset, graphics set back to ASCII, cursor at the grid's cursor (a
   // pending wrap at column 81 shown at column 80), shown with the DECSCUSR
@@ -47,11 +56,14 @@ class Renderer {
   std::string leaveSequence(const ConsoleState& screen, int cursorShapeCode) const;
 
  private:
-  // What the terminal draws with: colours (PC numbers) and blink.
+  // What the terminal draws with: colours (PC numbers), blink, and for
+  // noColour bold and reverse (both colours are 0 then).
   struct Pen {
     int foreground;
     int background;  // 0-7, or 0-15 for a solid block in the ASCII fallback
     bool blink;
+    bool bold = false;
+    bool reverse = false;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
   enum class Charset { ascii, decGraphics };
@@ -63,6 +75,7 @@ class Renderer {
   };
 
   Look lookOf(const Cell& cell) const;
+  Pen withoutColour(Pen pen) const;
   void drawGrid(std::string& out, const ConsoleState& screen);
   void drawCell(std::string& out, CellPosition at, const Cell& cell, const ConsoleState& screen);
   void drawSizeMessage(std::string& out, int rows, int columns);

@@ -10,6 +10,8 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/testing/terminal_emulator.hpp"
 #include "console/vt/cp437.hpp"
@@ -51,8 +53,13 @@ class RendererModes : public ::testing::TestWithParam<RenderOptions> {};
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModes,
                          ::testing::Values(RenderOptions{true, false}, RenderOptions{true, true},
                                            RenderOptions{false, false},
-                                           RenderOptions{false, true}),
+                                           RenderOptions{false, true},
+                                           RenderOptions{true, false, false, true},
+                                           RenderOptions{false, false, false, true}),
                          [](const auto& mode) {
+                           if (mode.param.noColour) {
+                             return std::string(mode.param.utf8 ? "utf8" : "ascii") + "NoColour";
+                           }
                            return std::string(mode.param.utf8 ? "utf8" : "ascii") +
                                   (mode.param.trueColour ? "TrueColour" : "Palette");
                          });
@@ -299,6 +306,57 @@ TEST(Renderer, BlinkGoesOnAndOffWithTheAttribute) {
   }
 }
 
+// The parameters of every SGR sequence in `bytes`, in order.
+std::vector<std::string> sgrParameters(std::string_view bytes) {
+  std::vector<std::string> found;
+  for (auto at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const auto end = bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~",
+                                         at + 2);
+    if (end == std::string_view::npos || bytes[end] != 'm') continue;
+    std::string_view list = bytes.substr(at + 2, end - at - 2);
+    while (!list.empty()) {
+      const auto semicolon = std::min(list.find(';'), list.size());
+      found.emplace_back(list.substr(0, semicolon));
+      list.remove_prefix(std::min(semicolon + 1, list.size()));
+    }
+  }
+  return found;
+}
+
+TEST(Renderer, NoColourSendsNoColourAndShowsBrightForegroundsAsBold) {
+  ConsoleState s;
+  s.setColours(15, 4);
+  s.clearScreen();
+  s.moveCursor(4, 26);
+  s.printText("TITLE", false);
+  s.setColours(7, 1);
+  s.printText(" plain", false);
+  s.setColours(31, 1);  // bright and blinking
+  s.printText("!", false);
+  s.cursorVisible = true;
+  for (const bool utf8 : {true, false}) {
+    RenderOptions options;
+    options.utf8 = utf8;
+    options.trueColour = true;  // COLORTERM says nothing against NO_COLOR
+    options.noColour = true;
+    TestTerminal t(screenRows, screenColumns, utf8);
+    Renderer r(options);
+    const std::string bytes = r.frame(s, screenRows, screenColumns);
+    t.feed(bytes);
+    EXPECT_EQ(firstDifference(t, s, options), "");
+    EXPECT_TRUE(t.cell(4, 26).attrs.bold);
+    EXPECT_FALSE(t.cell(4, 32).attrs.bold);
+    EXPECT_TRUE(t.cell(4, 37).attrs.bold && t.cell(4, 37).attrs.blink);
+    EXPECT_EQ(describe(t.cell(1, 1).bg, true), "default");
+    for (const std::string& p : sgrParameters(bytes)) {
+      EXPECT_TRUE(p == "0" || p == "1" || p == "22" || p == "5" || p == "25" || p == "7" ||
+                  p == "27")
+          << "SGR " << p;
+    }
+  }
+}
+
 TEST(Renderer, CursorShowsVisibilityShapeAndPendingWrap) {
   ConsoleState s;
   s.clearScreen();
@@ -376,6 +434,18 @@ TEST(Renderer, AsciiFallbackDrawsBoxesWithOneSwitchOfGraphicsSet) {
   EXPECT_EQ(count(bytes, "\x1b(B"), 2u);  // at the start, then for the letters
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
                           [](char b) { return static_cast<unsigned char>(b) < 0x80; }));
+}
+
+TEST(Renderer, GrowRequestAsksASmallTerminalForTheGridKeepingLargerSides) {
+  struct Case {
+    int rows, columns;
+    std::string_view bytes;
+  };
+  for (const Case& c : {Case{24, 80, "\x1b[8;25;80t"}, Case{25, 79, "\x1b[8;25;80t"},
+                        Case{20, 132, "\x1b[8;25;132t"}, Case{50, 40, "\x1b[8;50;80t"},
+                        Case{25, 80, ""}, Case{60, 200, ""}, Case{0, 0, ""}}) {
+    EXPECT_EQ(Renderer::growRequest(c.rows, c.columns), c.bytes) << c.rows << "x" << c.columns;
+  }
 }
 
 TEST(Renderer, EnterSetsTheScrollRegionAndLeaveHandsTheTerminalBack) {

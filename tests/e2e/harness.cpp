@@ -203,7 +203,7 @@ struct Session::State {
         if (key == name) return true;
       }
       return name == "TERM" || name == "LANG" || name == "LC_ALL" || name == "COLORTERM" ||
-             name == "LC_CTYPE";
+             name == "LC_CTYPE" || name == "NO_COLOR";
     };
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string_view entry(*e);
@@ -444,6 +444,7 @@ ScreenCell Session::cell(int row, int column) const {
   cell.fg = pcColour(raw.fg, VTERM_COLOR_IS_DEFAULT_FG(&raw.fg));
   cell.bg = pcColour(raw.bg, VTERM_COLOR_IS_DEFAULT_BG(&raw.bg));
   cell.blink = raw.attrs.blink != 0;
+  cell.bold = raw.attrs.bold != 0;
   return cell;
 }
 

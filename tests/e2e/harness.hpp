@@ -40,7 +40,8 @@ struct Options {
   std::string program = BOXDOT_EXE;
   std::vector<std::string> args;
   // Added to, or overriding, the child's environment. The defaults set
-  // before these: TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, COLORTERM unset.
+  // before these: TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, COLORTERM and
+  // NO_COLOR unset.
   // An empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> env;
   // When set, the child's standard output goes to this file, not the pty.
@@ -66,6 +67,7 @@ struct ScreenCell {
   int fg = defaultColour;  // PC colour number 0-15, defaultColour or otherColour
   int bg = defaultColour;  // PC colour number 0-7 (0-15 if sent), or as fg
   bool blink = false;
+  bool bold = false;
   // fg + 16*bg + 128*blink as the program's attribute byte; -1 when either
   // colour is the terminal's default or not a PC colour.
   int attribute() const;

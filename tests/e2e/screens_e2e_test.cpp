@@ -76,6 +76,42 @@ TEST(TitleScreen, ShownCellByCellWithColours) {
   expectTitleScreen(session);
 }
 
+// NO_COLOR: the same title in the terminal's own colours, the bright
+// white of the title and its screen as bold; the prompt's cursor keeps its
+// shapes. COLORTERM says nothing against it.
+TEST(TitleScreen, NoColourShowsTheTerminalsColoursAndBrightAsBold) {
+  Options options;
+  options.env = {{"NO_COLOR", "1"}, {"COLORTERM", "truecolor"}};
+  Session session(options);
+  startAtTitle(session);
+  session.settle();
+  EXPECT_TRUE(screenIs(session, titleScreen));
+  const std::vector<std::string> attributes = titleAttributes();
+  std::string differences;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const std::string& hex = attributes[static_cast<std::size_t>(row - 1)];
+      const int attribute = std::stoi(hex.substr(static_cast<std::size_t>(column - 1) * 3, 2),
+                                      nullptr, 16);
+      const ScreenCell cell = session.cell(row, column);
+      if (cell.fg != defaultColour || cell.bg != defaultColour || cell.blink ||
+          cell.bold != ((attribute & 0x08) != 0)) {
+        differences += " " + std::to_string(row) + "," + std::to_string(column);
+      }
+    }
+  }
+  EXPECT_EQ(differences, "");
+  EXPECT_EQ(session.output().find("\x1b[38;"), std::string::npos);
+  EXPECT_EQ(session.output().find("\x1b[44"), std::string::npos);
+
+  session.send("n");
+  EXPECT_TRUE(session.waitUntil([](const Session& s) { return s.cursor().visible; }));
+  EXPECT_EQ(session.cursor().shape, 4) << "steady underline: overwriting";
+  session.send(insert);
+  EXPECT_TRUE(session.waitUntil([](const Session& s) { return s.cursor().shape == 2; }))
+      << "steady block: inserting";
+}
+
 // Esc, Ctrl-C, F1, an arrow and other letters leave the title as it is,
 // and the next key still counts.
 TEST(TitleScreen, KeysItDoesNotTakeChangeNothing) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR under /usr and checks the tree,
-# that the installed program runs, and that the manual page and the menu
-# entry pass their checkers.
+# that the installed program runs, that the manual page and the menu entry
+# pass their checkers, and that the menu entry, its icon and its metadata
+# name one another.
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
@@ -11,9 +12,12 @@ DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >/dev/null
 expected="usr/games/boxdot
 usr/libexec/boxdot/boxdot-standin
 usr/share/applications/boxdot.desktop
+usr/share/bash-completion/completions/boxdot
 usr/share/doc/boxdot/README.md
 usr/share/doc/boxdot/copyright
-usr/share/man/man6/boxdot.6"
+usr/share/icons/hicolor/scalable/apps/boxdot.svg
+usr/share/man/man6/boxdot.6
+usr/share/metainfo/org.example.boxdot.metainfo.xml"
 actual=$(cd "$scratch/root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "installed tree differs:"
@@ -33,3 +37,10 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 desktop-file-validate "$scratch/root/usr/share/applications/boxdot.desktop"
+
+# The menu entry's icon is the one installed, and the metadata launches the
+# menu entry by its name.
+grep -qx 'Icon=boxdot' "$scratch/root/usr/share/applications/boxdot.desktop"
+grep -q '<launchable type="desktop-id">boxdot.desktop</launchable>' \
+  "$scratch/root/usr/share/metainfo/org.example.boxdot.metainfo.xml"
+grep -q '<svg' "$scratch/root/usr/share/icons/hicolor/scalable/apps/boxdot.svg"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The bash completion: what it offers after each partial command line, with
+# a stand-in lpstat naming two queues.
+set -uo pipefail
+completion=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+printf '#!/bin/sh\n[ "$1" = -e ] && printf "office\\nlab/duplex\\n"\n' >"$scratch/lpstat"
+chmod +x "$scratch/lpstat"
+mkdir "$scratch/dev" && touch "$scratch/dev/lp0" "$scratch/dev/lp1"
+PATH=$scratch:$PATH
+# shellcheck source=/dev/null
+source "$completion"
+
+failures=0
+# Completes the words given (the last one partial) and compares the offers,
+# sorted and joined by blanks, with the expected.
+check() {
+  local expected=$1
+  shift
+  COMP_WORDS=(boxdot "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  _boxdot
+  local offered
+  offered=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' ')
+  if [ "$offered" != "$expected" ]; then
+    echo "boxdot $*: offered '$offered', expected '$expected'"
+    failures=$((failures + 1))
+  fi
+}
+
+check '--format --help --paper --pens --printer --sheet --version' ''
+check '--paper --pens --printer' --p
+check '--format --paper --pens --printer' --sheet 20x10 ''
+check '--format --paper --printer' --sheet 20x10 --pens big ''
+check '' --sheet ''
+check 'big small' --sheet 20x10 --pens ''
+check 'small' --pens s
+check 'pdf svg text' --format ''
+check 'a4 a5' --paper a
+check 'legal letter' --paper l
+check 'lab/duplex office' --printer ''
+check 'office' --printer o
+check "$scratch/dev/lp0 $scratch/dev/lp1" --printer "$scratch/dev/lp"
+check '' --help ''
+check '--help' --he
+[ "$(complete -p boxdot)" = 'complete -F _boxdot boxdot' ] || { echo "not registered"; failures=$((failures + 1)); }
+exit $((failures > 0))
