@@ -115,8 +115,11 @@ Outcome expectedDecimal(const PlainDecimal& d) {
   return {value, 0};
 }
 
-// A number in base 16 or 8, read from its last digits (the low 32 bits) and
-// from all of them (its full value, for "&"), by the C library.
+// A number in base 16 or 8, worked out by arithmetic on values rather than
+// on bits: v, the value of its last digits (enough for the low 32 bits), is
+// brought to w = (+v or -v) modulo 2^32, in 0 to 2^32 - 1; w from 2^31 on
+// stands for w - 2^32, except that a w below 2^16 is read in 16 bits (from
+// 2^15 on, w - 2^16). With "&" the value is all the digits' own, signed.
 std::optional<Outcome> expectedOtherBase(std::string_view text) {
   if (text.empty() || text[0] != '&') return std::nullopt;
   std::size_t i = 1;
@@ -144,11 +147,16 @@ std::optional<Outcome> expectedOtherBase(std::string_view text) {
   const std::size_t lowDigits = base == 16 ? 8 : 11;
   const std::string low =
       digits.size() > lowDigits ? digits.substr(digits.size() - lowDigits) : digits;
-  auto word =
-      static_cast<std::uint32_t>(low.empty() ? 0 : std::strtoull(low.c_str(), nullptr, base));
-  if (negative) word = ~word + 1;
-  const double value = (word >> 16) == 0 ? static_cast<double>(static_cast<std::int16_t>(word))
-                                         : static_cast<double>(static_cast<std::int32_t>(word));
+  constexpr std::int64_t twoTo16 = std::int64_t{1} << 16;
+  constexpr std::int64_t twoTo32 = std::int64_t{1} << 32;
+  const auto v = static_cast<std::int64_t>(low.empty() ? 0 : std::strtoull(low.c_str(), nullptr, base));
+  const std::int64_t w = (((negative ? -v : v) % twoTo32) + twoTo32) % twoTo32;
+  double value = 0.0;
+  if (w < twoTo16) {
+    value = static_cast<double>(w >= twoTo16 / 2 ? w - twoTo16 : w);
+  } else {
+    value = static_cast<double>(w >= twoTo32 / 2 ? w - twoTo32 : w);
+  }
   if (after == '%' && (value < -32768.0 || value > 32767.0))
     return Outcome{0.0, error::typeMismatch};
   if (after == '&') {

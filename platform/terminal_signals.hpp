@@ -28,7 +28,7 @@ using EmergencyRestore = void (*)() noexcept;
 void registerEmergencyRestore(EmergencyRestore restore);
 
 // The bytes that hand the terminal back as the grid now stands (cursor
-// position, shape and visibility, colours); the longest kept is 511 bytes.
+// position, shape and visibility, colours); at most 512 bytes are kept.
 void prepareEmergencyLeave(std::string_view bytes);
 // What a resume after a stop sets and writes: raw mode and the terminal's
 // start-up sequence.

@@ -1,19 +1,20 @@
 #pragma once
-// Output that goes on while the program waits for something else: the
-// terminal's frames while the printer makes it wait, so that the screen
-// shows where the sheet stands however slow the printer is.
+// The terminal's output kept going while the printer makes the program
+// wait, so that the screen shows where the sheet stands however slow the
+// printer is. The printer device watches these descriptors beside its own.
 
 namespace boxdot {
 
 class WaitingOutput {
  public:
   virtual ~WaitingOutput() = default;
-  // The descriptor to watch for room while output waits; -1 when none waits.
+  // The terminal's descriptor, to watch for room, while bytes or a frame
+  // wait to go out; -1 when nothing waits.
   virtual int waitingOutputFd() const = 0;
-  // Readable when a signal wants the output seen to (a stop, a resize); -1
-  // for none.
+  // Becomes readable when a signal (a stop, a resize) needs handling; -1
+  // when no signal can come.
   virtual int signalledFd() const = 0;
-  // Sees to what signals asked for, then sends what the descriptor takes
+  // Handles what the signals asked for, then writes what the terminal takes
   // now, without waiting.
   virtual void sendWaitingOutput() = 0;
 };

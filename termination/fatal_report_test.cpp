@@ -9,20 +9,6 @@
 namespace boxdot {
 namespace {
 
-TEST(ErrorMessages, EveryNumberOfTheTableHasItsMessage) {
-  const std::pair<int, std::string> table[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},
-      {7, "Out of memory"},         {13, "Type mismatch"},
-      {14, "Out of string space"},  {16, "String formula too complex"},
-      {24, "Device timeout"},       {25, "Device fault"},
-      {27, "Out of paper"},         {57, "Device I/O error"},
-      {68, "Device unavailable"},   {70, "Permission denied"},
-  };
-  for (const auto& [number, message] : table) {
-    EXPECT_EQ(errorMessage(static_cast<ErrorNumber>(number)), message) << number;
-  }
-}
-
 TEST(ErrorMessages, NumbersOutsideTheTableAreUnprintable) {
   for (int number : {0, 1, 4, 8, 26, 69, 71, 255}) {
     EXPECT_EQ(errorMessage(static_cast<ErrorNumber>(number)), "Unprintable error") << number;

@@ -1,6 +1,7 @@
 #include "termination/shutdown.hpp"
 
-#include <cstdint>
+#include <chrono>
+#include <thread>
 
 #include "termination/fatal_report.hpp"
 
@@ -8,15 +9,10 @@ namespace boxdot {
 
 namespace {
 
-// The brief wait before the key is read: a fixed count of empty steps, so
-// its length depends on the processor. The volatile store keeps the loop.
-void delayBriefly() {
-  volatile std::uint32_t step = 0;
-  for (std::uint32_t outer = 0; outer < 200; ++outer) {
-    for (std::uint32_t inner = 0; inner < 1000; ++inner) step = inner;
-  }
-  static_cast<void>(step);
-}
+// After "Hit any key" is out and before the type-ahead is dropped: keys
+// still being typed when the text appeared land in the type-ahead and are
+// dropped with it, not taken as the answer.
+constexpr std::chrono::milliseconds briefDelay{50};
 
 constexpr std::string_view lineEnd = "\r\n";
 
@@ -53,7 +49,7 @@ int ProgramEnding::shutDown() {
 void ProgramEnding::promptBeforeExit() {
   writeToStandardOutput(lineEnd);
   writeToStandardOutput("Hit any key to return to system");
-  delayBriefly();
+  std::this_thread::sleep_for(briefDelay);
   port_.discardTypeAhead();
   port_.waitForKey();
   port_.discardTypeAhead();

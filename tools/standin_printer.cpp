@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -63,83 +62,124 @@ bool copyWaiting(int master, int sheet) {
   }
 }
 
-}  // namespace
+// The argument: the sheet file, or an exit status when there is nothing to
+// run (help asked for, or a wrong argument).
+struct Arguments {
+  std::string sheetPath;
+  int exitNow = -1;  // -1: go on
+};
 
-int main(int argc, char** argv) {
+Arguments readArguments(int argc, char** argv) {
   if (argc > 2) {
     std::fputs(usage.data(), stderr);
-    return 2;
+    return {{}, 2};
   }
   const std::string_view argument = argc == 2 ? argv[1] : "";
   if (argument == "--help" || argument == "-h") {
     std::fputs(usage.data(), stdout);
-    return 0;
+    return {{}, 0};
   }
   if (argument.size() > 1 && argument.front() == '-') {
     std::fputs(usage.data(), stderr);
-    return 2;
+    return {{}, 2};
   }
-  const std::string sheetPath = argc == 2 ? argv[1] : defaultSheetFile;
+  return {argc == 2 ? argv[1] : defaultSheetFile};
+}
 
-  const int sheet = ::open(sheetPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (sheet < 0) return fail(sheetPath);
+struct StandInPty {
+  int master = -1;  // non-blocking
+  int slave = -1;   // raw
+  std::string path;
+};
 
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    return fail("pseudo-terminal");
+// A pseudo-terminal in raw mode; false (the failure reported) when any step
+// fails.
+bool openStandInPty(StandInPty& pty, int& status) {
+  pty.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.master < 0 || ::grantpt(pty.master) != 0 || ::unlockpt(pty.master) != 0) {
+    status = fail("pseudo-terminal");
+    return false;
   }
-  const char* slavePath = ::ptsname(master);
-  if (slavePath == nullptr) return fail("pseudo-terminal");
-  const std::string devicePath = slavePath;
+  const char* slavePath = ::ptsname(pty.master);
+  if (slavePath == nullptr) {
+    status = fail("pseudo-terminal");
+    return false;
+  }
+  pty.path = slavePath;
   // Our own hold on the slave keeps the master readable after each writer
   // closes it, so sheet after sheet arrives.
-  const int slave = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) return fail(devicePath);
+  pty.slave = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios modes{};
-  if (::tcgetattr(slave, &modes) != 0) return fail(devicePath);
-  ::cfmakeraw(&modes);  // every byte passes as it was written
-  if (::tcsetattr(slave, TCSANOW, &modes) != 0) return fail(devicePath);
-  const int flags = ::fcntl(master, F_GETFL);
-  if (flags < 0 || ::fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) {
-    return fail("pseudo-terminal");
+  if (pty.slave < 0 || ::tcgetattr(pty.slave, &modes) != 0) {
+    status = fail(pty.path);
+    return false;
   }
+  ::cfmakeraw(&modes);  // every byte passes as it was written
+  if (::tcsetattr(pty.slave, TCSANOW, &modes) != 0) {
+    status = fail(pty.path);
+    return false;
+  }
+  const int flags = ::fcntl(pty.master, F_GETFL);
+  if (flags < 0 || ::fcntl(pty.master, F_SETFL, flags | O_NONBLOCK) != 0) {
+    status = fail("pseudo-terminal");
+    return false;
+  }
+  return true;
+}
 
-  // The signals wake ppoll() only, so no read is cut short mid-copy.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+// Blocks the stop signals outside ppoll(), so no read is cut short mid-copy;
+// gives the mask for ppoll(), which lets them in.
+sigset_t blockStopSignals() {
+  const int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : stopSignals) {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
     ::sigaction(signalNumber, &action, nullptr);
-    sigaddset(&stopSignals, signalNumber);
+    sigaddset(&blocked, signalNumber);
   }
   sigset_t waitMask;
-  ::sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
-  sigdelset(&waitMask, SIGTERM);
-  sigdelset(&waitMask, SIGINT);
-  sigdelset(&waitMask, SIGHUP);
+  ::sigprocmask(SIG_BLOCK, &blocked, &waitMask);
+  for (const int signalNumber : stopSignals) sigdelset(&waitMask, signalNumber);
+  return waitMask;
+}
 
-  std::printf("%s\n", devicePath.c_str());
-  std::fflush(stdout);
-
-  int status = 0;
+// Copies everything that arrives to the sheet file until a stop signal;
+// the exit status.
+int copyUntilStopped(int master, int sheet, const std::string& sheetPath,
+                     const sigset_t& waitMask) {
   while (stopRequested == 0) {
     pollfd watch{master, POLLIN, 0};
     const int ready = ::ppoll(&watch, 1, nullptr, &waitMask);
-    if (ready < 0 && errno != EINTR) {
-      status = fail("poll");
-      break;
-    }
-    if (ready > 0 && !copyWaiting(master, sheet)) {
-      status = fail(sheetPath);
-      break;
-    }
+    if (ready < 0 && errno != EINTR) return fail("poll");
+    if (ready > 0 && !copyWaiting(master, sheet)) return fail(sheetPath);
   }
   // What arrived before the stop still goes into the file.
-  if (status == 0 && !copyWaiting(master, sheet)) status = fail(sheetPath);
-  if (::close(sheet) != 0 && status == 0) status = fail(sheetPath);
-  ::close(slave);
-  ::close(master);
+  return copyWaiting(master, sheet) ? 0 : fail(sheetPath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Arguments arguments = readArguments(argc, argv);
+  if (arguments.exitNow >= 0) return arguments.exitNow;
+
+  const int sheet =
+      ::open(arguments.sheetPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (sheet < 0) return fail(arguments.sheetPath);
+  StandInPty pty;
+  int status = 0;
+  if (!openStandInPty(pty, status)) return status;
+  const sigset_t waitMask = blockStopSignals();
+
+  std::printf("%s\n", pty.path.c_str());
+  std::fflush(stdout);
+
+  status = copyUntilStopped(pty.master, sheet, arguments.sheetPath, waitMask);
+  if (::close(sheet) != 0 && status == 0) status = fail(arguments.sheetPath);
+  ::close(pty.slave);
+  ::close(pty.master);
   return status;
 }

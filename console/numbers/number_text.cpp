@@ -1,7 +1,7 @@
 #include "console/numbers/number_text.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,9 +9,10 @@ namespace boxdot {
 
 namespace {
 
-// A float widened to double is exact, and glibc prints a double's exact
-// decimal expansion when asked for enough digits. A float's expansion has at
-// most 112 significant digits (2^24 * 5^149), so 120 leaves nothing out.
+// A float widened to double is exact, and std::to_chars writes a double's
+// exact decimal expansion when asked for enough digits, in the same text
+// whatever the locale. A float's expansion has at most 112 significant
+// digits (2^24 * 5^149), so 120 leaves nothing out.
 constexpr int exactDigits = 120;
 
 struct Decimal {
@@ -20,14 +21,18 @@ struct Decimal {
 };
 
 Decimal exactDecimal(float magnitude) {
-  char buffer[exactDigits + 16];
-  std::snprintf(buffer, sizeof buffer, "%.*e", exactDigits - 1, static_cast<double>(magnitude));
+  // d.ddd...e+XX: the digits, a point, an exponent of up to three digits.
+  char buffer[exactDigits + 8];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
+                                     std::chars_format::scientific, exactDigits - 1);
   Decimal result{{}, 0};
   const char* p = buffer;
   for (; *p != 'e'; ++p) {
     if (*p != '.') result.digits.push_back(*p);
   }
-  result.pointPosition = std::atoi(p + 1) + 1;
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
+  result.pointPosition = exponent + 1;
   return result;
 }
 

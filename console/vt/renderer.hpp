@@ -32,11 +32,11 @@ class Renderer {
   // Bytes that make a terminal of `rows` x `columns` show `screen`: the
   // changed cells, then the cursor position (only where it is shown),
   // visibility and shape, and one BEL if any beep was asked for since the
-  // last frame. A terminal smaller than
-  // 80x25 gets a message saying the size needed instead; once it is large
-  // enough again the grid is repainted in full, as it is after any change
-  // of size (terminals reflow or clear on a resize). A size of 0 or less is
-  // taken as unknown, and the grid is drawn.
+  // last frame. A terminal smaller than 80x25 gets a message saying the
+  // size needed instead; once it is large enough again the grid is
+  // repainted in full, as it is after any change of size (terminals reflow
+  // or clear on a resize). A size of 0 or less is taken as unknown, and the
+  // grid is drawn.
   std::string frame(const ConsoleState& screen, int rows, int columns);
 
   // Bytes to send once when the program takes the terminal: scroll region

@@ -6,8 +6,8 @@
 //   text   the generic text-only driver (a character printer)
 //   pages  the generic PDF printer (a page printer: the job becomes a PDF)
 // While it lives, this process's CUPS_SERVER, CUPS_SERVERROOT and HOME point
-// at it and
-// PRINTER and LPDEST are unset, so the user's own settings never leak in.
+// at it and PRINTER and LPDEST are unset, so the user's own settings never
+// leak in.
 
 #include <sys/types.h>
 

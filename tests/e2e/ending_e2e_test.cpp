@@ -117,7 +117,7 @@ TEST(ClosingScreen, ALetterDuringThePauseEndsItAndIsLeftForTheShell) {
   startAtTitle(session);
   session.send("q");
   ASSERT_TRUE(session.waitForText(15, 25, parting)) << session.screenText();
-  session.settle(200ms);  // the pause has begun
+  session.settle();  // the pause has begun
   const auto pressed = Clock::now();
   session.send("x");
   EXPECT_EQ(session.waitForExit(), 0);
@@ -148,7 +148,7 @@ TEST(TitleScreen, CtrlCDoesNothing) {
   EXPECT_EQ(session.screenText(), before);
   session.send("q");
   ASSERT_TRUE(session.waitForText(15, 25, parting));
-  session.settle(200ms);
+  session.settle();
   session.send("x");
   EXPECT_EQ(session.waitForExit(), 0);
 }

@@ -15,12 +15,15 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -422,10 +425,29 @@ void Session::pump() {
   state_->reapIfEnded();
 }
 
-void Session::settle(std::chrono::milliseconds quiet) {
-  auto lastOutput = Clock::now();
-  while (Clock::now() - lastOutput < quiet) {
-    if (state_->pumpFor(pollSliceMs)) lastOutput = Clock::now();
+void Session::settle(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  // The first look that found it waiting, since when nothing was written.
+  auto waitingSince = Clock::time_point::max();
+  for (bool wrote = state_->drain();; wrote = state_->pumpFor(pollSliceMs)) {
+    state_->reapIfEnded();
+    if (state_->exitStatus) {
+      state_->drainAfterExit();
+      return;
+    }
+    const auto now = Clock::now();
+    const SleepInfo sleep = sleepOf(state_->pid);
+    if (wrote || !sleep.waiting) {
+      waitingSince = Clock::time_point::max();
+    } else if (waitingSince == Clock::time_point::max()) {
+      waitingSince = now;
+    } else if (now - waitingSince >= sleep.shortLimit) {
+      return;
+    }
+    if (now >= end) {
+      ADD_FAILURE() << "the program did not come to wait for input\n" << screenText();
+      return;
+    }
   }
 }
 
@@ -581,6 +603,92 @@ char processState(pid_t pid) {
   // pid (command) state ...: the command may hold blanks and parentheses.
   const std::size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+namespace {
+
+#if !defined(__x86_64__)
+#error "settle() reads x86_64 system call numbers from /proc"
+#endif
+// x86_64 system call numbers.
+enum : long {
+  sysRead = 0,
+  sysWrite = 1,
+  sysPoll = 7,
+  sysWritev = 20,
+  sysSelect = 23,
+  sysWait4 = 61,
+  sysEpollWait = 232,
+  sysWaitid = 247,
+  sysPselect6 = 270,
+  sysPpoll = 271,
+  sysEpollPwait = 281,
+  sysEpollPwait2 = 441,
+};
+
+// Where a limit is not known (a pointer to it), it is taken as this.
+constexpr std::chrono::milliseconds unknownLimit{100};
+// A longer limit is a wait on the outside world, not a pause of its own.
+constexpr std::chrono::milliseconds shortLimitAtMost{100};
+
+struct SystemCall {
+  long number = -1;  // -1: running, or asleep outside a system call
+  std::array<unsigned long, 6> arguments{};
+};
+
+// "NR arg1 ... arg6 sp pc" while in a call, "running", or "-1 sp pc".
+SystemCall systemCallOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  SystemCall call;
+  if (!(file >> first) || first == "running") return call;
+  call.number = std::strtol(first.c_str(), nullptr, 10);
+  for (unsigned long& argument : call.arguments) {
+    std::string word;
+    if (!(file >> word)) break;
+    argument = std::strtoul(word.c_str(), nullptr, 16);
+  }
+  return call;
+}
+
+}  // namespace
+
+SleepInfo sleepOf(pid_t pid) {
+  for (int depth = 0; depth < 4; ++depth) {
+    const char state = processState(pid);
+    if (state == '?' || state == 'T' || state == 't' || state == 'Z') return {true, 0ms};
+    const SystemCall call = systemCallOf(pid);
+    if (state != 'S' && !(state == 'D' && call.number == sysWrite)) return {};
+    switch (call.number) {
+      case sysWait4:
+      case sysWaitid: {
+        const pid_t child = childOf(pid);
+        if (child == 0) return {};
+        pid = child;
+        continue;
+      }
+      case sysPoll: {
+        const auto limit = static_cast<int>(static_cast<std::uint32_t>(call.arguments[2]));
+        if (limit < 0 || std::chrono::milliseconds(limit) > shortLimitAtMost) return {true, 0ms};
+        return {true, std::chrono::milliseconds(limit)};
+      }
+      case sysPpoll:
+        return {true, call.arguments[2] == 0 ? 0ms : unknownLimit};
+      case sysSelect:
+      case sysPselect6:
+        return {true, call.arguments[4] == 0 ? 0ms : unknownLimit};
+      case sysRead:
+      case sysWrite:
+      case sysWritev:
+      case sysEpollWait:
+      case sysEpollPwait:
+      case sysEpollPwait2:
+        return {true, 0ms};
+      default:
+        return {};  // a sleep of its own (nanosleep), a lock, a page: busy still
+    }
+  }
+  return {};
 }
 
 ::testing::AssertionResult screenIs(const Session& session,

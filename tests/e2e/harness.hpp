@@ -107,9 +107,14 @@ class Session {
                            std::chrono::milliseconds timeout = defaultTimeout);
   // Pumps whatever the child wrote so far without waiting for more.
   void pump();
-  // Pumps until the child has written nothing for `quiet` (for checks that
-  // something did NOT happen; prefer waitUntil where possible).
-  void settle(std::chrono::milliseconds quiet = 300ms);
+  // Pumps until the child waits for the outside world: asleep in a read,
+  // poll or select (or blocked writing), seen so twice with nothing written
+  // between and past any short poll time limit (the Esc wait), so keys sent
+  // next are taken as new. A shell waiting for its job stands for the job;
+  // a stopped or ended child counts as waiting. For checks that something
+  // did NOT happen (prefer waitUntil where possible); fails the test
+  // (ADD_FAILURE) when the child never waits within `timeout`.
+  void settle(std::chrono::milliseconds timeout = defaultTimeout);
 
   // The whole row as UTF-8, full width (unwritten cells are blanks).
   std::string rowText(int row) const;
@@ -160,6 +165,19 @@ bool sameModes(const termios& a, const termios& b);
 pid_t childOf(pid_t parent);
 // The state letter of a process ('T' when stopped, 'S' asleep, ...).
 char processState(pid_t pid);
+
+// How a process sleeps, read from /proc/PID/syscall.
+struct SleepInfo {
+  // Asleep in a call that waits for input or room to write (read, poll,
+  // select and their kin, write), or stopped, or gone.
+  bool waiting = false;
+  // The call's time limit, when it has one that may run out soon: a poll()
+  // timeout, or an unknown limit (select's or ppoll's) as 100 ms.
+  std::chrono::milliseconds shortLimit{0};
+};
+// The process `pid`, or where it waits for a child (a shell running a job)
+// the child it waits for.
+SleepInfo sleepOf(pid_t pid);
 
 // Compares the screen's text with `rows` (UTF-8, 1-based from the top; rows
 // may be shorter than the screen: the rest must be blank; missing rows must
