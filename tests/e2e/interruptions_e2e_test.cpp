@@ -96,6 +96,31 @@ TEST(Interrupted, MidSheetThePrinterGetsItsSettingsBack) {
   }
 }
 
+// The terminal closed while a sheet pours out to a printer that takes
+// everything at once, the hangup falling at a different point of the sheet
+// each run: the printer gets its settings back every time.
+TEST(Interrupted, HangupMidSheetOnAFastPrinterGivesThePrinterItsSettingsBack) {
+  constexpr int runs = 30;
+  int leftChanged = 0;
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE(run);
+    PrinterPty printer;
+    const termios before = modesOf(printer.slave());
+    Session session(printingTo(printer));
+    startAtTitle(session);
+    session.send("n65\r132\rby");
+    ASSERT_TRUE(session.waitForTextAnywhere("press <ENTER>.")) << session.screenText();
+    session.send("\r");
+    // From right at the Enter to a few rows into the sheet.
+    const std::size_t sent = static_cast<std::size_t>(run % 10) * 100;
+    ASSERT_TRUE(session.waitUntil([&](const Session&) { return printer.bytesSoFar() >= sent; }));
+    session.hangUp();
+    EXPECT_EQ(session.waitForExit(), 128 + SIGHUP);
+    if (!sameModes(modesOf(printer.slave()), before)) ++leftChanged;
+  }
+  EXPECT_EQ(leftChanged, 0) << "of " << runs << " runs left the printer changed";
+}
+
 // The channel stays open at the job-completed question.
 TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
   PrinterPty printer;
