@@ -148,20 +148,6 @@ TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
   EXPECT_TRUE(sameModes(modesOf(printer.slave()), before));
 }
 
-// A hung emulator or a stalled link: the terminal takes no byte more, and
-// the program still ends on SIGTERM, its modes given back.
-TEST(Interrupted, TerminalThatReadsNothingDoesNotKeepTheProgramFromEnding) {
-  Session session;
-  const termios before = session.modesAtStart();
-  startAtTitle(session);
-  session.holdOutput(true);
-  session.send("n");  // the next screen waits to be written
-  session.signal(SIGTERM);
-  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
-  session.holdOutput(false);
-  EXPECT_TRUE(sameModes(session.modes(), before));
-}
-
 // Whether `pid` waits in poll() with a time limit of 1 to `limitMs`
 // milliseconds, as /proc/PID/syscall shows it.
 bool pollingWithin(pid_t pid, long limitMs) {
@@ -173,26 +159,32 @@ bool pollingWithin(pid_t pid, long limitMs) {
   return ms > 0 && ms <= limitMs;
 }
 
-// SIGTERM while a stop hands the terminal back: the stop's own bytes wait at
-// most a quarter of a second for a terminal that takes nothing, and that
-// wait is where the end lands. The terminal still gets its modes back, and
-// the program ends as SIGTERM ends it instead of stopping.
-TEST(Interrupted, AnEndDuringAStopsHandBackStillGivesTheTerminalBack) {
-  Session session;
-  const termios before = session.modesAtStart();
-  startAtTitle(session);
-  session.holdOutput(true);
-  session.send("n");  // the next screen waits to be written
-  session.signal(SIGTSTP);
-  const auto giveUp = std::chrono::steady_clock::now() + defaultTimeout;
-  while (!pollingWithin(session.pid(), 250) && std::chrono::steady_clock::now() < giveUp) {
-    ::usleep(1000);
+// A hung emulator or a stalled link: the terminal takes no byte more, and
+// the program still ends on SIGTERM, its modes given back. Also when the
+// SIGTERM lands while a stop hands the terminal back: the stop's own bytes
+// wait at most a quarter of a second for a terminal that takes nothing, and
+// that wait is where the end comes; the program ends instead of stopping.
+TEST(Interrupted, TerminalThatReadsNothingDoesNotKeepTheProgramFromEnding) {
+  for (const bool duringAStop : {false, true}) {
+    SCOPED_TRACE(duringAStop ? "during a stop's hand-back" : "at a prompt");
+    Session session;
+    const termios before = session.modesAtStart();
+    startAtTitle(session);
+    session.holdOutput(true);
+    session.send("n");  // the next screen waits to be written
+    if (duringAStop) {
+      session.signal(SIGTSTP);
+      const auto giveUp = std::chrono::steady_clock::now() + defaultTimeout;
+      while (!pollingWithin(session.pid(), 250) && std::chrono::steady_clock::now() < giveUp) {
+        ::usleep(1000);
+      }
+      ASSERT_TRUE(pollingWithin(session.pid(), 250));
+    }
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+    session.holdOutput(false);
+    EXPECT_TRUE(sameModes(session.modes(), before));
   }
-  ASSERT_TRUE(pollingWithin(session.pid(), 250));
-  session.signal(SIGTERM);
-  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
-  session.holdOutput(false);
-  EXPECT_TRUE(sameModes(session.modes(), before));
 }
 
 // Typed while the shell still had the terminal: the line discipline turned
