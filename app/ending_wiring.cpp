@@ -11,7 +11,7 @@ void ConsoleEnding::writeOnScreen(std::string_view bytes) {
 }
 
 void ConsoleEnding::writeOnStandardOutput(std::string_view bytes) {
-  writeAllIgnoringClosedPipe(outputFd_, bytes);
+  static_cast<void>(writeEverything(outputFd_, bytes));  // a closed pipe loses them
 }
 
 void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }

@@ -15,6 +15,7 @@
 #include "app/sheet_command.hpp"
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
+#include "platform/signals.hpp"
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
@@ -96,22 +97,24 @@ int runAtTerminal() {
   const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
   boxdot::ConsoleEnding port(console, printer);
   boxdot::ProgramEnding ending(port, {atTerminal, outputIsTerminal});
+  // An end asked for by a signal may come during another end as well.
   try {
-    boxdot::runProgram(console, printer);
-  } catch (const boxdot::NormalEnd&) {
-    return ending.endNormally();
-  } catch (const boxdot::FatalError& failure) {
-    return ending.endWithFatalError(failure);
-  } catch (const boxdot::BreakStop&) {
-    return ending.endWithBreak();
+    try {
+      boxdot::runProgram(console, printer);
+    } catch (const boxdot::NormalEnd&) {
+      return ending.endNormally();
+    } catch (const boxdot::FatalError& failure) {
+      return ending.endWithFatalError(failure);
+    } catch (const boxdot::BreakStop&) {
+      return ending.endWithBreak();
+    }
+  } catch (const boxdot::SignalEnd& end) {
+    ending.endOnSignal(end.signalNumber);
+    throw;
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
+int run(const boxdot::CommandLine& line) {
   switch (line.mode) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
@@ -131,4 +134,21 @@ int main(int argc, char** argv) {
   }
   writeText(stderr, "boxdot: " + line.error + "\n");
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  boxdot::takeOverSignals();
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
+  // The end a signal asks for unwinds to here, everything handed back on the
+  // way, and the process then ends as that signal would.
+  try {
+    const int status = run(line);
+    boxdot::endIfAsked();  // one that came after the last safe point
+    return status;
+  } catch (const boxdot::SignalEnd& end) {
+    boxdot::endAsSignal(end.signalNumber);
+  }
 }

@@ -8,7 +8,7 @@
 
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
-#include "platform/terminal_signals.hpp"
+#include "platform/terminal_descriptor.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "printer/printer_channel.hpp"
 #include "sheet/printer_sink.hpp"
@@ -41,17 +41,6 @@ class SheetBytes : public PrinterSink {
   std::string bytes_;
 };
 
-// 0, or the errno of the write that failed.
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 SheetOutcome failed(const std::string& what, std::string_view why) {
   return {255, what + ": " + std::string(why)};
 }
@@ -70,7 +59,6 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     } catch (const BadPrinterSetting& problem) {
       return {2, problem.what()};
     }
-    guardPrinterWithoutTerminal();
     PrinterChannel printer(std::move(settings));
     try {
       printSheet(console, printer, request.dotsAcross, request.linesDown, request.pens);
@@ -81,7 +69,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
   }
   SheetBytes sheet;
   printSheet(console, sheet, request.dotsAcross, request.linesDown, request.pens);
-  if (const int error = writeAll(outputFd, sheet.bytes()); error != 0) {
+  if (const int error = writeEverything(outputFd, sheet.bytes()); error != 0) {
     return failed("standard output", std::strerror(error));
   }
   return {};

@@ -25,8 +25,11 @@ long long nowMs() noexcept {
 
 }  // namespace
 
-std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept {
-  const int savedErrno = errno;
+namespace {
+
+// The one write loop; `failure` gets the errno that ended it early.
+std::size_t writeLoop(int fd, const char* data, std::size_t length, int patienceMs,
+                      int& failure) noexcept {
   std::size_t done = 0;
   const long long giveUpAt = patienceMs < 0 ? -1 : nowMs() + patienceMs;
   while (done < length) {
@@ -47,20 +50,28 @@ std::size_t writeWithin(int fd, const char* data, std::size_t length, int patien
       ::poll(&out, 1, timeout);
       continue;
     }
+    failure = n < 0 ? errno : EIO;
     break;  // the terminal has gone
   }
+  return done;
+}
+
+}  // namespace
+
+std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept {
+  const int savedErrno = errno;
+  int failure = 0;
+  const std::size_t done = writeLoop(fd, data, length, patienceMs, failure);
   errno = savedErrno;
   return done;
 }
 
-void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept {
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction previous{};
-  const bool swapped = sigaction(SIGPIPE, &ignore, &previous) == 0;
-  writeWithin(fd, bytes.data(), bytes.size(), -1);
-  if (swapped) sigaction(SIGPIPE, &previous, nullptr);
+int writeEverything(int fd, std::string_view bytes) noexcept {
+  const int savedErrno = errno;
+  int failure = 0;
+  writeLoop(fd, bytes.data(), bytes.size(), -1, failure);
+  errno = savedErrno;
+  return failure;
 }
 
 void setModesAnywhere(int fd, const termios& modes) noexcept {

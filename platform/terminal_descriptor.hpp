@@ -17,9 +17,10 @@ namespace boxdot {
 std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept;
 
 // Writes all of `bytes` to `fd` (standard output, where it is not the
-// terminal) through the same loop. A closed pipe fails the write instead of
-// ending the process.
-void writeAllIgnoringClosedPipe(int fd, std::string_view bytes) noexcept;
+// terminal) through the same loop, waiting as long as it takes. 0, or the
+// errno of the write that failed: EPIPE for a closed pipe, since the process
+// ignores SIGPIPE.
+int writeEverything(int fd, std::string_view bytes) noexcept;
 
 // Sets the modes at once (keys still queued stay queued), with SIGTTOU
 // blocked, so that an end is never stopped halfway. The callers touch the

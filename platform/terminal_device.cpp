@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
-#include "platform/terminal_signals.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_restore.hpp"
+#include "termination/program_end.hpp"
 
 namespace boxdot {
 
@@ -158,12 +161,17 @@ char TerminalDevice::readByte() {
   return byte;
 }
 
-// Applies what the signal handlers noted: an outside stop asked for (carried
-// out here, with the latest grid sent first), a new size, or a resume after
-// a stop. The last two mean the terminal's contents are unknown now.
+// Applies what the signal handlers noted: an end (thrown from here, the
+// main flow's safe point), an outside stop asked for (carried out here, with
+// the latest grid sent first), a new size, or a resume after a stop. The
+// last two mean the terminal's contents are unknown now.
 void TerminalDevice::catchUpOnSignals() {
+  endIfAsked();
   if (!armed_) return;
-  if (takeStopRequest()) stopShowingTheLatest();
+  if (takeStopRequest()) {
+    stopShowingTheLatest();
+    endIfAsked();  // an end that came during the stop's hand-back
+  }
   const SignalNews news = takeSignalNews();
   if (news.sizeChanged) std::tie(rows_, columns_) = terminalSize(terminal_.fd());
   if (news.sizeChanged || news.repaintWanted) {
@@ -358,12 +366,16 @@ std::string TerminalDevice::leaveBytes(const ConsoleState& screen) const {
   return bytes;
 }
 
-// Nobody is left to show anything to: end as a hangup would.
+// Nobody is left to show anything to: the program ends as after a hangup,
+// through its one way out, so that the printer is given back and its job
+// seen to. Never called from the destructor (restore() writes past it).
 void TerminalDevice::terminalGone() {
   restored_ = true;
-  if (armed_) restoreTerminalInEmergency(false);
-  else terminal_.setModes(saved_);
-  endAsHangup();
+  pending_.clear();
+  frameOwed_ = false;
+  if (armed_) markTerminalGone();
+  if (!armed_ || claimHandBack()) terminal_.setModes(saved_);
+  throw SignalEnd{SIGHUP};
 }
 
 }  // namespace boxdot

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {
@@ -243,16 +244,29 @@ TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {
   EXPECT_FALSE(whyNot.empty());
 }
 
-// The answers to the start-up questions, byte by byte.
-TEST(WriteAllIgnoringClosedPipe, AClosedPipeFailsTheWriteWithoutEndingTheProcess) {
+// The process's one policy for a closed pipe: the write fails with EPIPE
+// and the process goes on.
+TEST(WriteEverything, AClosedPipeFailsTheWriteWithoutEndingTheProcess) {
+  takeOverSignals();
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   close(ends[0]);
-  writeAllIgnoringClosedPipe(ends[1], "\r\nOverflow\r\n");
+  EXPECT_EQ(writeEverything(ends[1], "\r\nOverflow\r\n"), EPIPE);
   close(ends[1]);
   struct sigaction now{};
   sigaction(SIGPIPE, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);  // given back
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+TEST(WriteEverything, AllOfItThroughAPipe) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(writeEverything(ends[1], "*Break*"), 0);
+  close(ends[1]);
+  char buffer[16] = {};
+  EXPECT_EQ(read(ends[0], buffer, sizeof buffer), 7);
+  close(ends[0]);
+  EXPECT_EQ(std::string(buffer), "*Break*");
 }
 
 }  // namespace

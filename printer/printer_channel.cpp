@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/signals.hpp"
 #include "printer/device/printer_device.hpp"
 #include "printer/spooler/spooler_job.hpp"
 #include "termination/run_time_error.hpp"
@@ -27,6 +28,7 @@ void PrinterChannel::printerWrite(std::string_view text) { send(text); }
 void PrinterChannel::printerEndLine() { send(lineEnd); }
 
 void PrinterChannel::send(std::string_view bytes) {
+  endIfAsked();  // a safe point: an end a signal asked for stops the sheet here
   if (!isOpen()) openPrinter();
   if (device_) {
     device_->writeBytes(bytes);

@@ -1,5 +1,5 @@
 #pragma once
-// The three ends of the program. Each unwinds to the program's top, which
+// The ends of the program. Each unwinds to the program's top, which
 // runs the shutdown once.
 
 #include "termination/run_time_error.hpp"
@@ -8,6 +8,13 @@ namespace boxdot {
 
 // Thrown by endProgram: the normal end after the closing screen.
 struct NormalEnd {};
+
+// Thrown where the main flow finds that a signal (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT) asked for the end, or that the terminal has gone (as SIGHUP): the
+// program hands everything back and ends as that signal would.
+struct SignalEnd {
+  int signalNumber;
+};
 
 // The normal end; exit status 0.
 [[noreturn]] inline void endProgram() { throw NormalEnd{}; }

@@ -39,6 +39,12 @@ int ProgramEnding::endWithBreak() {
   return shutDown();
 }
 
+int ProgramEnding::endOnSignal(int signalNumber) {
+  stopReason_ = StopReason::none;
+  exitStatus_ = 128 + signalNumber;
+  return shutDown();
+}
+
 int ProgramEnding::shutDown() {
   port_.closePrinter();
   if (stopReason_ != StopReason::none && setup_.atTerminal) promptBeforeExit();

@@ -48,6 +48,9 @@ class ProgramEnding {
   int endWithFatalError(const FatalError& failure);
   // "*Break*" behind the typed text, the wait at the terminal, status 0.
   int endWithBreak();
+  // Asked for by a signal: nothing shown, no wait; 128 + the signal, the
+  // status of a process that the signal ended.
+  int endOnSignal(int signalNumber);
 
  private:
   enum class StopReason { none, fatalError, breakKey };

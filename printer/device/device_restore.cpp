@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/terminal_signals.hpp"
+#include "platform/signals.hpp"
 
 namespace boxdot {
 

@@ -14,7 +14,9 @@
 #include <string_view>
 
 #include "console/screen/console.hpp"
+#include "platform/signals.hpp"
 #include "platform/terminal_device.hpp"
+#include "termination/program_end.hpp"
 
 namespace {
 
@@ -91,7 +93,7 @@ int pauseForPress(Console& console) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::string whyNot;
   std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
   if (!device) {
@@ -108,4 +110,15 @@ int main(int argc, char** argv) {
     throw std::runtime_error("nobody catches this");
   }
   return showKeysUntilQ(console);
+}
+
+// An end that a signal asks for unwinds to here, the terminal handed back on
+// the way, as in the program.
+int main(int argc, char** argv) {
+  boxdot::takeOverSignals();
+  try {
+    return run(argc, argv);
+  } catch (const boxdot::SignalEnd& end) {
+    boxdot::endAsSignal(end.signalNumber);
+  }
 }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -96,6 +98,41 @@ TEST(Interrupted, MidSheetThePrinterGetsItsSettingsBack) {
   }
 }
 
+// The end comes while a sheet pours out to a printer that takes everything
+// at once, at a different point of the sheet each run (from right at the
+// Enter to a few rows in): the printer gets its settings back every time,
+// and the terminal too where it is still there.
+TEST(Interrupted, MidSheetOnAFastPrinterEveryEndGivesThePrinterItsSettingsBack) {
+  const struct {
+    const Ending& ending;
+    int runs;
+  } cases[] = {{endings[0], 10}, {endings[1], 10}, {endings[2], 10}, {endings[5], 30}};
+  for (const auto& [ending, runs] : cases) {
+    SCOPED_TRACE(ending.name);
+    int leftChanged = 0;
+    for (int run = 0; run < runs; ++run) {
+      SCOPED_TRACE(run);
+      PrinterPty printer;
+      const termios before = modesOf(printer.slave());
+      Session session(printingTo(printer));
+      const termios terminalBefore = session.modesAtStart();
+      startAtTitle(session);
+      session.send("n65\r132\rby");
+      ASSERT_TRUE(session.waitForTextAnywhere("press <ENTER>.")) << session.screenText();
+      session.send("\r");
+      const std::size_t sent = static_cast<std::size_t>(run % 10) * 100;
+      ASSERT_TRUE(session.waitUntil([&](const Session&) { return printer.bytesSoFar() >= sent; }));
+      ending.end(session);
+      EXPECT_EQ(session.waitForExit(), ending.status);
+      if (!sameModes(modesOf(printer.slave()), before)) ++leftChanged;
+      if (ending.terminalStays) {
+        EXPECT_TRUE(sameModes(session.modes(), terminalBefore));
+      }
+    }
+    EXPECT_EQ(leftChanged, 0) << "of " << runs << " runs left the printer changed";
+  }
+}
+
 // The channel stays open at the job-completed question.
 TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
   PrinterPty printer;
@@ -111,18 +148,43 @@ TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
   EXPECT_TRUE(sameModes(modesOf(printer.slave()), before));
 }
 
+// Whether `pid` waits in poll() with a time limit of 1 to `limitMs`
+// milliseconds, as /proc/PID/syscall shows it.
+bool pollingWithin(pid_t pid, long limitMs) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(file >> number >> fds >> count >> timeout) || number != SYS_poll) return false;
+  const long ms = std::stol(timeout, nullptr, 16);
+  return ms > 0 && ms <= limitMs;
+}
+
 // A hung emulator or a stalled link: the terminal takes no byte more, and
-// the program still ends on SIGTERM, its modes given back.
+// the program still ends on SIGTERM, its modes given back. Also when the
+// SIGTERM lands while a stop hands the terminal back: the stop's own bytes
+// wait at most a quarter of a second for a terminal that takes nothing, and
+// that wait is where the end comes; the program ends instead of stopping.
 TEST(Interrupted, TerminalThatReadsNothingDoesNotKeepTheProgramFromEnding) {
-  Session session;
-  const termios before = session.modesAtStart();
-  startAtTitle(session);
-  session.holdOutput(true);
-  session.send("n");  // the next screen waits to be written
-  session.signal(SIGTERM);
-  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
-  session.holdOutput(false);
-  EXPECT_TRUE(sameModes(session.modes(), before));
+  for (const bool duringAStop : {false, true}) {
+    SCOPED_TRACE(duringAStop ? "during a stop's hand-back" : "at a prompt");
+    Session session;
+    const termios before = session.modesAtStart();
+    startAtTitle(session);
+    session.holdOutput(true);
+    session.send("n");  // the next screen waits to be written
+    if (duringAStop) {
+      session.signal(SIGTSTP);
+      const auto giveUp = std::chrono::steady_clock::now() + defaultTimeout;
+      while (!pollingWithin(session.pid(), 250) && std::chrono::steady_clock::now() < giveUp) {
+        ::usleep(1000);
+      }
+      ASSERT_TRUE(pollingWithin(session.pid(), 250));
+    }
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+    session.holdOutput(false);
+    EXPECT_TRUE(sameModes(session.modes(), before));
+  }
 }
 
 // Typed while the shell still had the terminal: the line discipline turned
