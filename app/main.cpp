@@ -19,6 +19,7 @@
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
+#include "termination/error_messages.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
@@ -104,7 +105,15 @@ int runAtTerminal() {
     } catch (const boxdot::NormalEnd&) {
       return ending.endNormally();
     } catch (const boxdot::FatalError& failure) {
-      return ending.endWithFatalError(failure);
+      const int status = ending.endWithFatalError(failure);
+      // The report names no printer and may have gone to a file: the shell
+      // keeps a line that says which printer and where to set another.
+      if (const auto& name = printer.failedPrinter()) {
+        writeText(stderr, "boxdot: " + *name + ": " +
+                              std::string(boxdot::errorMessage(failure.number)) +
+                              "; set BOXDOT_PRINTER (see boxdot(6))\n");
+      }
+      return status;
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();
     }

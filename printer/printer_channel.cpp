@@ -17,15 +17,29 @@ PrinterChannel::~PrinterChannel() = default;
 
 void PrinterChannel::beginSheet(const SheetDescription& sheet) { sheet_ = sheet; }
 
+template <typename Step>
+void PrinterChannel::noteFailure(Step step) {
+  try {
+    step();
+  } catch (const FatalError&) {
+    failedPrinter_ = printerName_;
+    throw;
+  }
+}
+
 void PrinterChannel::endSheet() {
   if (!job_) return;
   std::unique_ptr<SpoolerJob> job = std::move(job_);
-  job->finish();
+  noteFailure([&] { job->finish(); });
 }
 
-void PrinterChannel::printerWrite(std::string_view text) { send(text); }
+void PrinterChannel::printerWrite(std::string_view text) {
+  noteFailure([&] { send(text); });
+}
 
-void PrinterChannel::printerEndLine() { send(lineEnd); }
+void PrinterChannel::printerEndLine() {
+  noteFailure([&] { send(lineEnd); });
+}
 
 void PrinterChannel::send(std::string_view bytes) {
   endIfAsked();  // a safe point: an end a signal asked for stops the sheet here
@@ -51,6 +65,8 @@ void PrinterChannel::openPrinter() {
   const PrinterRoute route =
       choosePrinterRoute(settings.kind, settings.kind == PrinterKind::automatic &&
                                             printerDeviceExists(settings.path));
+  failedPrinter_.reset();
+  printerName_ = printerNameFor(route, settings);
   if (route == PrinterRoute::device) {
     std::unique_ptr<PrinterDevice> device;
     try {

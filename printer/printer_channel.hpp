@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "printer/settings/printer_settings.hpp"
@@ -42,15 +43,23 @@ class PrinterChannel : public PrinterSink {
   // finished, so what was handed over prints. Harmless when closed.
   void close();
   bool isOpen() const;
+  // The printer that ended the last sheet with an error, as a message names
+  // it (printerNameFor); nullopt when none did.
+  const std::optional<std::string>& failedPrinter() const { return failedPrinter_; }
 
  private:
   void openPrinter();
   void send(std::string_view bytes);
+  // Runs `step`, noting the printer if it raises an error.
+  template <typename Step>
+  void noteFailure(Step step);
   std::unique_ptr<PrinterDevice> device_;
   std::unique_ptr<SpoolerJob> job_;
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;
+  std::string printerName_;  // the printer opened last
+  std::optional<std::string> failedPrinter_;
 };
 
 }  // namespace boxdot

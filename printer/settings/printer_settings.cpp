@@ -103,6 +103,21 @@ PrinterSettings readPrinterSettings(std::optional<std::string_view> printer) {
   return settings;
 }
 
+std::string printerNameFor(PrinterRoute route, const PrinterSettings& settings) {
+  switch (route) {
+    case PrinterRoute::device:
+      return "printer " + quoted(settings.path);
+    case PrinterRoute::destination:
+      return "queue " + quoted(settings.destination.instance.empty()
+                                   ? settings.destination.name
+                                   : settings.destination.name + "/" +
+                                         settings.destination.instance);
+    case PrinterRoute::defaultDestination:
+      break;
+  }
+  return "the default queue";
+}
+
 PrinterRoute choosePrinterRoute(PrinterKind kind, bool defaultDeviceExists) {
   switch (kind) {
     case PrinterKind::device:

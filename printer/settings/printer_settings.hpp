@@ -70,5 +70,8 @@ enum class PrinterRoute { device, destination, defaultDestination };
 // `defaultDeviceExists`: whether /dev/lp0 is there, asked only for
 // `automatic`.
 PrinterRoute choosePrinterRoute(PrinterKind kind, bool defaultDeviceExists);
+// The printer of `route` as a message names it: printer "/dev/lp0",
+// queue "office/draft", or the default queue.
+std::string printerNameFor(PrinterRoute route, const PrinterSettings& settings);
 
 }  // namespace boxdot

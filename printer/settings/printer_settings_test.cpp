@@ -108,5 +108,16 @@ TEST(PrinterSettingsTest, RouteIsTheDeviceTheQueueOrLp0BeforeTheDefaultQueue) {
   EXPECT_EQ(choosePrinterRoute(PrinterKind::automatic, false), PrinterRoute::defaultDestination);
 }
 
+TEST(PrinterSettingsTest, MessagesNameThePrinterAsItWasSet) {
+  PrinterSettings settings;
+  settings.path = "/dev/usb/lp\n0";
+  settings.destination = {"office", "draft"};
+  EXPECT_EQ(printerNameFor(PrinterRoute::device, settings), "printer \"/dev/usb/lp\\x0a0\"");
+  EXPECT_EQ(printerNameFor(PrinterRoute::destination, settings), "queue \"office/draft\"");
+  settings.destination.instance.clear();
+  EXPECT_EQ(printerNameFor(PrinterRoute::destination, settings), "queue \"office\"");
+  EXPECT_EQ(printerNameFor(PrinterRoute::defaultDestination, settings), "the default queue");
+}
+
 }  // namespace
 }  // namespace boxdot

@@ -235,6 +235,12 @@ struct Session::State {
                           0644);
       if (outputFile < 0) failSetup("opening " + options.stdoutFile);
     }
+    int errorFile = -1;
+    if (!options.stderrFile.empty()) {
+      errorFile = ::open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                         0644);
+      if (errorFile < 0) failSetup("opening " + options.stderrFile);
+    }
 
     pid = fork();
     if (pid < 0) failSetup("fork");
@@ -252,10 +258,12 @@ struct Session::State {
       dup2(slave, STDOUT_FILENO);
       dup2(slave, STDERR_FILENO);
       if (outputFile >= 0) dup2(outputFile, STDOUT_FILENO);
+      if (errorFile >= 0) dup2(errorFile, STDERR_FILENO);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     if (outputFile >= 0) ::close(outputFile);
+    if (errorFile >= 0) ::close(errorFile);
   }
 
   void reapIfEnded() {

@@ -46,6 +46,8 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> env;
   // When set, the child's standard output goes to this file, not the pty.
   std::string stdoutFile;
+  // The same for standard error.
+  std::string stderrFile;
   // Bytes already waiting in the terminal's input queue when the child
   // starts (typed before the program began).
   std::string typedAhead;

@@ -182,6 +182,42 @@ TEST(Printing, FailureAtTheFirstRowStandsOnRowTwo) {
   }
 }
 
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// With standard output in a file the report goes there unseen; standard
+// error still says which printer failed and what to set.
+TEST(Printing, APrinterFailureLeavesALineOnStandardError) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("boxdot-stderr-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const struct {
+    std::string printer, keys, line;
+  } cases[] = {
+      {"/nonexistent/lp0", typicalRoad,
+       "boxdot: printer \"/nonexistent/lp0\": Device unavailable; set BOXDOT_PRINTER (see "
+       "boxdot(6))\n"},
+      {"/dev/full", typicalRoad,
+       "boxdot: printer \"/dev/full\": Out of paper; set BOXDOT_PRINTER (see boxdot(6))\n"},
+      {"/dev/null", "n4E38\r", ""},  // an error of its own, not the printer's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    Options options = printingTo(c.printer);
+    options.stdoutFile = folder / "out";
+    options.stderrFile = folder / "err";
+    Session session(options);
+    startAtTitle(session);
+    session.send(c.keys);
+    EXPECT_EQ(session.waitForExit(), 255);
+    EXPECT_NE(fileText(folder / "out").find(" in module BOXDOT   at address "), std::string::npos);
+    EXPECT_EQ(fileText(folder / "err"), c.line);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // The stand-in printer started as a child, its device path read back.
 class StandinPrinter {
  public:
