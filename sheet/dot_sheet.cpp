@@ -32,14 +32,15 @@ std::string numberWithoutBlank(float value) {
 
 // What a spooler job needs before the first item: its name and the sheet's
 // size.
-SpoolerSheet describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown) {
+SpoolerSheet describeSheet(float bigPens, float dotsAcross, float linesDown) {
+  const SheetPattern& pattern = sheetPatternFor(bigPens);
+  const SheetExtent extent = sheetExtent(dotsAcross, linesDown);
   SpoolerSheet sheet;
-  sheet.title = "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
-                " " + std::string(pattern.penName);
+  sheet.title = sheetTitle(dotsAcross, linesDown, bigPens);
   sheet.columnsPerDot = pattern.columnsPerDot();
   sheet.linesPerRow = pattern.lineEndsPerRow;
-  sheet.columns = passesUpTo(dotsAcross) * sheet.columnsPerDot;
-  sheet.lineEnds = (1 + passesUpTo(linesDown - 1.0f)) * pattern.lineEndsPerRow;
+  sheet.columns = extent.dotsAcross * sheet.columnsPerDot;
+  sheet.lineEnds = extent.rows * pattern.lineEndsPerRow;
   return sheet;
 }
 
@@ -65,6 +66,16 @@ void showProgress(Console& console, long row, long column, std::string_view labe
 
 }  // namespace
 
+// The first row prints before the row loop, which runs linesDown - 1 times.
+SheetExtent sheetExtent(float dotsAcross, float linesDown) {
+  return {passesUpTo(dotsAcross), 1 + passesUpTo(linesDown - 1.0f)};
+}
+
+std::string sheetTitle(float dotsAcross, float linesDown, float bigPens) {
+  return "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
+         " " + std::string(sheetPatternFor(bigPens).penName);
+}
+
 void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
                 float bigPens) {
   const SheetPattern& pattern = sheetPatternFor(bigPens);
@@ -89,8 +100,7 @@ void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float 
 
 void printSheet(Console& console, PrinterChannel& printer, float dotsAcross, float linesDown,
                 float bigPens) {
-  printer.beginSheet(
-      describeSheet(sheetPatternFor(bigPens), dotsAcross, linesDown));
+  printer.beginSheet(describeSheet(bigPens, dotsAcross, linesDown));
   printSheet(console, static_cast<PrinterSink&>(printer), dotsAcross, linesDown, bigPens);
   printer.endSheet();
 }
