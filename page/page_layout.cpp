@@ -80,8 +80,7 @@ PageLayout layOutPages(const SheetGrid& grid, const Paper& paper) {
   if (tiled) {
     layout.pitch = smallestPitch;
     layout.pagesAcross = piecesFor(grid.dotsAcross, dotsFitting(roomAcross, layout.pitch));
-    layout.pagesDown =
-        piecesFor(grid.rows, dotsFitting(roomDown - 2.0 * labelBand, layout.pitch));
+    layout.pagesDown = piecesFor(grid.rows, dotsFitting(roomDown - 2.0 * labelBand, layout.pitch));
   }
   const std::vector<GridSpan> dotSpans = sharedEdgeSpans(grid.dotsAcross, layout.pagesAcross);
   const std::vector<GridSpan> rowSpans = sharedEdgeSpans(grid.rows, layout.pagesDown);

@@ -15,7 +15,6 @@ using testing::a4Landscape;
 using testing::letter;
 using testing::sampleSheet;
 
-
 TEST(PageLayout, NaturalPitchIsTenCharactersAnInch) {
   EXPECT_DOUBLE_EQ(naturalPitch(bigPenPattern), 21.6);    // 0.3 in, 7.62 mm
   EXPECT_DOUBLE_EQ(naturalPitch(smallPenPattern), 14.4);  // 0.2 in, 5.08 mm

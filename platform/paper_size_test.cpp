@@ -23,9 +23,8 @@ TEST(PaperSize, NamedPapersInAnyCase) {
     double width, height;
   };
   const Case cases[] = {
-      {"a4", "a4", 595.276, 841.89},   {"A4", "a4", 595.276, 841.89},
-      {"Letter", "letter", 612, 792},  {"LEGAL", "legal", 612, 1008},
-      {"a5", "a5", 419.528, 595.276},
+      {"a4", "a4", 595.276, 841.89}, {"A4", "a4", 595.276, 841.89},  {"Letter", "letter", 612, 792},
+      {"LEGAL", "legal", 612, 1008}, {"a5", "a5", 419.528, 595.276},
   };
   for (const Case& c : cases) {
     const std::optional<PaperSize> paper = paperNamed(c.name);
@@ -57,7 +56,8 @@ TEST(PaperSize, SystemPaperAsDebianSetsItElseA4) {
   for (const Case& c : cases) {
     const ScopedEnvironment size("PAPERSIZE", c.papersize);
     const ScopedEnvironment conf("PAPERCONF", c.paperconf);
-    EXPECT_EQ(systemPaper().name, c.expected) << c.papersize.value_or("(unset)") << " " << c.paperconf;
+    EXPECT_EQ(systemPaper().name, c.expected)
+        << c.papersize.value_or("(unset)") << " " << c.paperconf;
   }
   std::filesystem::remove(file);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +62,11 @@ std::string runTool(const std::vector<std::string>& argv) {
   std::string text;
   char buffer[4096];
   for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
-    else if (errno != EINTR) break;
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      break;
+    }
   }
   ::close(out[0]);
   int status = 0;
@@ -163,8 +167,7 @@ std::vector<InkImage> rasterisePdf(const std::string& pdf) {
   for (int page = 1; page <= pages; ++page) {
     const fs::path png = folder.file("page");
     runTool({"pdftoppm", "-r", std::to_string(readBackDpi), "-gray", "-png", "-singlefile", "-f",
-             std::to_string(page), "-l", std::to_string(page), document.string(),
-             png.string()});
+             std::to_string(page), "-l", std::to_string(page), document.string(), png.string()});
     images.push_back(readPng(png.string() + ".png"));
   }
   return images;
@@ -213,8 +216,8 @@ DotReading readDots(const InkImage& image, double diameter) {
   }
   reading.rows = static_cast<int>(rows.size());
   const std::size_t columns = rows.front().size();
-  const bool even = std::all_of(rows.begin(), rows.end(),
-                                [&](const auto& row) { return row.size() == columns; });
+  const bool even =
+      std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row.size() == columns; });
   reading.columns = even ? static_cast<int>(columns) : 0;
 
   const auto rowY = [](const std::vector<InkMark>& row) {
@@ -232,9 +235,9 @@ DotReading readDots(const InkImage& image, double diameter) {
   if (rows.size() > 1) {
     reading.pitchDown = (rowY(rows.back()) - rowY(rows.front())) / (reading.rows - 1);
   }
-  const auto [left, right] = std::minmax_element(
-      dots.begin(), dots.end(),
-      [](const InkMark& a, const InkMark& b) { return a.centreX < b.centreX; });
+  const auto [left, right] =
+      std::minmax_element(dots.begin(), dots.end(),
+                          [](const InkMark& a, const InkMark& b) { return a.centreX < b.centreX; });
   reading.gridCentreX = (left->centreX + right->centreX) / 2.0;
   reading.gridCentreY = (rowY(rows.front()) + rowY(rows.back())) / 2.0;
 
