@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,12 +77,21 @@ constexpr std::string_view helpText =
     "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
-    "sheet; 1 without a terminal; 2 for a wrong argument, value or setting,\n"
-    "or a PDF for a terminal.\n";
+    "sheet; 1 without a terminal, or when --help or --version cannot be\n"
+    "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
+    "terminal.\n";
 
-void writeText(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// False when the stream did not take it all.
+bool writeText(std::FILE* stream, std::string_view text) {
+  const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && whole;
+}
+
+// The help or the version; a full disk or a closed pipe is no success.
+int writeAnswer(std::string_view text) {
+  if (writeText(stdout, text)) return 0;
+  writeText(stderr, std::string("boxdot: standard output: ") + std::strerror(errno) + "\n");
+  return 1;
 }
 
 int runAtTerminal() {
@@ -124,11 +135,9 @@ int main(int argc, char** argv) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
     case boxdot::CommandLine::Mode::help:
-      writeText(stdout, helpText);
-      return 0;
+      return writeAnswer(helpText);
     case boxdot::CommandLine::Mode::version:
-      writeText(stdout, "boxdot " BOXDOT_VERSION "\n");
-      return 0;
+      return writeAnswer("boxdot " BOXDOT_VERSION "\n");
     case boxdot::CommandLine::Mode::sheet: {
       const boxdot::SheetOutcome outcome = boxdot::writeSheet(line.sheet, STDOUT_FILENO);
       if (outcome.exitStatus != 0) writeText(stderr, "boxdot: " + outcome.error + "\n");

@@ -327,6 +327,14 @@ TEST(SheetCommand, PdfIsNotWrittenToATerminal) {
             "pipe\r\n");
 }
 
+TEST(SheetCommand, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* option : {"--help", "--version"}) {
+    const Finished finished = run({option}, "/dev/full");
+    EXPECT_EQ(finished.status, 1) << option;
+    EXPECT_EQ(finished.err, "boxdot: standard output: No space left on device\n") << option;
+  }
+}
+
 TEST(SheetCommand, HelpDescribesIt) {
   const Finished finished = run({"--help"});
   EXPECT_EQ(finished.status, 0);
