@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,12 +31,17 @@ using testing::sampleSheet;
 using testing::letterLandscape;
 
 
-// Every dot round and of the one diameter, within 15%.
+// Every dot round and of the one diameter, within 15%: as wide as high, and
+// filling a quarter-pi of its box as a disc does, within the 20% that ten
+// pixels allow (a square fills all of it).
 void expectRoundDotsOfOneSize(const DotReading& reading, const std::string& where) {
+  constexpr double discFill = std::numbers::pi / 4.0;
   for (const testing::InkMark& dot : reading.dots) {
     EXPECT_NEAR(dot.diameter, dotMm, 0.15 * dotMm) << where;
     EXPECT_NEAR(dot.width, dotMm, 0.15 * dotMm) << where;
     EXPECT_NEAR(dot.height, dotMm, 0.15 * dotMm) << where;
+    const double fill = discFill * dot.diameter * dot.diameter / (dot.width * dot.height);
+    EXPECT_NEAR(fill, discFill, 0.2 * discFill) << where;
   }
 }
 
