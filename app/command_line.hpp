@@ -7,16 +7,27 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paper_size.hpp"
 #include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
+
+// What a sheet from the command line becomes.
+enum class SheetFormat {
+  text,  // the printer's bytes
+  pdf,   // pages of paper
+  svg,   // one drawing of the whole grid
+};
 
 struct SheetRequest {
   float dotsAcross = 0.0f;
   float linesDown = 0.0f;
   PenSize pens = PenSize::small;
-  // Where the bytes go instead of standard output.
+  // Where the bytes go instead of standard output; text only.
   std::optional<std::string> printer;
+  SheetFormat format = SheetFormat::text;
+  // For a PDF; the system's paper when not given.
+  std::optional<PaperSize> paper;
 };
 
 struct CommandLine {
@@ -27,7 +38,7 @@ struct CommandLine {
 };
 
 // The arguments after the program's name. Sizes are read and judged as the
-// prompts read and judge them.
+// prompts read and judge them, except that a sheet must print a dot.
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
 }  // namespace boxdot

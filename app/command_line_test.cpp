@@ -24,6 +24,8 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
     std::vector<std::string_view> arguments;
     float dotsAcross, linesDown, bigPens;
     std::optional<std::string> printer;
+    SheetFormat format = SheetFormat::text;
+    std::optional<std::string> paper = {};  // as libpaper spells it
   };
   const Case cases[] = {
       {{"--sheet", "20x10", "--pens", "big"}, 20, 10, 1, {}},
@@ -34,7 +36,14 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
       {{"--sheet", "65.00000001x1", "--pens", "big"}, 65, 1, 1, {}},  // stored as 65
       {{"--sheet", "&H41x&O17", "--pens", "big"}, 65, 15, 1, {}},
       {{"--sheet", "2.5x1e2", "--pens", "small"}, 2.5f, 100, 0, {}},
-      {{"--sheet", "-5x2", "--pens", "big"}, -5, 2, 1, {}},  // no lower bound
+      {{"--sheet", "1x-5", "--pens", "big"}, 1, -5, 1, {}},  // one row all the same
+      {{"--sheet", "1x1", "--pens", "big", "--format", "text"}, 1, 1, 1, {}},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "pdf"}, 20, 10, 1, {}, SheetFormat::pdf},
+      {{"--sheet", "20x10", "--pens", "small", "--paper=LETTER", "--format=pdf"}, 20, 10, 0, {},
+       SheetFormat::pdf, "letter"},
+      {{"--sheet", "65x132", "--pens", "small", "--format", "pdf", "--paper", "a5"}, 65, 132, 0,
+       {}, SheetFormat::pdf, "a5"},
+      {{"--format", "svg", "--sheet", "3x2", "--pens", "big"}, 3, 2, 1, {}, SheetFormat::svg},
       {{"--sheet", "12abcx1 0", "--pens", "big"}, 12, 10, 1, {}},
   };
   for (const Case& c : cases) {
@@ -44,6 +53,9 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
     EXPECT_EQ(line.sheet.linesDown, c.linesDown) << c.arguments[1];
     EXPECT_EQ(line.sheet.pens, penSizeFor(c.bigPens)) << c.arguments[1];
     EXPECT_EQ(line.sheet.printer, c.printer) << c.arguments[1];
+    EXPECT_EQ(line.sheet.format, c.format) << c.arguments[1];
+    EXPECT_EQ(line.sheet.paper ? std::optional(line.sheet.paper->name) : std::nullopt, c.paper)
+        << c.arguments[1];
   }
 }
 
@@ -66,8 +78,30 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
        "bad lines down \"1E400\" in \"20x1E400\": Overflow"},
       {{"--sheet", "70000%x10", "--pens", "big"},
        "bad dots across \"70000%\" in \"70000%x10\": Type mismatch"},
+      // A sheet that would print no dot.
       {{"--sheet", "-2E38x10", "--pens", "big"},
-       "bad dots across \"-2E38\" in \"-2E38x10\": Overflow in the sheet's width"},
+       "bad dots across \"-2E38\" in \"-2E38x10\": less than 1, so no dot would print"},
+      {{"--sheet", "-5x10", "--pens", "big"},
+       "bad dots across \"-5\" in \"-5x10\": less than 1, so no dot would print"},
+      {{"--sheet", "0.4x10", "--pens", "small"},
+       "bad dots across \"0.4\" in \"0.4x10\": less than 1, so no dot would print"},
+      // Text after the lines down, and an option taken for the size.
+      {{"--sheet", "10x10x10", "--pens", "big"},
+       "bad sheet size \"10x10x10\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", "--pens", "big"}, "--sheet needs a value"},
+      {{"--sheet", "20x10", "--pens", "--format", "pdf"}, "--pens needs a value"},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "ps"},
+       "bad format \"ps\": text, pdf or svg"},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--paper", "a44"},
+       "bad paper \"a44\": a paper such as a4, letter, legal or a5"},
+      {{"--sheet", "20x10", "--pens", "big", "--paper", "a4"}, "--paper needs --format pdf"},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "svg", "--paper", "a4"},
+       "--paper needs --format pdf"},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--printer", "office"},
+       "--printer takes only --format text"},
+      {{"--format", "pdf"}, "--format needs --sheet"},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--format", "svg"},
+       "--format given twice"},
       {{"--sheet", "20x10", "--pens", "medium"}, "bad pen size \"medium\": big or small"},
       {{"--sheet", "20x10", "--pens", "Big"}, "bad pen size \"Big\": big or small"},
       {{"--sheet", "20x10", "--pens", "big", "--printer", "two words"},

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,8 @@ namespace {
 constexpr std::string_view helpText =
     "usage: boxdot\n"
     "       boxdot --sheet DOTSxLINES --pens big|small [--printer DEST]\n"
+    "       boxdot --sheet DOTSxLINES --pens big|small --format pdf [--paper NAME]\n"
+    "       boxdot --sheet DOTSxLINES --pens big|small --format svg\n"
     "       boxdot --help | --version\n"
     "\n"
     "Makes playing sheets for Squarefence, the paper-and-pencil game of dots\n"
@@ -46,12 +50,24 @@ constexpr std::string_view helpText =
     "                    Esc starts again\n"
     "\n"
     "A sheet without the screens:\n"
-    "  --sheet DOTSxLINES  DOTS across (at most 65) and LINES down (at most 132),\n"
+    "  --sheet DOTSxLINES  DOTS across (1 to 65) and LINES down (at most 132),\n"
     "                      read as the prompts read them, e.g. 20x10\n"
     "  --pens big|small    big pens: three columns a dot and an empty line\n"
     "                      between rows; small pens: two columns a dot\n"
     "  --printer DEST      send the sheet to DEST, a device or a printer queue as\n"
     "                      BOXDOT_PRINTER takes it, instead of standard output\n"
+    "  --format FORMAT     text (the default): the printer's bytes; pdf: pages\n"
+    "                      of round dots, boxes square, 7.62 mm apart for big\n"
+    "                      pens and 5.08 mm for small, closer (never below\n"
+    "                      5 mm) to fit one page, else over several pages that\n"
+    "                      repeat their shared edge and say where they go;\n"
+    "                      svg: the whole grid as one drawing. Both go to\n"
+    "                      standard output, a PDF never to a terminal\n"
+    "  --paper NAME        the PDF's paper: a4, letter, legal, a5, ... (any\n"
+    "                      case); default the system's (PAPERSIZE,\n"
+    "                      /etc/papersize), else a4; margins 12.7 mm\n"
+    "\n"
+    "  boxdot --sheet 20x10 --pens big --format pdf | lp   print it as pages\n"
     "\n"
     "Environment:\n"
     "  BOXDOT_PRINTER          where the sheets go: a path starting with / is a\n"
@@ -65,11 +81,21 @@ constexpr std::string_view helpText =
     "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
-    "sheet; 1 without a terminal; 2 for a wrong argument, value or setting.\n";
+    "sheet; 1 without a terminal, or when --help or --version cannot be\n"
+    "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
+    "terminal.\n";
 
-void writeText(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// False when the stream did not take it all.
+bool writeText(std::FILE* stream, std::string_view text) {
+  const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && whole;
+}
+
+// The help or the version; a full disk or a closed pipe is no success.
+int writeAnswer(std::string_view text) {
+  if (writeText(stdout, text)) return 0;
+  writeText(stderr, std::string("boxdot: standard output: ") + std::strerror(errno) + "\n");
+  return 1;
 }
 
 int runAtTerminal() {
@@ -128,11 +154,9 @@ int run(const boxdot::CommandLine& line) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
     case boxdot::CommandLine::Mode::help:
-      writeText(stdout, helpText);
-      return 0;
+      return writeAnswer(helpText);
     case boxdot::CommandLine::Mode::version:
-      writeText(stdout, "boxdot " BOXDOT_VERSION "\n");
-      return 0;
+      return writeAnswer("boxdot " BOXDOT_VERSION "\n");
     case boxdot::CommandLine::Mode::sheet: {
       const boxdot::SheetOutcome outcome = boxdot::writeSheet(line.sheet, STDOUT_FILENO);
       if (outcome.exitStatus != 0) writeText(stderr, "boxdot: " + outcome.error + "\n");

@@ -7,10 +7,14 @@
 #include <string_view>
 
 #include "console/screen/console.hpp"
-#include "printer/settings/printer_settings.hpp"
+#include "page/page_drawing.hpp"
+#include "page/page_layout.hpp"
+#include "platform/paper_size.hpp"
 #include "platform/terminal_descriptor.hpp"
-#include "sheet/dot_sheet.hpp"
 #include "printer/printer_channel.hpp"
+#include "printer/settings/printer_settings.hpp"
+#include "sheet/dot_sheet.hpp"
+#include "sheet/sheet_pattern.hpp"
 #include "sheet/printer_sink.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
@@ -45,9 +49,49 @@ SheetOutcome failed(const std::string& what, std::string_view why) {
   return {255, what + ": " + std::string(why)};
 }
 
+// The sheet as the printer would print it, in whole dots and rows.
+SheetGrid gridOf(const SheetRequest& request) {
+  const SheetExtent extent = sheetExtent(request.dotsAcross, request.linesDown);
+  return {extent.dotsAcross, extent.rows, &sheetPatternFor(request.pens),
+          sheetTitle(request.dotsAcross, request.linesDown, request.pens)};
+}
+
+// Half an inch all round: inside what any office printer can print.
+constexpr double fileMargin = mmToPoints(12.7);
+
+std::string drawSheet(const SheetRequest& request) {
+  const SheetGrid grid = gridOf(request);
+  if (request.format == SheetFormat::svg) return drawSvg(layOutDrawing(grid));
+  const PaperSize size = request.paper ? *request.paper : systemPaper();
+  const Paper paper{size.width,
+                    size.height,
+                    {fileMargin, fileMargin, fileMargin, fileMargin},
+                    Orientation::portrait};
+  return drawPdf(layOutPages(grid, paper), grid.title);
+}
+
+// The pages, written whole to `outputFd`; a PDF never to a terminal, where
+// it would only scramble the screen.
+SheetOutcome writePages(const SheetRequest& request, int outputFd) {
+  if (request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
+    return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
+  }
+  std::string document;
+  try {
+    document = drawSheet(request);
+  } catch (const DrawingFailed& failure) {
+    return failed("drawing the sheet", failure.what());
+  }
+  if (const int error = writeEverything(outputFd, document); error != 0) {
+    return failed("standard output", std::strerror(error));
+  }
+  return {};
+}
+
 }  // namespace
 
 SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
+  if (request.format != SheetFormat::text) return writePages(request, outputFd);
   NoDisplay display;
   Console console(display);
   if (request.printer) {

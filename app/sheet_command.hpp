@@ -8,13 +8,14 @@
 namespace boxdot {
 
 struct SheetOutcome {
-  int exitStatus = 0;  // 0; 2 for a bad printer setting; 255 after a failure
+  // 0; 2 for a bad printer setting or a PDF for a terminal; 255 after a failure
+  int exitStatus = 0;
   std::string error;   // the failure, one line, when exitStatus is not 0
 };
 
 // Writes the sheet's bytes, exactly as the printer would get them, to
 // `outputFd`; or, with `request.printer` set, sends them to that printer
-// through the printer channel.
+// through the printer channel. A PDF or SVG goes to `outputFd` alone.
 SheetOutcome writeSheet(const SheetRequest& request, int outputFd);
 
 }  // namespace boxdot

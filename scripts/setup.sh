@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           libncurses-dev
           groff-base desktop-file-utils
-          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils)
+          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils
+          libcairo2-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core)
 if [ "${1:-}" = packaging ]; then
   packages+=(debhelper dpkg-dev fakeroot lintian appstream)
 fi

@@ -33,13 +33,14 @@ std::string numberWithoutBlank(float value) {
 }  // namespace
 
 SheetDescription describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown) {
+  const SheetExtent extent = sheetExtent(dotsAcross, linesDown);
   SheetDescription sheet;
   sheet.title = "boxdot " + numberWithoutBlank(dotsAcross) + " x " + numberWithoutBlank(linesDown) +
                 " " + std::string(pattern.penName);
   sheet.columnsPerDot = pattern.columnsPerDot();
   sheet.linesPerRow = pattern.lineEndsPerRow;
-  sheet.columns = passesUpTo(dotsAcross) * sheet.columnsPerDot;
-  sheet.lineEnds = (1 + passesUpTo(linesDown - 1.0f)) * pattern.lineEndsPerRow;
+  sheet.columns = extent.dotsAcross * sheet.columnsPerDot;
+  sheet.lineEnds = extent.rows * pattern.lineEndsPerRow;
   return sheet;
 }
 
@@ -66,6 +67,15 @@ void showProgress(Console& console, long row, long column, std::string_view labe
 }
 
 }  // namespace
+
+// The first row prints before the row loop, which runs linesDown - 1 times.
+SheetExtent sheetExtent(float dotsAcross, float linesDown) {
+  return {passesUpTo(dotsAcross), 1 + passesUpTo(linesDown - 1.0f)};
+}
+
+std::string sheetTitle(float dotsAcross, float linesDown, PenSize pens) {
+  return describeSheet(sheetPatternFor(pens), dotsAcross, linesDown).title;
+}
 
 void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
                 PenSize pens) {

@@ -133,6 +133,26 @@ TEST_F(DotSheetTest, DescribesTheSheetAsItsLoopsCountIt) {
   }
 }
 
+// Whole dots and rows as the loops print them, for a page that draws the
+// same sheet; and its name.
+TEST(DotSheetExtent, CountsAsTheLoopsPrint) {
+  struct Case {
+    float dotsAcross, linesDown;
+    int dots, rows;
+  };
+  const Case cases[] = {
+      {20, 10, 20, 10}, {65, 132, 65, 132}, {2.5f, 1, 2, 1},  {3, 2.9f, 3, 2},
+      {-5, 2, 0, 2},    {0.4f, 10, 0, 10},  {1, -5, 1, 1},    {1, 0.4f, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const SheetExtent extent = sheetExtent(c.dotsAcross, c.linesDown);
+    EXPECT_EQ(extent.dotsAcross, c.dots) << c.dotsAcross;
+    EXPECT_EQ(extent.rows, c.rows) << c.linesDown;
+  }
+  EXPECT_EQ(sheetTitle(20, 10, PenSize::big), "boxdot 20 x 10 big pens");
+  EXPECT_EQ(sheetTitle(2.5f, 132, PenSize::small), "boxdot 2.5 x 132 small pens");
+}
+
 TEST_F(DotSheetTest, ScreenCountsRowsAndDotsAsTheyPrint) {
   print(3, 2, 0);
   const std::vector<std::pair<std::string, std::string>> expected = {

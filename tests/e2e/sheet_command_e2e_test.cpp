@@ -10,11 +10,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "page/testing/page_readback.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
@@ -90,7 +95,6 @@ TEST(SheetCommand, WritesThePrintersBytesForEachPenSize) {
       {{"--sheet", "20x10", "--pens", "big"}, repeated(repeated("  .", 20) + "\r\n\r\n", 10)},
       {{"--sheet=65x132", "--pens=small"}, repeated(repeated(" .", 65) + "\r\n", 132)},
       {{"--pens", "small", "--sheet", "2.5x1"}, " . .\r\n"},
-      {{"--sheet", "-5x2", "--pens", "big"}, "\r\n\r\n\r\n\r\n"},
       {{"--sheet", "&H41x1", "--pens", "big"}, repeated("  .", 65) + "\r\n\r\n"},
   };
   for (const Case& c : cases) {
@@ -114,6 +118,14 @@ TEST(SheetCommand, AWrongValueIsOneLineNamingItAndStatusTwo) {
       {{"--sheet", "twentyx10", "--pens", "big"}, "\"twenty\""},
       {{"--sheet", "4E38x10", "--pens", "big"}, "\"4E38\""},
       {{"--sheet", "20x10", "--pens", "huge"}, "\"huge\""},
+      // Sizes that would print no dot, and sizes the option never got.
+      {{"--sheet", "-5x2", "--pens", "big"}, "\"-5\""},
+      {{"--sheet", "0.4x10", "--pens", "small"}, "\"0.4\""},
+      {{"--sheet", "10x10x10", "--pens", "big"}, "\"10x10x10\""},
+      {{"--sheet", "--pens", "big"}, "--sheet needs a value"},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--paper", "foolscap"},
+       "\"foolscap\""},
+      {{"--sheet", "20x10", "--pens", "big", "--format", "jpeg"}, "\"jpeg\""},
       {{"--sheet", "20x10"}, "--pens"},
       {{"--sheet", "20x10", "--pens", "big", "--frobnicate"}, "\"--frobnicate\""},
   };
@@ -213,6 +225,114 @@ TEST(SheetCommand, PrinterGetsItsSettingsBackWhenASignalEndsTheSheet) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_FALSE(changed());
   ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
+}
+
+// The dots of a sheet's only page: how many, how far apart, on what paper.
+struct PageRead {
+  int pages = 0;
+  int width = 0;  // pixels at the read-back resolution
+  int height = 0;
+  int columns = 0;
+  int rows = 0;
+  double pitch = 0.0;  // mm, across
+};
+
+PageRead readPdf(const std::string& pdf) {
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
+  if (pages.empty()) return {};
+  const testing::DotReading dots = testing::readDots(pages.front(), 0.8);
+  return {static_cast<int>(pages.size()), pages.front().width, pages.front().height,
+          dots.columns, dots.rows, dots.pitchAcross};
+}
+
+// Pixels at 300 dpi of an upright paper.
+constexpr int a4Width = 2480, a4Height = 3508;
+constexpr int letterWidth = 2550, letterHeight = 3300;
+
+TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
+  const std::string conf =
+      ::testing::TempDir() + "boxdot-papersize-" + std::to_string(::getpid());
+  { std::ofstream(conf) << "letter\n"; }
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> papersize;  // nullopt: unset
+    std::string paperconf;
+    int width, height;
+    double pitch = 7.62;
+  };
+  const std::vector<std::string> sheet{"--sheet", "20x10", "--pens", "big", "--format", "pdf"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = sheet;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const Case cases[] = {
+      {with({"--paper", "a4"}), "letter", conf, a4Width, a4Height},
+      {with({"--paper=LETTER"}), {}, "/nonexistent", letterWidth, letterHeight},
+      {with({"--paper", "Legal"}), {}, conf, 2550, 4200},
+      // 20 big-pen dots are too wide for A5 at 7.62 mm.
+      {with({"--paper", "a5"}), {}, conf, 1748, 2480, (148.0 - 25.4 - 0.8) / 19},
+      {sheet, {}, conf, letterWidth, letterHeight},        // as /etc/papersize says
+      {sheet, "a4", conf, a4Width, a4Height},              // PAPERSIZE first
+      {sheet, {}, "/nonexistent", a4Width, a4Height},      // nothing set: A4
+  };
+  for (const Case& c : cases) {
+    const ScopedEnvironment size("PAPERSIZE", c.papersize);
+    const ScopedEnvironment file("PAPERCONF", c.paperconf);
+    const Finished finished = run(c.arguments);
+    const std::string where = c.arguments.back() + " " + c.papersize.value_or("-");
+    EXPECT_EQ(finished.status, 0) << where << ": " << finished.err;
+    EXPECT_EQ(finished.err, "") << where;
+    const PageRead page = readPdf(finished.out);
+    EXPECT_EQ(page.pages, 1) << where;
+    EXPECT_NEAR(page.width, c.width, 1) << where;
+    EXPECT_NEAR(page.height, c.height, 1) << where;
+    EXPECT_EQ(page.columns, 20) << where;
+    EXPECT_EQ(page.rows, 10) << where;
+    EXPECT_NEAR(page.pitch, c.pitch, 0.01 * c.pitch) << where;
+  }
+  std::remove(conf.c_str());
+}
+
+// Pages to a file too, and the dots the printer's loops would print.
+TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
+  const std::string path = ::testing::TempDir() + "boxdot-sheet-" + std::to_string(::getpid());
+  { std::ofstream{path}; }
+  const Finished pdf =
+      run({"--sheet", "65x132", "--pens", "small", "--format", "pdf", "--paper", "a4"}, path);
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  std::ifstream file(path, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(readPdf(written).pages, 6);
+  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 page 2 of 6"),
+            std::string::npos);
+  std::remove(path.c_str());
+
+  const Finished svg = run({"--sheet", "2.5x3", "--pens", "small", "--format", "svg"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  const testing::DotReading dots = testing::readDots(testing::rasteriseSvg(svg.out), 0.8);
+  EXPECT_EQ(dots.columns, 2);
+  EXPECT_EQ(dots.rows, 3);
+  EXPECT_NEAR(dots.pitchAcross, 5.08, 0.0508);
+}
+
+TEST(SheetCommand, PdfIsNotWrittenToATerminal) {
+  Options options;
+  options.args = {"--sheet", "20x10", "--pens", "big", "--format", "pdf"};
+  Session session(options);
+  EXPECT_EQ(session.waitForExit(), 2);
+  session.pump();
+  EXPECT_EQ(session.output(),
+            "boxdot: a PDF is not written to a terminal: send standard output to a file or a "
+            "pipe\r\n");
+}
+
+TEST(SheetCommand, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* option : {"--help", "--version"}) {
+    const Finished finished = run({option}, "/dev/full");
+    EXPECT_EQ(finished.status, 1) << option;
+    EXPECT_EQ(finished.err, "boxdot: standard output: No space left on device\n") << option;
+  }
 }
 
 TEST(SheetCommand, HelpDescribesIt) {

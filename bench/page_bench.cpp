@@ -1,0 +1,58 @@
+// A sheet laid out and drawn as a PDF on A4, and the PDF's size. Reported,
+// never asserted; the aim is under 50 ms and 100 KB for the largest sheet.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "page/page_drawing.hpp"
+#include "page/page_layout.hpp"
+#include "sheet/sheet_pattern.hpp"
+
+namespace {
+
+constexpr double halfInch = 36.0;
+constexpr boxdot::Paper a4{595.2756, 841.8898, {halfInch, halfInch, halfInch, halfInch},
+                           boxdot::Orientation::portrait};
+
+void sheetAsPdf(benchmark::State& state) {
+  const int dots = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  const boxdot::SheetPattern& pens = state.range(2) != 0 ? boxdot::bigPenPattern
+                                                         : boxdot::smallPenPattern;
+  const boxdot::SheetGrid grid{dots, rows, &pens, "boxdot sheet"};
+  std::size_t bytes = 0;
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    const boxdot::PageLayout layout = boxdot::layOutPages(grid, a4);
+    const std::string pdf = boxdot::drawPdf(layout, grid.title);
+    bytes = pdf.size();
+    pages = layout.pages.size();
+    benchmark::DoNotOptimize(pdf.data());
+  }
+  state.counters["PDF bytes"] = static_cast<double>(bytes);
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(sheetAsPdf)
+    ->ArgNames({"dots", "rows", "big"})
+    ->Args({20, 10, 1})
+    ->Args({20, 10, 0})
+    ->Args({65, 132, 1})
+    ->Args({65, 132, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void sheetAsSvg(benchmark::State& state) {
+  const boxdot::SheetGrid grid{65, 132, &boxdot::bigPenPattern, "boxdot sheet"};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string svg = boxdot::drawSvg(boxdot::layOutDrawing(grid));
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["SVG bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(sheetAsSvg)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

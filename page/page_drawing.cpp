@@ -1,0 +1,93 @@
+#include "page/page_drawing.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <memory>
+
+namespace boxdot {
+
+namespace {
+
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+  void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using Context = std::unique_ptr<cairo_t, ContextRelease>;
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Each dot a zero-length stroke with round caps, which cairo draws as a disc
+// of the line's width: two coordinates a dot keep the document small.
+void drawDots(cairo_t* cr, const PageTile& tile, double pitch) {
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo_set_line_width(cr, dotDiameter);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int row = 0; row < tile.rows.count(); ++row) {
+    const double y = tile.firstDotY + row * pitch;
+    for (int dot = 0; dot < tile.dots.count(); ++dot) {
+      const double x = tile.firstDotX + dot * pitch;
+      cairo_move_to(cr, x, y);
+      cairo_line_to(cr, x, y);
+    }
+  }
+  cairo_stroke(cr);
+}
+
+// The label centred on its place, in a face any system with fontconfig has,
+// set as text so it can be searched and read back.
+void drawLabel(cairo_t* cr, const PageTile& tile) {
+  if (tile.label.empty()) return;
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, labelFontSize);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, tile.label.c_str(), &extents);
+  cairo_move_to(cr, tile.labelX - extents.x_advance / 2.0, tile.labelBaseline);
+  cairo_show_text(cr, tile.label.c_str());
+}
+
+// cairo's errors are sticky: one look once the document is finished.
+void finish(cairo_surface_t* surface, cairo_t* cr) {
+  cairo_status_t status = cairo_status(cr);
+  cairo_surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) throw DrawingFailed(cairo_status_to_string(status));
+}
+
+}  // namespace
+
+std::string drawPdf(const PageLayout& layout, std::string_view title) {
+  std::string document;
+  const Surface surface(
+      cairo_pdf_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
+  const std::string titleText(title);
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
+  const Context cr(cairo_create(surface.get()));
+  for (const PageTile& tile : layout.pages) {
+    drawDots(cr.get(), tile, layout.pitch);
+    drawLabel(cr.get(), tile);
+    cairo_show_page(cr.get());
+  }
+  finish(surface.get(), cr.get());
+  return document;
+}
+
+std::string drawSvg(const PageLayout& layout) {
+  std::string document;
+  const Surface surface(
+      cairo_svg_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
+  const Context cr(cairo_create(surface.get()));
+  if (!layout.pages.empty()) drawDots(cr.get(), layout.pages.front(), layout.pitch);
+  finish(surface.get(), cr.get());
+  return document;
+}
+
+}  // namespace boxdot

@@ -1,0 +1,24 @@
+#pragma once
+// A laid-out sheet drawn with cairo: black round dots of one diameter, and
+// the label of each tiled page. The documents are built in memory.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "page/page_layout.hpp"
+
+namespace boxdot {
+
+// cairo could not draw a document (it runs out of memory, above all).
+class DrawingFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One PDF page per tile; `title` goes into the document's information.
+std::string drawPdf(const PageLayout& layout, std::string_view title);
+// The first tile as one SVG drawing of the layout's size.
+std::string drawSvg(const PageLayout& layout);
+
+}  // namespace boxdot

@@ -1,0 +1,187 @@
+// The pages as drawn, read back: rasterised by poppler or librsvg, the dots
+// found again in the pixels, the labels read by pdftotext.
+
+#include "page/page_drawing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "page/page_layout.hpp"
+#include "page/testing/page_readback.hpp"
+#include "page/testing/sample_sheets.hpp"
+
+namespace boxdot {
+namespace {
+
+using testing::DotReading;
+using testing::InkImage;
+using testing::readDots;
+
+constexpr double dotMm = 0.8;
+using testing::a4;
+using testing::a4Landscape;
+using testing::letter;
+using testing::sampleSheet;
+using testing::letterLandscape;
+
+
+// Every dot round and of the one diameter, within 15%: as wide as high, and
+// filling a quarter-pi of its box as a disc does, within the 20% that ten
+// pixels allow (a square fills all of it).
+void expectRoundDotsOfOneSize(const DotReading& reading, const std::string& where) {
+  constexpr double discFill = std::numbers::pi / 4.0;
+  for (const testing::InkMark& dot : reading.dots) {
+    EXPECT_NEAR(dot.diameter, dotMm, 0.15 * dotMm) << where;
+    EXPECT_NEAR(dot.width, dotMm, 0.15 * dotMm) << where;
+    EXPECT_NEAR(dot.height, dotMm, 0.15 * dotMm) << where;
+    const double fill = discFill * dot.diameter * dot.diameter / (dot.width * dot.height);
+    EXPECT_NEAR(fill, discFill, 0.2 * discFill) << where;
+  }
+}
+
+// The pitch both ways within 1% of `pitchMm`, and the two within 1% of each
+// other; every dot on an even grid.
+void expectPitch(const DotReading& reading, double pitchMm, const std::string& where) {
+  if (reading.columns > 1) {
+    EXPECT_NEAR(reading.pitchAcross, pitchMm, 0.01 * pitchMm) << where;
+  }
+  if (reading.rows > 1) {
+    EXPECT_NEAR(reading.pitchDown, pitchMm, 0.01 * pitchMm) << where;
+  }
+  if (reading.columns > 1 && reading.rows > 1) {
+    EXPECT_NEAR(reading.pitchAcross, reading.pitchDown, 0.01 * reading.pitchDown) << where;
+  }
+  EXPECT_LT(reading.worstOffGrid, 0.1) << where;
+}
+
+struct PdfCase {
+  const char* name;
+  SheetGrid grid;
+  Paper paper;
+  double pitchMm;  // as asked: natural, shrunk to fit, or 5.0 when tiled
+  int pages;
+};
+
+void PrintTo(const PdfCase& c, std::ostream* out) { *out << c.name; }
+
+class PdfPages : public ::testing::TestWithParam<PdfCase> {};
+
+TEST_P(PdfPages, DotsAreWhereTheLayoutPutsThem) {
+  const PdfCase& c = GetParam();
+  const PageLayout layout = layOutPages(c.grid, c.paper);
+  const std::string pdf = drawPdf(layout, c.grid.title);
+  const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
+  ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+  const Paper page = orientedPaper(c.paper);
+  // The middle of the printable area; the margins are the same all round.
+  const double middleX = pointsToMm(page.width) / 2.0;
+  const double middleY = pointsToMm(page.height) / 2.0;
+  int dotsOnFirstRowOfPages = 0;
+  int rowsDownFirstColumnOfPages = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const PageTile& tile = layout.pages[i];
+    const std::string where = std::string(c.name) + ", page " + std::to_string(i + 1);
+    const DotReading reading = readDots(pages[i], dotMm);
+    EXPECT_EQ(reading.columns, tile.dots.count()) << where;
+    EXPECT_EQ(reading.rows, tile.rows.count()) << where;
+    expectRoundDotsOfOneSize(reading, where);
+    expectPitch(reading, c.pitchMm, where);
+    EXPECT_NEAR(reading.gridCentreX, middleX, 1.0) << where;
+    EXPECT_NEAR(reading.gridCentreY, middleY, 1.0) << where;
+    const std::string text = testing::pdfPageText(pdf, static_cast<int>(i) + 1);
+    if (c.pages == 1) {
+      // Nothing but the dots on a sheet that fits.
+      EXPECT_TRUE(reading.others.empty()) << where << ": " << reading.others.size();
+      EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos) << text;
+    } else {
+      // The label, under the dots.
+      EXPECT_NE(text.find(tile.label), std::string::npos) << where << ": " << text;
+      EXPECT_NE(text.find("page " + std::to_string(i + 1) + " of " + std::to_string(c.pages)),
+                std::string::npos)
+          << text;
+      for (const testing::InkMark& mark : reading.others) {
+        EXPECT_GT(mark.centreY, reading.gridCentreY) << where;
+      }
+    }
+    if (tile.rows.first == 1) dotsOnFirstRowOfPages += reading.columns;
+    if (tile.dots.first == 1) rowsDownFirstColumnOfPages += reading.rows;
+  }
+  // Neighbouring pages repeat the dots where they meet.
+  EXPECT_EQ(dotsOnFirstRowOfPages - (layout.pagesAcross - 1), c.grid.dotsAcross);
+  EXPECT_EQ(rowsDownFirstColumnOfPages - (layout.pagesDown - 1), c.grid.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, PdfPages,
+    ::testing::Values(
+        PdfCase{"20x10 big, A4", sampleSheet(20, 10, bigPenPattern), a4, 7.62, 1},
+        PdfCase{"20x10 big, Letter", sampleSheet(20, 10, bigPenPattern), letter, 7.62, 1},
+        PdfCase{"20x10 big, A4 landscape", sampleSheet(20, 10, bigPenPattern), a4Landscape, 7.62, 1},
+        PdfCase{"20x10 small, A4", sampleSheet(20, 10, smallPenPattern), a4, 5.08, 1},
+        PdfCase{"20x10 small, Letter landscape", sampleSheet(20, 10, smallPenPattern),
+                letterLandscape, 5.08, 1},
+        PdfCase{"3x2 small, A4", sampleSheet(3, 2, smallPenPattern), a4, 5.08, 1},
+        PdfCase{"3x2 big, Letter", sampleSheet(3, 2, bigPenPattern), letter, 7.62, 1},
+        // The largest that fit one page at 5.0 mm or more.
+        PdfCase{"37x55 small, A4", sampleSheet(37, 55, smallPenPattern), a4, 5.0148, 1},
+        PdfCase{"38x51 big, Letter", sampleSheet(38, 51, bigPenPattern), letter, 5.0640, 1},
+        PdfCase{"55x37 small, A4 landscape", sampleSheet(55, 37, smallPenPattern), a4Landscape,
+                5.0148, 1},
+        PdfCase{"65x132 big, A4", sampleSheet(65, 132, bigPenPattern), a4, 5.0, 6},
+        PdfCase{"65x132 small, A4", sampleSheet(65, 132, smallPenPattern), a4, 5.0, 6},
+        PdfCase{"65x132 big, Letter", sampleSheet(65, 132, bigPenPattern), letter, 5.0, 6},
+        PdfCase{"65x132 small, A4 landscape", sampleSheet(65, 132, smallPenPattern), a4Landscape, 5.0,
+                8}),
+    [](const ::testing::TestParamInfo<PdfCase>& tested) {
+      std::string name;
+      for (const char* p = tested.param.name; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
+      }
+      return name;
+    });
+
+TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
+  const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);
+  const std::string pdf = drawPdf(layOutPages(grid, a4), grid.title);
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("boxdot 3 x 2 small pens"), std::string::npos);
+}
+
+// The SVG: the whole grid at its natural pitch, a pitch of border all round.
+TEST(SvgDrawing, WholeGridAtItsNaturalPitchWithAPitchOfBorder) {
+  struct Case {
+    SheetGrid grid;
+    double pitchMm;
+  };
+  const Case cases[] = {
+      {sampleSheet(20, 10, bigPenPattern), 7.62},
+      {sampleSheet(20, 10, smallPenPattern), 5.08},
+      {sampleSheet(3, 2, smallPenPattern), 5.08},
+      {sampleSheet(65, 132, bigPenPattern), 7.62},
+  };
+  for (const Case& c : cases) {
+    const std::string& where = c.grid.title;
+    const InkImage image = testing::rasteriseSvg(drawSvg(layOutDrawing(c.grid)));
+    const double pixelsPerPitch = c.pitchMm / 25.4 * testing::readBackDpi;
+    EXPECT_NEAR(image.width, (c.grid.dotsAcross + 1) * pixelsPerPitch, 1.0) << where;
+    EXPECT_NEAR(image.height, (c.grid.rows + 1) * pixelsPerPitch, 1.0) << where;
+    const DotReading reading = readDots(image, dotMm);
+    EXPECT_EQ(reading.columns, c.grid.dotsAcross) << where;
+    EXPECT_EQ(reading.rows, c.grid.rows) << where;
+    EXPECT_TRUE(reading.others.empty()) << where;
+    expectRoundDotsOfOneSize(reading, where);
+    expectPitch(reading, c.pitchMm, where);
+    ASSERT_FALSE(reading.dots.empty()) << where;
+    EXPECT_NEAR(reading.dots.front().centreX, c.pitchMm, 0.1) << where;
+    EXPECT_NEAR(reading.dots.front().centreY, c.pitchMm, 0.1) << where;
+  }
+}
+
+}  // namespace
+}  // namespace boxdot

@@ -1,0 +1,147 @@
+#include "page/page_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "page/testing/sample_sheets.hpp"
+
+namespace boxdot {
+namespace {
+
+using testing::a4;
+using testing::a4Landscape;
+using testing::letter;
+using testing::sampleSheet;
+
+TEST(PageLayout, NaturalPitchIsTenCharactersAnInch) {
+  EXPECT_DOUBLE_EQ(naturalPitch(bigPenPattern), 21.6);    // 0.3 in, 7.62 mm
+  EXPECT_DOUBLE_EQ(naturalPitch(smallPenPattern), 14.4);  // 0.2 in, 5.08 mm
+}
+
+// A sheet that fits one page: its pitch, and where its first dot stands so the
+// grid is in the middle of the printable area.
+TEST(PageLayout, OnePageAtTheNaturalPitchOrShrunkToFit) {
+  struct Case {
+    const char* what;
+    SheetGrid grid;
+    Paper paper;
+    double pitch, firstDotX, firstDotY;
+  };
+  const Case cases[] = {
+      {"20x10 big", sampleSheet(20, 10, bigPenPattern), a4, 21.6, 92.4378, 323.7449},
+      {"20x10 small", sampleSheet(20, 10, smallPenPattern), a4, 14.4, 160.8378, 356.1449},
+      {"20x10 big, landscape", sampleSheet(20, 10, bigPenPattern), a4Landscape, 21.6, 215.7449,
+       200.4378},
+      {"3x2 small", sampleSheet(3, 2, smallPenPattern), letter, 14.4, 291.6, 388.8},
+      {"1x1", sampleSheet(1, 1, bigPenPattern), letter, 21.6, 306.0, 396.0},
+      // Too tall at 5.08 mm: shrunk until the dots touch the top and bottom margins.
+      {"30x55 small", sampleSheet(30, 55, smallPenPattern), a4, 14.21522, 91.51706, 37.13386},
+      {"24x40 big", sampleSheet(24, 40, bigPenPattern), a4, 19.68262, 71.28770, 37.13386},
+      // The largest at 5.0 mm or more on A4.
+      {"37x55 small", sampleSheet(37, 55, smallPenPattern), a4, 14.21522, 41.76377, 37.13386},
+  };
+  for (const Case& c : cases) {
+    const PageLayout layout = layOutPages(c.grid, c.paper);
+    ASSERT_EQ(layout.pages.size(), 1u) << c.what;
+    EXPECT_NEAR(layout.pitch, c.pitch, 1e-4) << c.what;
+    const PageTile& page = layout.pages[0];
+    EXPECT_EQ(page.dots, (GridSpan{1, c.grid.dotsAcross})) << c.what;
+    EXPECT_EQ(page.rows, (GridSpan{1, c.grid.rows})) << c.what;
+    EXPECT_NEAR(page.firstDotX, c.firstDotX, 1e-4) << c.what;
+    EXPECT_NEAR(page.firstDotY, c.firstDotY, 1e-4) << c.what;
+    EXPECT_EQ(page.label, "") << c.what;
+  }
+}
+
+// Beyond one page at 5.0 mm: 5.0 mm over pages that repeat their shared edge
+// row or column, across first, each page's grid in the middle.
+TEST(PageLayout, TiledAtFiveMillimetresWithSharedEdges) {
+  struct Case {
+    const char* what;
+    SheetGrid grid;
+    Paper paper;
+    int across, down;
+    std::vector<GridSpan> dotSpans, rowSpans;
+  };
+  const Case cases[] = {
+      {"65x132 big, A4", sampleSheet(65, 132, bigPenPattern), a4, 2, 3, {{1, 33}, {33, 65}},
+       {{1, 45}, {45, 89}, {89, 132}}},
+      {"65x132 small, Letter", sampleSheet(65, 132, smallPenPattern), letter, 2, 3,
+       {{1, 33}, {33, 65}}, {{1, 45}, {45, 89}, {89, 132}}},
+      {"65x132 big, A4 landscape", sampleSheet(65, 132, bigPenPattern), a4Landscape, 2, 4,
+       {{1, 33}, {33, 65}}, {{1, 34}, {34, 67}, {67, 100}, {100, 132}}},
+      // One dot or one row past the largest that fits; the labels' band takes
+      // two rows of a tiled page.
+      {"38x55 small, A4", sampleSheet(38, 55, smallPenPattern), a4, 2, 2, {{1, 20}, {20, 38}},
+       {{1, 28}, {28, 55}}},
+      {"37x56 small, A4", sampleSheet(37, 56, smallPenPattern), a4, 1, 2, {{1, 37}},
+       {{1, 29}, {29, 56}}},
+  };
+  for (const Case& c : cases) {
+    const PageLayout layout = layOutPages(c.grid, c.paper);
+    EXPECT_NEAR(layout.pitch, 14.17323, 1e-4) << c.what;
+    EXPECT_EQ(layout.pagesAcross, c.across) << c.what;
+    EXPECT_EQ(layout.pagesDown, c.down) << c.what;
+    ASSERT_EQ(layout.pages.size(), c.dotSpans.size() * c.rowSpans.size()) << c.what;
+    const Paper page = orientedPaper(c.paper);
+    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+      const PageTile& tile = layout.pages[i];
+      EXPECT_EQ(tile.dots, c.dotSpans[i % c.dotSpans.size()]) << c.what << " page " << i + 1;
+      EXPECT_EQ(tile.rows, c.rowSpans[i / c.dotSpans.size()]) << c.what << " page " << i + 1;
+      // Centred: as far from the left edge as the last dot from the right one.
+      const double lastDotX = tile.firstDotX + (tile.dots.count() - 1) * layout.pitch;
+      const double lastDotY = tile.firstDotY + (tile.rows.count() - 1) * layout.pitch;
+      EXPECT_NEAR(tile.firstDotX, page.width - lastDotX, 1e-6) << c.what;
+      EXPECT_NEAR(tile.firstDotY, page.height - lastDotY, 1e-6) << c.what;
+      // The label's line stays under the dots and inside the printable area.
+      EXPECT_GT(tile.labelBaseline, lastDotY + dotDiameter / 2 + labelFontSize) << c.what;
+      EXPECT_LT(tile.labelBaseline, page.height - 36.0 - 2.0) << c.what;
+      EXPECT_DOUBLE_EQ(tile.labelX, page.width / 2) << c.what;
+    }
+  }
+}
+
+TEST(PageLayout, EachTiledPageIsLabelledWithTheSheetAndItsPlace) {
+  const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4);
+  ASSERT_EQ(layout.pages.size(), 6u);
+  EXPECT_EQ(layout.pages[0].label,
+            "boxdot 65 x 132 big pens \u00b7 page 1 of 6 \u00b7 dots 1\u201333, rows 1\u201345");
+  EXPECT_EQ(layout.pages[1].label,
+            "boxdot 65 x 132 big pens \u00b7 page 2 of 6 \u00b7 dots 33\u201365, rows 1\u201345");
+  EXPECT_EQ(layout.pages[5].label,
+            "boxdot 65 x 132 big pens \u00b7 page 6 of 6 \u00b7 dots 33\u201365, rows "
+            "89\u2013132");
+}
+
+TEST(PageLayout, LandscapeTurnsThePaperAQuarterToTheLeft) {
+  const Paper upright{100.0, 200.0, {10.0, 20.0, 30.0, 40.0}, Orientation::landscape};
+  const Paper turned = orientedPaper(upright);
+  EXPECT_EQ(turned.width, 200.0);
+  EXPECT_EQ(turned.height, 100.0);
+  // The upright top edge is now on the left, the left edge at the bottom.
+  EXPECT_EQ(turned.margins.top, 20.0);
+  EXPECT_EQ(turned.margins.right, 30.0);
+  EXPECT_EQ(turned.margins.bottom, 40.0);
+  EXPECT_EQ(turned.margins.left, 10.0);
+  // Unequal margins: the grid is centred in what they leave, not on the paper.
+  const PageLayout layout = layOutPages(sampleSheet(1, 1, bigPenPattern), upright);
+  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotX, 10.0 + (200.0 - 10.0 - 30.0) / 2);
+  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotY, 20.0 + (100.0 - 20.0 - 40.0) / 2);
+}
+
+TEST(PageLayout, DrawingIsTheGridAtItsNaturalPitchWithAPitchOfBorder) {
+  const PageLayout layout = layOutDrawing(sampleSheet(20, 10, bigPenPattern));
+  EXPECT_DOUBLE_EQ(layout.pitch, 21.6);
+  EXPECT_DOUBLE_EQ(layout.width, 21 * 21.6);
+  EXPECT_DOUBLE_EQ(layout.height, 11 * 21.6);
+  ASSERT_EQ(layout.pages.size(), 1u);
+  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotX, 21.6);
+  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotY, 21.6);
+  EXPECT_EQ(layout.pages[0].dots, (GridSpan{1, 20}));
+  EXPECT_EQ(layout.pages[0].rows, (GridSpan{1, 10}));
+}
+
+}  // namespace
+}  // namespace boxdot

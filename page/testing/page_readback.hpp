@@ -1,0 +1,53 @@
+#pragma once
+// For tests of drawn pages: the documents rasterised by poppler (pdftoppm)
+// or librsvg (rsvg-convert), their text read by pdftotext, and the dots
+// found again in the pixels.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace boxdot::testing {
+
+// How dark each pixel is, 0 white to 255 black, row by row.
+struct InkImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> ink;
+};
+
+inline constexpr int readBackDpi = 300;
+
+// Every page of a PDF at readBackDpi.
+std::vector<InkImage> rasterisePdf(const std::string& pdf);
+// An SVG at readBackDpi (its lengths are in points).
+InkImage rasteriseSvg(const std::string& svg);
+// The text of one page (counted from 1), as pdftotext reads it.
+std::string pdfPageText(const std::string& pdf, int page);
+
+// A connected patch of ink, in millimetres from the image's top-left corner.
+struct InkMark {
+  double centreX = 0.0;
+  double centreY = 0.0;
+  double width = 0.0;  // of its bounding box
+  double height = 0.0;
+  double diameter = 0.0;  // of a disc of the same area
+};
+
+// What the dots on an image look like.
+struct DotReading {
+  std::vector<InkMark> dots;    // marks of about `diameter`, rows top down, each left to right
+  std::vector<InkMark> others;  // every other mark (letters, say)
+  int columns = 0;              // dots in each row; 0 when the rows differ
+  int rows = 0;
+  double pitchAcross = 0.0;  // mean distance of neighbouring dots, in mm
+  double pitchDown = 0.0;
+  double gridCentreX = 0.0;  // the middle of the first and last dots, in mm
+  double gridCentreY = 0.0;
+  double worstOffGrid = 0.0;  // the farthest a dot is from its place on an even grid, mm
+};
+
+// Finds the dots of about `diameter` mm (within 40%) on `image`.
+DotReading readDots(const InkImage& image, double diameter);
+
+}  // namespace boxdot::testing
