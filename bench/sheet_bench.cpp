@@ -1,16 +1,23 @@
 // The largest sheet (65 dots, 132 lines, big pens) sent to /dev/null with its
-// progress display drawn through the renderer, against the floor of as many
-// single-byte write() calls. Reported, never asserted.
+// progress display drawn through the renderer for every frame, or shown on a
+// pseudo-terminal through the terminal device as the program shows it,
+// against the sheet alone and the floor of as many single-byte write()
+// calls. Reported, never asserted.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "console/screen/console.hpp"
 #include "console/vt/renderer.hpp"
+#include "platform/terminal_device.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "printer/printer_channel.hpp"
 
@@ -66,6 +73,50 @@ void largestSheetToDevNull(benchmark::State& state) {
 }
 // Argument 1: the display rendered; 0: not rendered.
 BENCHMARK(largestSheetToDevNull)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The terminal device on a pseudo-terminal whose master is read after each
+// sheet, as a terminal at full speed would read it.
+void largestSheetToDevNullOnTheTerminal(benchmark::State& state) {
+  ::setenv("BOXDOT_PRINTER", "/dev/null", 1);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string whyNot;
+  std::unique_ptr<boxdot::TerminalDevice> device =
+      boxdot::TerminalDevice::adopt(dup(slave), boxdot::TerminalSettings{}, whyNot);
+  std::int64_t terminalBytes = 0;
+  const auto drain = [&] {
+    std::array<char, 65536> buffer{};
+    ssize_t n = 0;
+    while ((n = ::read(master, buffer.data(), buffer.size())) > 0) terminalBytes += n;
+  };
+  {
+    boxdot::Console console(*device);
+    console.screen().setColours(7, 1);
+    boxdot::PrinterChannel printer;
+    for (auto _ : state) {
+      boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown,
+                         boxdot::PenSize::big);
+      printer.close();
+      drain();
+    }
+  }
+  device.reset();
+  drain();
+  ::close(master);
+  ::close(slave);
+  state.SetBytesProcessed(state.iterations() * largestSheetBytes);
+  state.counters["terminal bytes/sheet"] = benchmark::Counter(
+      static_cast<double>(terminalBytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(largestSheetToDevNullOnTheTerminal)->Unit(benchmark::kMillisecond);
 
 void singleByteWritesToDevNull(benchmark::State& state) {
   const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -76,8 +76,10 @@ class PtyTerminal {
     ::close(slave_);
   }
   boxdot::TerminalDevice& device() { return *device_; }
-  // Bytes written since the last call.
+  // Bytes written since the last call, once the frame owed is out (frames
+  // come paced, and all of it goes before the program looks for a key).
   std::size_t drain() {
+    if (device_) device_->pollKey();
     std::size_t total = 0;
     std::array<char, 65536> buffer{};
     ssize_t n = 0;

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <string>
 
@@ -115,9 +118,22 @@ TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd), outFd_(openForOutput(f
     wakeRead_ = pipeEnds[0];
     wakeWrite_ = pipeEnds[1];
   }
+  // One descriptor for both, as a wait elsewhere watches only one.
+  timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timer_ >= 0 && wakeRead_ >= 0) ready_ = epoll_create1(EPOLL_CLOEXEC);
+  for (const int member : {wakeRead_, timer_}) {
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    if (ready_ >= 0 && epoll_ctl(ready_, EPOLL_CTL_ADD, member, &readable) != 0) {
+      ::close(ready_);
+      ready_ = -1;
+    }
+  }
 }
 
 TerminalDescriptor::~TerminalDescriptor() {
+  if (ready_ >= 0) ::close(ready_);
+  if (timer_ >= 0) ::close(timer_);
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
   if (outFd_ != fd_) ::close(outFd_);
@@ -149,6 +165,26 @@ bool TerminalDescriptor::wait(bool forInput, int timeoutMs) {
     }
   }
   return forInput && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void TerminalDescriptor::wakeAt(std::chrono::steady_clock::time_point when) {
+  if (ready_ < 0) return;
+  const auto sinceBoot = when.time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceBoot);
+  itimerspec ring{};
+  ring.it_value.tv_sec = static_cast<time_t>(seconds.count());
+  ring.it_value.tv_nsec = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceBoot - seconds).count());
+  // A zero time would disarm the timer instead of ringing at once.
+  if (ring.it_value.tv_sec == 0 && ring.it_value.tv_nsec == 0) ring.it_value.tv_nsec = 1;
+  timerfd_settime(timer_, TFD_TIMER_ABSTIME, &ring, nullptr);
+}
+
+void TerminalDescriptor::takeWakeUps() {
+  wait(false, 0);
+  if (timer_ < 0) return;
+  std::uint64_t rang = 0;
+  [[maybe_unused]] const ssize_t n = ::read(timer_, &rang, sizeof rang);
 }
 
 int TerminalDescriptor::bytesQueued() const {

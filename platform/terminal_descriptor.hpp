@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -53,6 +54,16 @@ class TerminalDescriptor {
   int wakeFd() const { return wakeWrite_; }
   // The end that a wait watches for those wake-ups.
   int wokenFd() const { return wakeRead_; }
+  // Readable when a wake-up came or the time given to wakeAt has come: for a
+  // wait elsewhere (the printer's) to watch. wokenFd() without a timer.
+  int readyFd() const { return ready_ >= 0 ? ready_ : wakeRead_; }
+  // Whether wakeAt can make readyFd() readable.
+  bool hasTimer() const { return ready_ >= 0; }
+  // Makes readyFd() readable at `when` (steady_clock is CLOCK_MONOTONIC).
+  void wakeAt(std::chrono::steady_clock::time_point when);
+  // Takes the wake-ups and a timer that rang in, so that readyFd() is quiet
+  // again.
+  void takeWakeUps();
 
   // All of `bytes`, waiting while the terminal takes nothing. False when the
   // terminal has gone.
@@ -73,6 +84,8 @@ class TerminalDescriptor {
   int outFd_;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
+  int timer_ = -1;
+  int ready_ = -1;  // an epoll set of the wake-up pipe and the timer
 };
 
 }  // namespace boxdot

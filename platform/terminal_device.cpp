@@ -35,6 +35,10 @@ constexpr std::string_view linuxCursorDefault = "\x1b[?0c";
 constexpr int pressCheckMs = 10;
 // How long a stop waits for a terminal that takes the latest grid slowly.
 constexpr int stopPatienceMs = 2000;
+// Frames sent unasked (a sheet's progress) come at most 30 a second: the eye
+// sees no difference, each carries the latest grid, and a slow link is not
+// given what it cannot show in time.
+constexpr auto frameGap = std::chrono::microseconds(1'000'000 / 30);
 
 std::pair<int, int> terminalSize(int fd) {
   winsize size{};
@@ -213,14 +217,31 @@ void TerminalDevice::present(const ConsoleState& screen) {
   catchUpOnSignals();  // after the grid is taken: a stop shows this one
   // Right after a key with more already typed: the next key comes at once,
   // and this frame goes with the next that is sent.
-  if (std::exchange(keysWaiting_, false)) return;
+  if (std::exchange(keysWaiting_, false)) {
+    wakeWhenDue();
+    return;
+  }
   sendLatest();
 }
 
 void TerminalDevice::sendLatest() {
-  if (!sendPending(false)) return;
+  if (!sendPending(false) || !frameOwed_) return;
+  if (!frameDue()) {
+    wakeWhenDue();
+    return;
+  }
   pending_ = takeOwedFrame();
   sendPending(false);
+}
+
+bool TerminalDevice::frameDue() const {
+  return frameOwed_ && lastShown_ && (!terminal_.hasTimer() || Clock::now() >= nextFrameAt_);
+}
+
+void TerminalDevice::wakeWhenDue() {
+  if (wakeSetFor_ == nextFrameAt_ || frameDue()) return;
+  terminal_.wakeAt(nextFrameAt_);
+  wakeSetFor_ = nextFrameAt_;
 }
 
 void TerminalDevice::sendAll() {
@@ -236,7 +257,11 @@ bool TerminalDevice::sendPending(bool wait) {
   const std::size_t sent =
       writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), wait ? -1 : 0);
   pending_.erase(0, sent);
-  if (pending_.empty()) return true;
+  if (pending_.empty()) {
+    // The gap runs from when the terminal took the frame whole.
+    nextFrameAt_ = Clock::now() + frameGap;
+    return true;
+  }
   // Short of waiting, only a terminal that has gone leaves bytes behind.
   pollfd room{terminal_.outFd(), POLLOUT, 0};
   if (wait || (::poll(&room, 1, 0) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
@@ -245,16 +270,18 @@ bool TerminalDevice::sendPending(bool wait) {
   return false;
 }
 
-int TerminalDevice::signalledFd() const { return armed_ ? terminal_.wokenFd() : -1; }
+// Readable for a signal's wake-up, or when a deferred frame is due.
+int TerminalDevice::signalledFd() const { return terminal_.readyFd(); }
 
 void TerminalDevice::sendWaitingOutput() {
-  terminal_.wait(false, 0);  // takes the wake-ups in
+  terminal_.takeWakeUps();
   catchUpOnSignals();
   if (!restored_) sendLatest();
 }
 
+// A frame owed but not due yet waits for the timer, not for room.
 int TerminalDevice::waitingOutputFd() const {
-  const bool waiting = !pending_.empty() || (frameOwed_ && lastShown_);
+  const bool waiting = !pending_.empty() || frameDue();
   return waiting && !restored_ ? terminal_.outFd() : -1;
 }
 

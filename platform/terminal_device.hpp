@@ -20,7 +20,11 @@ namespace boxdot {
 
 // Frames go out without blocking: while the terminal has not taken the last
 // one, later grids are not queued behind it; once it takes more it gets the
-// difference between what it will show and the grid as it is then. Every
+// difference between what it will show and the grid as it is then. Frames
+// are paced: the next goes out no sooner than a frame gap after the terminal
+// took the last one whole, so a terminal that takes less than it is given
+// gets fewer frames, each with the latest grid, and a deferred frame goes
+// out at its time even while the printer makes the program wait. Every
 // wait for the user first sends everything, so what the user sees when asked
 // is the grid.
 class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
@@ -71,6 +75,10 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void sendAll();
   // Writes what is pending; true when nothing is left.
   bool sendPending(bool wait);
+  // Whether a frame is owed and its time has come.
+  bool frameDue() const;
+  // Sets the descriptor's timer for the frame owed, where it must wait.
+  void wakeWhenDue();
   void writeAll(const std::string& bytes);
   std::string leaveBytes(const ConsoleState& screen) const;
   void prepareLeave(const ConsoleState& screen);
@@ -85,6 +93,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   std::string pending_;      // bytes the terminal has not taken yet
   bool frameOwed_ = false;   // lastShown_ is newer than the frames made
   bool keysWaiting_ = false;  // the last key came with more already typed
+  Clock::time_point nextFrameAt_{};  // no frame is sent unasked before this
+  Clock::time_point wakeSetFor_{};   // when the descriptor's timer rings
   int rows_ = 0;
   int columns_ = 0;
   int cookedLeft_ = 0;  // bytes still queued from before raw mode

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -235,6 +236,36 @@ TEST_F(TerminalOnPty, PresentWritesTheGridAndKnowsItsOwnTerminal) {
   EXPECT_FALSE(device_->isSameTerminal(null));
   ::close(null);
   EXPECT_FALSE(device_->isSameTerminal(master_));
+}
+
+// Frames that come faster than the pace: the first goes out at once, the
+// rest wait, and the latest grid goes out when the timer rings (as while the
+// printer makes the program wait) or at once before a key is waited for.
+TEST_F(TerminalOnPty, FramesArePacedAndTheLatestGoesOutAtItsTime) {
+  start();
+  shown();
+  ConsoleState screen;
+  const auto showNumber = [&](int number) {
+    screen.moveCursor(15, 10);
+    screen.printText("Dot " + std::to_string(number), false);
+    device_->present(screen);
+  };
+  showNumber(1);
+  EXPECT_NE(shown().find("Dot 1"), std::string::npos);
+  for (int number = 2; number <= 9; ++number) showNumber(number);
+  EXPECT_EQ(shown(), "") << "nothing until the frame is due";
+  EXPECT_EQ(device_->waitingOutputFd(), -1) << "no room is waited for";
+
+  pollfd due{device_->signalledFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&due, 1, 5000), 1) << "the timer rings";
+  device_->sendWaitingOutput();
+  const std::string latest = shown();
+  EXPECT_EQ(latest.back(), '9') << "the latest";
+  EXPECT_EQ(latest.find("Dot"), std::string::npos) << "only the difference: " << latest;
+
+  showNumber(7);
+  EXPECT_EQ(device_->pollKey(), "");  // with no key there, as before a wait
+  EXPECT_EQ(shown().back(), '7') << "the grid goes out at once before a key is looked for";
 }
 
 TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {

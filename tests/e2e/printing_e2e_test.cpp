@@ -21,6 +21,7 @@
 
 #include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
+#include "tests/e2e/paced_printer.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
 namespace boxdot::e2e {
@@ -153,6 +154,33 @@ TEST(Printing, ATerminalThatStopsReadingHoldsThePrinterNotBack) {
 
   ASSERT_EQ(tcflow(pty.slave(), TCOON), 0);
   expectSheetThenLeave(session, pty, repeated(repeated("  .", 65) + "\r\n\r\n", 132));
+}
+
+// A printer that takes 2,000 bytes a second: the progress reaches the
+// terminal in paced frames, far fewer than the dots, and the question after
+// the sheet is exactly the grid.
+TEST(Printing, ASlowPrinterGetsItsProgressShownInFarFewerFramesThanDots) {
+  PacedPrinter printer(2000);
+  Session session(printingTo(printer.path()));
+  startAtTitle(session);
+  session.send("n65\r132\rby");
+  ASSERT_TRUE(session.waitForTextAnywhere("press <ENTER>.")) << session.screenText();
+  session.settle();
+  const std::size_t before = session.output().size();
+  printer.start();
+  session.send("\r");
+  ASSERT_TRUE(session.waitForText(15, 10, jobCompleted, 60s)) << session.screenText();
+  // A progress frame is at least two bytes: a digit, and a move back to it
+  // from where the last frame left the cursor. Unpaced, each of the 8,515
+  // dots was a frame, some 20,000 bytes in all.
+  const std::size_t sheetBytes = session.output().size() - before;
+  constexpr std::size_t dots = 65 * 131;
+  EXPECT_LT(sheetBytes, dots) << "so fewer than half as many frames as dots";
+  session.settle();
+  EXPECT_TRUE(screenIs(session, flow::rowsWith({{15, std::string(9, ' ') + jobCompleted}})));
+  EXPECT_TRUE(attributesAre(session, 1, 1, uniformAttributes(0x17)));
+  session.send("n");
+  EXPECT_EQ(session.waitForExit(), 0);
 }
 
 struct FailingPrinter {
