@@ -9,10 +9,11 @@ class WaitingOutput {
  public:
   virtual ~WaitingOutput() = default;
   // The terminal's descriptor, to watch for room, while bytes or a frame
-  // wait to go out; -1 when nothing waits.
+  // that is due wait to go out; -1 when nothing waits (a paced frame not yet
+  // due included, so the wait does not spin on a writable terminal).
   virtual int waitingOutputFd() const = 0;
-  // Becomes readable when a signal (a stop, a resize) needs handling; -1
-  // when no signal can come.
+  // Becomes readable when a signal (an end, a stop, a resize) needs handling
+  // or a paced frame falls due; -1 when neither can happen.
   virtual int signalledFd() const = 0;
   // Handles what the signals asked for, then writes what the terminal takes
   // now, without waiting.
