@@ -21,6 +21,9 @@ class ScriptedDevice : public ConsoleDevice {
   int presents = 0;
   int pressWaits = 0;
   bool restored = false;
+  // How many waits with a deadline may end without a key before running
+  // out of keys throws; each such wait counts one down.
+  int idleWaits = 0;
 
   void type(std::initializer_list<KeyValue> values) { keys.insert(keys.end(), values); }
 
@@ -37,6 +40,12 @@ class ScriptedDevice : public ConsoleDevice {
   KeyValue waitKey() override {
     if (keys.empty()) throw OutOfKeys();
     return pollKey();
+  }
+  KeyValue waitKeyUntil(Clock::time_point) override {
+    if (!keys.empty()) return pollKey();
+    if (idleWaits <= 0) throw OutOfKeys();
+    --idleWaits;
+    return {};
   }
   void discardTypeAhead() override { keys.clear(); }
   void waitForKeyPress(std::optional<Clock::time_point>) override { ++pressWaits; }
