@@ -14,12 +14,17 @@ PrinterChannel::PrinterChannel(PrinterSettings settings, WaitingOutput* waiting)
     : settings_(std::move(settings)), waiting_(waiting) {}
 PrinterChannel::~PrinterChannel() = default;
 
-void PrinterChannel::beginSheet(const SheetDescription& sheet) { sheet_ = sheet; }
+void PrinterChannel::beginSheet(const SheetDescription& sheet) {
+  sheet_ = sheet;
+  lastJob_.reset();
+}
 
 void PrinterChannel::endSheet() {
   if (!job_) return;
   std::unique_ptr<SpoolerJob> job = std::move(job_);
+  const SpooledJob spooled = job->spooled();
   job->finish();
+  lastJob_ = spooled;
 }
 
 void PrinterChannel::printerWrite(std::string_view text) { send(text); }

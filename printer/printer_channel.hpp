@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "printer/settings/printer_settings.hpp"
+#include "printer/spooler/spooled_job.hpp"
 #include "sheet/printer_sink.hpp"
 #include "sheet/sheet_description.hpp"
 
@@ -42,6 +43,9 @@ class PrinterChannel : public PrinterSink {
   // finished, so what was handed over prints. Harmless when closed.
   void close();
   bool isOpen() const;
+  // The spooler job of the sheet that ended last, once it was handed over
+  // whole; none for a device or before a sheet has ended.
+  const std::optional<SpooledJob>& lastJob() const { return lastJob_; }
 
  private:
   void openPrinter();
@@ -51,6 +55,7 @@ class PrinterChannel : public PrinterSink {
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;
+  std::optional<SpooledJob> lastJob_;
 };
 
 }  // namespace boxdot
