@@ -21,9 +21,6 @@ class ScriptedDevice : public ConsoleDevice {
   int presents = 0;
   int pressWaits = 0;
   bool restored = false;
-  // How many waits with a deadline may end without a key before running
-  // out of keys throws; each such wait counts one down.
-  int idleWaits = 0;
 
   void type(std::initializer_list<KeyValue> values) { keys.insert(keys.end(), values); }
 
@@ -41,12 +38,8 @@ class ScriptedDevice : public ConsoleDevice {
     if (keys.empty()) throw OutOfKeys();
     return pollKey();
   }
-  KeyValue waitKeyUntil(Clock::time_point) override {
-    if (!keys.empty()) return pollKey();
-    if (idleWaits <= 0) throw OutOfKeys();
-    --idleWaits;
-    return {};
-  }
+  // A script has no clock: a wait that would reach its deadline is a wait.
+  KeyValue waitKeyUntil(Clock::time_point) override { return waitKey(); }
   void discardTypeAhead() override { keys.clear(); }
   void waitForKeyPress(std::optional<Clock::time_point>) override { ++pressWaits; }
   void restore(const ConsoleState& screen) override {
