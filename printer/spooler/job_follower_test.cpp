@@ -106,6 +106,20 @@ TEST_F(JobFollowerTest, DisabledPrinterKeepsTheJobPendingUntilEnabled) {
   EXPECT_TRUE(done && inState(*done, JobState::completed)) << describe(done);
 }
 
+TEST_F(JobFollowerTest, JobHeldAndThenCancelledWhileItWaits) {
+  ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
+  const SpooledJob job = submit("raw");
+  JobFollower follower(job, testPace);
+  ASSERT_TRUE(waitFor(follower, [](const JobStatus& s) { return s.reached; }));
+  ASSERT_TRUE(spooler.command({"lp", "-i", "raw-" + std::to_string(job.id), "-H", "hold"}));
+  const auto held =
+      waitFor(follower, [](const JobStatus& s) { return inState(s, JobState::held); });
+  EXPECT_TRUE(held && inState(*held, JobState::held)) << describe(held);
+  ASSERT_TRUE(spooler.command({"cancel", "raw-" + std::to_string(job.id)}));
+  const auto ended = waitFor(follower, [](const JobStatus& s) { return isFinal(s.state); });
+  EXPECT_TRUE(ended && inState(*ended, JobState::cancelled)) << describe(ended);
+}
+
 // A printer out of paper stops its queue, the job waits, and the printer's
 // own message and reasons say what is wrong.
 TEST_F(JobFollowerTest, FailingPrinterStopsWithItsMessage) {
