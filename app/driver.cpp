@@ -2,13 +2,17 @@
 // which keys lead where. Transitions are decided here and nowhere else.
 
 #include <array>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "app/closing_screen.hpp"
+#include "app/job_status_row.hpp"
 #include "app/program.hpp"
 #include "app/screen_state.hpp"
 #include "app/screens.hpp"
+#include "printer/spooler/job_follower.hpp"
 #include "sheet/dot_sheet.hpp"
 
 namespace boxdot {
@@ -17,11 +21,21 @@ namespace {
 
 constexpr long enterCode = 13;
 constexpr long escCode = 27;
+// How often a key loop that follows something looks for news to show.
+constexpr std::chrono::milliseconds followCheck{250};
+
+// A spooler job followed while the job-completed question waits, and what
+// the screen shows of it.
+struct FollowedJob {
+  std::unique_ptr<JobFollower> follower;
+  std::optional<JobStatus> shown;
+};
 
 struct Flow {
   Console& console;
   PrinterChannel& printer;
   ProgramData data;
+  FollowedJob followed;
 };
 
 // A key a screen accepts: the one-character text it must equal, where it
@@ -41,6 +55,9 @@ struct StateRow {
   std::span<const KeyRule> keys;
   // Where any key at all leads, for a screen that takes every key.
   std::optional<ScreenState> anyKey = std::nullopt;
+  // Shows the latest of what the screen follows while its key loop waits;
+  // false once there is nothing (more) to follow.
+  bool (*follow)(Flow&) = nullptr;
 };
 
 using S = ScreenState;
@@ -110,6 +127,29 @@ std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
   return S::JobCompleted;
 }
 
+// A sheet that went to a spooler is followed there while the question waits.
+std::optional<ScreenState> enterJobCompleted(Flow& flow) {
+  drawJobCompleted(flow.console);
+  if (const std::optional<SpooledJob>& job = flow.printer.lastJob()) {
+    flow.followed.follower = std::make_unique<JobFollower>(*job);
+  }
+  return std::nullopt;
+}
+
+// The bottom row, blank on this screen, shows the job once the spooler has
+// said something of it, and again whenever that changes.
+bool followJob(Flow& flow) {
+  FollowedJob& followed = flow.followed;
+  if (!followed.follower) return false;
+  const std::optional<JobStatus> latest = followed.follower->latest();
+  if (latest && latest != followed.shown) {
+    drawBottomRow(flow.console, jobStatusText(followed.follower->job(), *latest));
+    followed.shown = latest;
+  }
+  // A job that changes no more needs no more looks.
+  return !(followed.shown && followed.shown->reached && isFinal(followed.shown->state));
+}
+
 std::optional<ScreenState> enterClosing(Flow& flow) { drawClosingScreenAndEnd(flow.console); }
 
 constexpr std::array<StateRow, screenStateCount> stateTable{{
@@ -121,7 +161,7 @@ constexpr std::array<StateRow, screenStateCount> stateTable{{
     {S::WidthConfirmation, enterWidthConfirmation, widthKeys},
     {S::PrinterReadyPrompt, drawThenAwaitKey<drawPrinterReadyPrompt>, printerReadyKeys},
     {S::PrintingSheet, enterPrintingSheet, {}},
-    {S::JobCompleted, drawThenAwaitKey<drawJobCompleted>, jobCompletedKeys},
+    {S::JobCompleted, enterJobCompleted, jobCompletedKeys, std::nullopt, followJob},
     {S::Closing, enterClosing, {}},
 }};
 
@@ -133,11 +173,21 @@ constexpr bool tableFollowsEnumOrder() {
 }
 static_assert(tableFollowsEnumOrder());
 
-// Waits, using no CPU, until a key the screen accepts arrives; every other
-// key is dropped without a trace.
+// The next key, using no CPU while none comes; a screen that follows
+// something shows its news meanwhile.
+KeyValue nextKey(Flow& flow, const StateRow& row) {
+  while (row.follow && row.follow(flow)) {
+    const KeyValue key = flow.console.waitKeyUntil(ConsoleDevice::Clock::now() + followCheck);
+    if (!key.none()) return key;
+  }
+  return flow.console.waitKey();
+}
+
+// Waits until a key the screen accepts arrives; every other key is dropped
+// without a trace.
 ScreenState awaitAcceptedKey(Flow& flow, const StateRow& row) {
   for (;;) {
-    flow.data.lastKey = flow.console.waitKey();
+    flow.data.lastKey = nextKey(flow, row);
     if (flow.data.lastKey.none()) continue;
     // A key value is one whole key, so an extended key counts once.
     if (row.anyKey) return *row.anyKey;
@@ -152,12 +202,14 @@ ScreenState awaitAcceptedKey(Flow& flow, const StateRow& row) {
 }  // namespace
 
 void runProgram(Console& console, PrinterChannel& printer) {
-  Flow flow{console, printer, ProgramData{}};
+  Flow flow{console, printer, ProgramData{}, FollowedJob{}};
   ScreenState state = S::Title;
   for (;;) {
     const StateRow& row = stateTable[static_cast<std::size_t>(state)];
     const std::optional<ScreenState> decided = row.enter(flow);
     state = decided ? *decided : awaitAcceptedKey(flow, row);
+    // What a screen followed ends with it; the next screen clears its row.
+    flow.followed = {};
   }
 }
 

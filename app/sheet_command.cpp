@@ -29,6 +29,7 @@ class NoDisplay : public ConsoleDevice {
   void present(const ConsoleState&) override {}
   KeyValue pollKey() override { return {}; }
   KeyValue waitKey() override { return {}; }
+  KeyValue waitKeyUntil(Clock::time_point) override { return {}; }
   void discardTypeAhead() override {}
   void waitForKeyPress(std::optional<Clock::time_point>) override {}
   void restore(const ConsoleState&) override {}

@@ -42,6 +42,7 @@ class RenderingDevice : public boxdot::ConsoleDevice {
   }
   boxdot::KeyValue pollKey() override { return {}; }
   boxdot::KeyValue waitKey() override { return {}; }
+  boxdot::KeyValue waitKeyUntil(Clock::time_point) override { return {}; }
   void discardTypeAhead() override {}
   void waitForKeyPress(std::optional<Clock::time_point>) override {}
   void restore(const boxdot::ConsoleState&) override {}

@@ -1,6 +1,7 @@
 // What the terminal costs: bytes written per frame (a full frame, and one
 // number changed) through the terminal device on a pseudo-terminal, the time
-// to render them, and the CPU the program uses while it waits for a key.
+// to render them, and the CPU the program uses while it waits for a key
+// (at the title, and at the job-completed question following a spooler job).
 // Figures are reported, never asserted. Run by hand:
 //   build-bench/bench/terminal_bench [--benchmark_filter=...]
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "console/vt/renderer.hpp"
 #include "platform/terminal_device.hpp"
+#include "printer/testing/private_spooler.hpp"
 #include "tests/e2e/harness.hpp"
 
 namespace {
@@ -139,6 +142,44 @@ void printIdleCpu() {
               sysconf(_SC_CLK_TCK), seconds);
 }
 
+// CPU time of every thread of a process so far, in microseconds, from
+// /proc/PID/task/*/schedstat (nanoseconds on the CPU first).
+long long cpuMicroseconds(pid_t pid) {
+  long long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream stat(task.path() / "schedstat");
+    long long nanoseconds = 0;
+    if (stat >> nanoseconds) total += nanoseconds / 1000;
+  }
+  return total;
+}
+
+// The job-completed question with the job waiting in a disabled queue: the
+// row is followed all along, one question to the spooler a second.
+void printIdleCpuFollowingAJob() {
+  boxdot::testing::PrivateSpooler spooler;
+  if (!spooler.command({"cupsdisable", "raw"})) return;
+  boxdot::e2e::Options options;
+  options.env = {{"BOXDOT_PRINTER", "raw"}};
+  boxdot::e2e::Session session(options);
+  session.waitUntilRaw();
+  session.waitForText(15, 2, "Do you want directions?");
+  session.send("n2\r1\rsy\r");
+  if (!session.waitForText(25, 1, "Job ")) return;
+  session.settle(std::chrono::milliseconds(500));
+  const long before = cpuTicks(session.pid());
+  const long long microsecondsBefore = cpuMicroseconds(session.pid());
+  const auto start = std::chrono::steady_clock::now();
+  session.settle(std::chrono::seconds(5));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long used = cpuTicks(session.pid()) - before;
+  const long long microseconds = cpuMicroseconds(session.pid()) - microsecondsBefore;
+  std::printf("CPU while the job's row is followed: %ld ticks of 1/%ld s, %lld us, in %.1f s\n",
+              used, sysconf(_SC_CLK_TCK), microseconds, seconds);
+}
+
 void renderFullFrame(benchmark::State& state) {
   const ConsoleState screen = typicalScreen();
   boxdot::Renderer renderer(boxdot::RenderOptions{});
@@ -174,6 +215,7 @@ BENCHMARK(renderOneNumberChanged);
 int main(int argc, char** argv) {
   printBytesPerFrame();
   printIdleCpu();
+  printIdleCpuFollowingAJob();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

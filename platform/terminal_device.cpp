@@ -296,13 +296,17 @@ KeyValue TerminalDevice::pollKey() { return readKey(false); }
 
 KeyValue TerminalDevice::waitKey() { return readKey(true); }
 
+KeyValue TerminalDevice::waitKeyUntil(Clock::time_point deadline) {
+  return readKey(true, deadline);
+}
+
 // Reads one byte at a time, only as many as the next key needs, so that
 // keys not yet asked for stay in the terminal's queue (and reach the shell
 // if the program ends first).
 // Keys already typed are taken without showing the screen in between: the
 // screen is sent whole only before the program would wait (a paste at a
 // prompt is one frame, and one beep, per burst).
-KeyValue TerminalDevice::readKey(bool wait) {
+KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until) {
   for (;;) {
     catchUpOnSignals();
     if (auto key = decoder_.take(Clock::now())) {
@@ -317,6 +321,11 @@ KeyValue TerminalDevice::readKey(bool wait) {
     if (!wait) return {};
     int timeout = -1;  // nothing pending: sleep until a byte or a signal
     if (auto deadline = decoder_.deadline()) timeout = millisecondsUntil(*deadline);
+    if (until) {
+      if (Clock::now() >= *until) return {};
+      const int left = millisecondsUntil(*until);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
     if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
   }
 }

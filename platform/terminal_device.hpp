@@ -44,6 +44,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void present(const ConsoleState& screen) override;
   KeyValue pollKey() override;
   KeyValue waitKey() override;
+  KeyValue waitKeyUntil(Clock::time_point deadline) override;
   void discardTypeAhead() override;
   void waitForKeyPress(std::optional<Clock::time_point> deadline) override;
   void restore(const ConsoleState& screen) override;
@@ -59,8 +60,9 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   TerminalDevice(int fd, const TerminalSettings& settings, const termios& saved);
 
   void enterRawMode();
-  // The one read loop: without `wait`, a null key once nothing is queued.
-  KeyValue readKey(bool wait);
+  // The one read loop: without `wait`, a null key once nothing is queued;
+  // with `until`, a null key once that has passed.
+  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt);
   char readByte();
   void catchUpOnSignals();
   // An outside stop: the latest grid goes out first, so that it is what the

@@ -161,6 +161,20 @@ TEST_F(TerminalOnPty, LoneEscIsEscOnceTheWaitIsOver) {
   EXPECT_EQ(device_->waitKey(), (KeyValue::extended('P')));
 }
 
+TEST_F(TerminalOnPty, WaitWithADeadlineEndsWithoutAKeyButTakesAKeyTyped) {
+  start();
+  const auto before = Clock::now();
+  EXPECT_EQ(device_->waitKeyUntil(before + 50ms), KeyValue{});
+  EXPECT_GE(Clock::now() - before, 50ms);
+  type("y");
+  EXPECT_EQ(device_->waitKeyUntil(Clock::now() + 20s), "y");
+  // A key already typed comes whole even once the deadline has passed.
+  type("\x1b[B");
+  waitUntilQueued(3);
+  EXPECT_EQ(device_->waitKeyUntil(Clock::now() - 1s), (KeyValue::extended('P')));
+  EXPECT_EQ(device_->waitKeyUntil(Clock::now() - 1s), KeyValue{});
+}
+
 TEST_F(TerminalOnPty, DiscardDropsEverythingTyped) {
   start();
   type("abc\x1b[");

@@ -15,7 +15,10 @@ PrinterChannel::PrinterChannel(PrinterSettings settings, WaitingOutput* waiting)
     : settings_(std::move(settings)), waiting_(waiting) {}
 PrinterChannel::~PrinterChannel() = default;
 
-void PrinterChannel::beginSheet(const SheetDescription& sheet) { sheet_ = sheet; }
+void PrinterChannel::beginSheet(const SheetDescription& sheet) {
+  sheet_ = sheet;
+  lastJob_.reset();
+}
 
 template <typename Step>
 void PrinterChannel::noteFailure(Step step) {
@@ -30,7 +33,9 @@ void PrinterChannel::noteFailure(Step step) {
 void PrinterChannel::endSheet() {
   if (!job_) return;
   std::unique_ptr<SpoolerJob> job = std::move(job_);
+  const SpooledJob spooled = job->spooled();
   noteFailure([&] { job->finish(); });
+  lastJob_ = spooled;
 }
 
 void PrinterChannel::printerWrite(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "printer/settings/printer_settings.hpp"
+#include "printer/spooler/spooled_job.hpp"
 #include "sheet/printer_sink.hpp"
 #include "sheet/sheet_description.hpp"
 
@@ -46,6 +47,9 @@ class PrinterChannel : public PrinterSink {
   // The printer that ended the last sheet with an error, as a message names
   // it (printerNameFor); nullopt when none did.
   const std::optional<std::string>& failedPrinter() const { return failedPrinter_; }
+  // The spooler job of the sheet that ended last, once it was handed over
+  // whole; none for a device or before a sheet has ended.
+  const std::optional<SpooledJob>& lastJob() const { return lastJob_; }
 
  private:
   void openPrinter();
@@ -60,6 +64,7 @@ class PrinterChannel : public PrinterSink {
   WaitingOutput* waiting_ = nullptr;
   std::string printerName_;  // the printer opened last
   std::optional<std::string> failedPrinter_;
+  std::optional<SpooledJob> lastJob_;
 };
 
 }  // namespace boxdot

@@ -113,6 +113,24 @@ TEST_F(SpoolerPrintingTest, SheetPrintsWhenItsLastItemIsHandedOver) {
   EXPECT_EQ(spooler.jobTitle("raw", spooler.jobsPrinted("raw")[1]), "boxdot 2 x 1 big pens");
 }
 
+// The job of the sheet that ended, as the spooler names it, for whoever
+// follows it; a device's sheet has none, nor has a sheet not yet ended.
+TEST_F(SpoolerPrintingTest, LastJobIsTheSheetHandedOverWhole) {
+  {
+    ScopedEnvironment path("BOXDOT_PRINTER", "raw/twoup");
+    print({2, 1, 0});
+    const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(printer.lastJob(), (SpooledJob{"raw", jobs[0]}));
+    printer.close();
+    printer.beginSheet({});
+    EXPECT_EQ(printer.lastJob(), std::nullopt) << "a new sheet forgets the last";
+  }
+  ScopedEnvironment path("BOXDOT_PRINTER", "/dev/null");
+  print({2, 1, 0});
+  EXPECT_EQ(printer.lastJob(), std::nullopt);
+}
+
 // Through an instance, with the instance's own options, as lp -d prints.
 TEST_F(SpoolerPrintingTest, ClosingEarlyPrintsWhatWasHandedOver) {
   ScopedEnvironment path("BOXDOT_PRINTER", "raw/twoup");

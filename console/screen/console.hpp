@@ -23,6 +23,8 @@ class ConsoleDevice {
   virtual KeyValue pollKey() = 0;
   // Blocks, using no CPU, until a key arrives, and returns it.
   virtual KeyValue waitKey() = 0;
+  // As waitKey, but no key once `deadline` has passed without one.
+  virtual KeyValue waitKeyUntil(Clock::time_point deadline) = 0;
   // Drops every key typed so far.
   virtual void discardTypeAhead() = 0;
   // Returns when a key is pressed after the call began (keys already
@@ -47,6 +49,11 @@ class Console {
   KeyValue waitKey() {
     present();
     return device_.waitKey();
+  }
+  // Shows the screen, then blocks until a key arrives or the deadline.
+  KeyValue waitKeyUntil(ConsoleDevice::Clock::time_point deadline) {
+    present();
+    return device_.waitKeyUntil(deadline);
   }
 
  private:

@@ -38,6 +38,8 @@ class ScriptedDevice : public ConsoleDevice {
     if (keys.empty()) throw OutOfKeys();
     return pollKey();
   }
+  // A script has no clock: a wait that would reach its deadline is a wait.
+  KeyValue waitKeyUntil(Clock::time_point) override { return waitKey(); }
   void discardTypeAhead() override { keys.clear(); }
   void waitForKeyPress(std::optional<Clock::time_point>) override { ++pressWaits; }
   void restore(const ConsoleState& screen) override {

@@ -220,6 +220,11 @@ void SpoolerJob::finish() {
   if (const auto failure = connectionFailure(connection->http)) raiseFatalError(*failure);
 }
 
+SpooledJob SpoolerJob::spooled() const {
+  if (!connection_) return {};
+  return {connection_->dest->name, connection_->jobId};
+}
+
 void SpoolerJob::close() noexcept {
   try {
     finish();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "printer/settings/printer_settings.hpp"
+#include "printer/spooler/spooled_job.hpp"
 #include "sheet/sheet_description.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -56,6 +57,8 @@ class SpoolerJob {
   void finish();
   // Finishes the document if one is open, raising nothing.
   void close() noexcept;
+  // The job while it is open: its queue and number.
+  SpooledJob spooled() const;
 
  private:
   struct Connection;

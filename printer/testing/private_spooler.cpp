@@ -41,6 +41,16 @@ mv "$out.$1.part" "$out.$1" || exit 1
 exit 0
 )";
 
+// A printer that never prints: it says it is out of paper and fails, as a
+// printer's backend does when the printer has no paper.
+constexpr const char* failingBackend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then echo 'direct failing "Unknown" "Always fails"'; exit 0; fi
+if [ $# -lt 6 ]; then cat > /dev/null; fi
+echo 'STATE: +media-empty-error' >&2
+echo 'ERROR: Out of paper' >&2
+exit 1
+)";
+
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary);
   file << text;
@@ -125,8 +135,12 @@ PrivateSpooler::PrivateSpooler() {
   }
   const std::string backend = folder_ + "/bin/backend/capture";
   writeFile(backend, captureBackend);
+  const std::string failing = folder_ + "/bin/backend/failing";
+  writeFile(failing, failingBackend);
   // cupsd runs a backend that only root may run as root, any other as lp.
-  fs::permissions(backend, fs::perms(::geteuid() == 0 ? 0700 : 0755));
+  for (const std::string& path : {backend, failing}) {
+    fs::permissions(path, fs::perms(::geteuid() == 0 ? 0700 : 0755));
+  }
 
   const std::string& d = folder_;
   writeFile(d + "/etc/cups-files.conf",

@@ -5,6 +5,9 @@
 //   raw    no driver
 //   text   the generic text-only driver (a character printer)
 //   pages  the generic PDF printer (a page printer: the job becomes a PDF)
+// A second backend, for queues a test adds (lpadmin -v failing:/), fails
+// every job the way a printer out of paper does: "STATE: +media-empty-error"
+// and "ERROR: Out of paper".
 // While it lives, this process's CUPS_SERVER, CUPS_SERVERROOT and HOME point
 // at it and PRINTER and LPDEST are unset, so the user's own settings never
 // leak in.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +116,111 @@ TEST(Spooler, RefusingQueueEndsWithTheReport) {
   session.settle();  // a key sent before the wait has begun is discarded
   session.send(" ");
   EXPECT_EQ(session.waitForExit(), 255);
+}
+
+// The question's bottom row while it waits: the job and its state as the
+// spooler says it, the rest of the screen as on a device.
+class JobRow : public ::testing::Test {
+ protected:
+  // Prints a two-dot sheet to `queue` and waits for the question.
+  void printTo(const std::string& queue) {
+    Options options;
+    options.env = {{"BOXDOT_PRINTER", queue}};
+    session = std::make_unique<Session>(options);
+    startAtTitle(*session);
+    session->send("n2\r1\rsy\r");
+    ASSERT_TRUE(session->waitForText(15, 10, jobCompleted)) << session->screenText();
+  }
+  // Until the bottom row reads `text`, blanks after it.
+  bool rowReads(const std::string& text) {
+    return session->waitForText(25, 1, text + std::string(80 - text.size(), ' '));
+  }
+  // Until the bottom row matches `pattern` (trailing blanks dropped).
+  bool rowMatches(const std::string& pattern) {
+    const std::regex wanted(pattern);
+    return session->waitUntil([&](const Session& s) {
+      const std::string row = s.rowText(25);
+      return std::regex_match(row.substr(0, row.find_last_not_of(' ') + 1), wanted);
+    });
+  }
+  // Everything but the bottom row is the question's screen, grey on blue.
+  void expectTheQuestionAround() {
+    std::vector<std::string> rows = flow::rowsWith({{15, std::string(9, ' ') + jobCompleted}});
+    rows[24] = session->rowText(25);
+    EXPECT_TRUE(screenIs(*session, rows));
+    EXPECT_TRUE(attributesAre(*session, 1, 1, flow::uniformAttributes(0x17)));
+  }
+
+  PrivateSpooler spooler;
+  std::unique_ptr<Session> session;
+};
+
+TEST_F(JobRow, ShowsTheJobCompletedOnceItPrinted) {
+  printTo("raw");
+  const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_TRUE(rowReads("Job " + std::to_string(jobs[0]) + " on raw: completed"))
+      << session->screenText();
+  session->settle();
+  expectTheQuestionAround();
+  // The next screen is drawn afresh: nothing of the row is left.
+  session->send("y");
+  ASSERT_TRUE(session->waitForText(15, 2, flow::titleQuestion)) << session->screenText();
+  session->settle();
+  EXPECT_EQ(session->rowText(25).find("Job"), std::string::npos) << session->rowText(25);
+  session->send("q");
+  ASSERT_TRUE(session->waitForTextAnywhere("We hope you enjoy playing Squarefence."));
+  session->send(" ");
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+TEST_F(JobRow, DisabledPrinterShowsTheJobWaitingUntilEnabled) {
+  ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
+  printTo("raw");
+  ASSERT_TRUE(rowMatches(R"(Job \d+ on raw: pending - printer stopped: Paused)"))
+      << session->screenText();
+  std::printf("disabled: %s\n", session->rowText(25).c_str());
+  expectTheQuestionAround();
+  ASSERT_TRUE(spooler.command({"cupsenable", "raw"}));
+  const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_TRUE(rowReads("Job " + std::to_string(jobs[0]) + " on raw: completed"))
+      << session->screenText();
+  leave(*session);
+}
+
+TEST_F(JobRow, FailingPrinterShowsItsMessage) {
+  ASSERT_TRUE(spooler.command({"lpadmin", "-p", "broken", "-E", "-v", "failing:/", "-o",
+                               "printer-error-policy=stop-printer"}));
+  printTo("broken");
+  ASSERT_TRUE(rowMatches(
+      R"(Job \d+ on broken: pending - printer stopped: Out of paper \(media-empty-error\))"))
+      << session->screenText();
+  std::printf("failing backend: %s\n", session->rowText(25).c_str());
+  expectTheQuestionAround();
+  leave(*session);
+}
+
+// A spooler that stops answering is said so on the row; keys work as ever.
+TEST_F(JobRow, SilentSpoolerIsSaidSoAndKeysStillWork) {
+  ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
+  printTo("raw");
+  ASSERT_TRUE(rowMatches(R"(Job \d+ on raw: pending.*)")) << session->screenText();
+  spooler.pause();
+  ASSERT_TRUE(rowMatches(R"(Job \d+ on raw: cannot reach the spooler)")) << session->screenText();
+  expectTheQuestionAround();
+  const auto sent = std::chrono::steady_clock::now();
+  session->send("y");
+  ASSERT_TRUE(session->waitForText(15, 2, flow::titleQuestion)) << session->screenText();
+  std::printf("title after Y with the spooler silent: %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - sent)
+                                         .count()));
+  spooler.resume();
+  session->send("q");
+  ASSERT_TRUE(session->waitForTextAnywhere("We hope you enjoy playing Squarefence."));
+  session->send(" ");
+  EXPECT_EQ(session->waitForExit(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Follows one spooler job after it was handed over: a thread of its own
+// asks the spooler about the job now and then, on a connection of its own,
+// and keeps the latest answer for whoever shows it. Asking never makes the
+// caller wait.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "printer/spooler/spooled_job.hpp"
+
+namespace boxdot {
+
+enum class JobState { pending, held, printing, stopped, cancelled, aborted, completed, unknown };
+
+// The state for an IPP job-state (3 to 9); unknown for anything else.
+JobState jobStateFromIpp(int jobState);
+// Cancelled, aborted and completed: the job changes no more.
+bool isFinal(JobState state);
+
+struct JobStatus {
+  bool reached = false;  // false: the spooler did not answer the latest question
+  JobState state = JobState::unknown;
+  // The printer's side, asked while the job waits or prints.
+  bool printerStopped = false;
+  std::string printerMessage;
+  std::vector<std::string> printerReasons;  // "none" left out
+  friend bool operator==(const JobStatus&, const JobStatus&) = default;
+};
+
+class JobFollower {
+ public:
+  struct Pace {
+    std::chrono::milliseconds interval{1000};  // from one question to the next
+    std::chrono::milliseconds patience{2000};  // for an answer
+  };
+
+  explicit JobFollower(SpooledJob job, Pace pace);
+  explicit JobFollower(SpooledJob job) : JobFollower(std::move(job), Pace{}) {}
+  // Stops at once, a question under way included.
+  ~JobFollower();
+  JobFollower(const JobFollower&) = delete;
+  JobFollower& operator=(const JobFollower&) = delete;
+
+  const SpooledJob& job() const { return job_; }
+  // The latest answer; none before the first.
+  std::optional<JobStatus> latest() const;
+
+ private:
+  void follow();
+  bool stopping() const { return stop_.load(); }
+
+  const SpooledJob job_;
+  const Pace pace_;
+  std::atomic<bool> stop_{false};
+  int cancelConnect_ = 0;  // libcups reads it while it connects
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<JobStatus> latest_;
+  std::thread thread_;
+};
+
+}  // namespace boxdot
