@@ -34,6 +34,7 @@ struct SheetOptions {
   Valued& printer() { return options[2]; }
   Valued& format() { return options[3]; }
   Valued& paper() { return options[4]; }
+  bool wait = false;  // --wait, the one option without a value
 };
 
 // Takes the option at `arguments[i]` and its value, moving `i` past a value
@@ -61,6 +62,11 @@ Valued* takeOption(SheetOptions& sheet, const std::vector<std::string_view>& arg
 Problem readOptions(SheetOptions& sheet, const std::vector<std::string_view>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    if (argument == "--wait") {
+      if (sheet.wait) return std::string("--wait given twice");
+      sheet.wait = true;
+      continue;
+    }
     std::optional<std::string_view> value;
     Valued* option = takeOption(sheet, arguments, i, value);
     if (option == nullptr) {
@@ -162,9 +168,12 @@ CommandLine readSheet(SheetOptions& options) {
     for (Valued& option : options.options) {
       if (option.value) return wrong(std::string(option.name) + " needs --sheet");
     }
+    if (options.wait) return wrong("--wait needs --sheet");
   }
+  if (options.wait && !options.printer().value) return wrong("--wait needs --printer");
   if (!options.pens().value) return wrong("--sheet needs --pens big or --pens small");
   CommandLine line{Mode::sheet, {}, {}};
+  line.sheet.wait = options.wait;
   using Reader = Problem (*)(std::string_view, SheetRequest&);
   // In this order: --paper and --printer depend on the format.
   const std::array<std::pair<Valued*, Reader>, 5> readers{{{&options.sheet(), readSize},

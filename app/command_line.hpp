@@ -28,6 +28,8 @@ struct SheetRequest {
   SheetFormat format = SheetFormat::text;
   // For a PDF; the system's paper when not given.
   std::optional<PaperSize> paper;
+  // With a queue for the printer: the job followed until it ends.
+  bool wait = false;
 };
 
 struct CommandLine {

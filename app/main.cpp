@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::string_view helpText =
     "usage: boxdot\n"
-    "       boxdot --sheet DOTSxLINES --pens big|small [--printer DEST]\n"
+    "       boxdot --sheet DOTSxLINES --pens big|small [--printer DEST [--wait]]\n"
     "       boxdot --sheet DOTSxLINES --pens big|small --format pdf [--paper NAME]\n"
     "       boxdot --sheet DOTSxLINES --pens big|small --format svg\n"
     "       boxdot --help | --version\n"
@@ -55,7 +55,12 @@ constexpr std::string_view helpText =
     "  --pens big|small    big pens: three columns a dot and an empty line\n"
     "                      between rows; small pens: two columns a dot\n"
     "  --printer DEST      send the sheet to DEST, a device or a printer queue as\n"
-    "                      BOXDOT_PRINTER takes it, instead of standard output\n"
+    "                      BOXDOT_PRINTER takes it, instead of standard output;\n"
+    "                      to a queue the job's id follows, as lp gives it\n"
+    "  --wait              with --printer to a queue: follow the job until it\n"
+    "                      ends, a line on standard error for each state;\n"
+    "                      exit 0 completed, 3 cancelled, 4 aborted; Ctrl-C\n"
+    "                      stops waiting and leaves the job to the spooler\n"
     "  --format FORMAT     text (the default): the printer's bytes; pdf: pages\n"
     "                      of round dots, boxes square, 7.62 mm apart for big\n"
     "                      pens and 5.08 mm for small, closer (never below\n"
@@ -83,7 +88,7 @@ constexpr std::string_view helpText =
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
     "sheet; 1 without a terminal, or when --help or --version cannot be\n"
     "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
-    "terminal.\n";
+    "terminal; 3 or 4 for a job --wait saw cancelled or aborted.\n";
 
 // False when the stream did not take it all.
 bool writeText(std::FILE* stream, std::string_view text) {

@@ -3,16 +3,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/screen/console.hpp"
+#include "app/job_status_row.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "platform/paper_size.hpp"
+#include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
+#include "printer/spooler/job_follower.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
 #include "sheet/printer_sink.hpp"
@@ -89,6 +96,45 @@ SheetOutcome writePages(const SheetRequest& request, int outputFd) {
   return {};
 }
 
+// How often the wait for a job's end looks at the latest answer and whether
+// an end (Ctrl-C) was asked for; the follower asks the spooler once a second.
+constexpr std::chrono::milliseconds jobCheckPace{250};
+
+void writeLine(int fd, const std::string& line) {
+  static_cast<void>(writeEverything(fd, line + "\n"));
+}
+
+std::string clockTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+// Follows the job until it ends, a line on standard error for each change.
+// An end asked for (Ctrl-C) stops the waiting and leaves the job to the
+// spooler.
+SheetOutcome waitForJob(const SpooledJob& job) {
+  JobFollower follower(job);
+  std::string said;
+  for (;;) {
+    endIfAsked();
+    if (const std::optional<JobStatus> status = follower.latest()) {
+      const std::string text = jobStatusText(job, *status);
+      if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);
+      said = text;
+      if (status->reached && isFinal(status->state)) {
+        if (status->state == JobState::completed) return {};
+        return {status->state == JobState::cancelled ? jobCancelledStatus : jobAbortedStatus,
+                "job " + job.destination + "-" + std::to_string(job.id) + " " +
+                    (status->state == JobState::cancelled ? "cancelled" : "aborted")};
+      }
+    }
+    std::this_thread::sleep_for(jobCheckPace);
+  }
+}
+
 }  // namespace
 
 SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
@@ -110,6 +156,12 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     } catch (const FatalError& failure) {
       return failed(*request.printer, errorMessage(failure.number));
     }
+    // As lp answers, for scripts that read the id; a device has no job.
+    const std::optional<SpooledJob>& job = printer.lastJob();
+    if (!job) return {};
+    writeLine(outputFd, "request id is " + job->destination + "-" + std::to_string(job->id) +
+                            " (1 file(s))");
+    if (request.wait) return waitForJob(*job);
     return {};
   }
   SheetBytes sheet;

@@ -9,14 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
+#include <sstream>
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "page/testing/page_readback.hpp"
@@ -163,20 +168,85 @@ TEST(SheetCommand, PrinterGetsTheSameBytesAndFailuresTheirMessages) {
   }
 }
 
+// The id of the job that `out` names as lp names it, or -1.
+int jobIdIn(const std::string& out, const std::string& queue) {
+  std::smatch found;
+  const std::regex line("request id is " + queue + "-([0-9]+) \\(1 file\\(s\\)\\)\n");
+  return std::regex_match(out, found, line) ? std::stoi(found[1]) : -1;
+}
+
 TEST(SheetCommand, PrinterQueueGetsTheSheetAsAJob) {
   PrivateSpooler spooler;
   const Finished finished = run({"--sheet", "2x1", "--pens", "small", "--printer", "raw"});
   EXPECT_EQ(finished.status, 0) << finished.err;
-  EXPECT_EQ(finished.out, "");
-  // The spooler prints the job in its own time.
+  EXPECT_EQ(finished.err, "");
+  // The spooler prints the job in its own time; the id came at once.
   const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
   ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobIdIn(finished.out, "raw"), jobs.back()) << finished.out;
   EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n");
 
   const Finished unknown = run({"--sheet", "2x1", "--pens", "small", "--printer", "nosuchqueue"});
   EXPECT_EQ(unknown.status, 255);
   EXPECT_TRUE(unknown.err.starts_with("boxdot: nosuchqueue: ")) << unknown.err;
   EXPECT_EQ(unknown.err.find('\n'), unknown.err.size() - 1) << unknown.err;
+}
+
+// --wait: a line for each state the job passes through, the exit status
+// saying how it ended.
+TEST(SheetCommand, WaitFollowsTheJobToItsEnd) {
+  PrivateSpooler spooler;
+  const std::regex stateLine("[0-9]{2}:[0-9]{2}:[0-9]{2} Job [0-9]+ on raw: [a-z -:]+");
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+
+  const Finished completed =
+      run({"--sheet", "2x1", "--pens", "small", "--printer", "raw", "--wait"});
+  EXPECT_EQ(completed.status, 0) << completed.err;
+  const int id = jobIdIn(completed.out, "raw");
+  ASSERT_GT(id, 0) << completed.out;
+  const std::vector<std::string> said = lines(completed.err);
+  ASSERT_FALSE(said.empty());
+  for (const std::string& line : said) EXPECT_TRUE(std::regex_match(line, stateLine)) << line;
+  EXPECT_TRUE(said.back().ends_with("Job " + std::to_string(id) + " on raw: completed"))
+      << completed.err;
+
+  // Held back by a disabled printer, then cancelled from outside.
+  ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
+  Finished cancelled;
+  std::thread waiting([&] {
+    cancelled = run({"--sheet", "2x1", "--pens", "small", "--printer", "raw", "--wait"});
+  });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::atomic<bool> done = false;
+  std::thread canceller([&] {
+    while (!done && std::chrono::steady_clock::now() < giveUp) {
+      spooler.command({"cancel", "-a", "raw"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  waiting.join();
+  done = true;
+  canceller.join();
+  EXPECT_EQ(cancelled.status, 3) << cancelled.err;
+  const int cancelledId = jobIdIn(cancelled.out, "raw");
+  EXPECT_NE(cancelled.err.find("Job " + std::to_string(cancelledId) + " on raw: cancelled\n"),
+            std::string::npos)
+      << cancelled.err;
+  EXPECT_TRUE(cancelled.err.ends_with("boxdot: job raw-" + std::to_string(cancelledId) +
+                                      " cancelled\n"))
+      << cancelled.err;
+
+  // A device has no job: nothing to say and nothing to wait for.
+  const Finished device =
+      run({"--sheet", "2x1", "--pens", "small", "--printer", "/dev/null", "--wait"});
+  EXPECT_EQ(device.status, 0);
+  EXPECT_EQ(device.out, "");
+  EXPECT_EQ(device.err, "");
 }
 
 TEST(SheetCommand, BadPrinterSettingIsStatusTwoAndSendsNothing) {

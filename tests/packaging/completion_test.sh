@@ -30,10 +30,10 @@ check() {
   fi
 }
 
-check '--format --help --paper --pens --printer --sheet --version' ''
+check '--format --help --paper --pens --printer --sheet --version --wait' ''
 check '--paper --pens --printer' --p
-check '--format --paper --pens --printer' --sheet 20x10 ''
-check '--format --paper --printer' --sheet 20x10 --pens big ''
+check '--format --paper --pens --printer --wait' --sheet 20x10 ''
+check '--format --paper --printer --wait' --sheet 20x10 --pens big ''
 check '' --sheet ''
 check 'big small' --sheet 20x10 --pens ''
 check 'small' --pens s
