@@ -138,6 +138,19 @@ TEST_F(SpoolerPrintingTest, ClosingBeforeTheSheetEndsPrintsNothing) {
   EXPECT_EQ(onlyJob("raw"), " . .\r\n");
 }
 
+// The job waits held until its document is whole; then it goes where the
+// user's own hold says, as with lp: here, on hold.
+TEST_F(SpoolerPrintingTest, UsersOwnHoldIsKept) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw");
+  ASSERT_TRUE(spooler.command({"lpoptions", "-p", "raw", "-o", "job-hold-until=indefinite"}));
+  print({2, 1, 0});
+  const std::vector<int> held = spooler.jobsNotCompleted("raw");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+  ASSERT_TRUE(spooler.command({"lp", "-i", std::to_string(held.front()), "-H", "resume"}));
+  EXPECT_EQ(onlyJob("raw"), " . .\r\n");
+}
+
 // The spooler stops answering mid-sheet for longer than the timeout: the
 // sheet ends with "Device timeout" and none of it prints, not even once the
 // spooler goes on. The gate stops it at a chunk boundary of the document.
