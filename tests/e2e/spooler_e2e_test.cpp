@@ -229,5 +229,28 @@ TEST(Spooler, ProgramKilledMidSheetPrintsNothingHalf) {
   expectOnlyWholeSheets(spooler, whole);
 }
 
+// A catchable end while the sheet is handed over: the program cancels the
+// sheet's job, unless the sheet was already the spooler's, which then
+// prints whole. Either way no job of it is left pending or held.
+TEST(Spooler, EndDuringTheHandOverLeavesNoJob) {
+  PrivateSpooler spooler;
+  const std::string whole = bigSheetBytes(spooler);
+  for (const int end : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int chunk : {1, 4}) {
+      std::atomic<pid_t> program{0};
+      const SpoolerGate gate = signalAt(spooler, chunk, program, end);
+      Session session(bigSheetThrough(gate));
+      program = session.pid();
+      EXPECT_NE(session.waitForExit(), -1) << end << " at chunk " << chunk;
+      EXPECT_TRUE(gate.reached());
+      const std::vector<int> left = jobsLeft(spooler);
+      EXPECT_TRUE(left.empty()) << "signal " << end << " at chunk " << chunk << ": job "
+                                << left.front() << " left";
+      for (const int job : left) spooler.command({"cancel", std::to_string(job)});
+    }
+  }
+  expectOnlyWholeSheets(spooler, whole);
+}
+
 }  // namespace
 }  // namespace boxdot::e2e
