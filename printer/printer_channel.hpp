@@ -40,8 +40,8 @@ class PrinterChannel : public PrinterSink {
   void printerWrite(std::string_view text) override;
   // Sends CR LF as an item of its own.
   void printerEndLine() override;
-  // Closes the channel, sending nothing; a spooler job's document is
-  // finished, so what was handed over prints. Harmless when closed.
+  // Closes the channel, sending nothing; a spooler job whose sheet has not
+  // ended is cancelled, so none of it prints. Harmless when closed.
   void close();
   bool isOpen() const;
   // The printer that ended the last sheet with an error, as a message names

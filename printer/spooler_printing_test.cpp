@@ -11,6 +11,7 @@
 #include <iterator>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "printer/printer_channel.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
+#include "printer/testing/spooler_gate.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -132,15 +134,71 @@ TEST_F(SpoolerPrintingTest, LastJobIsTheSheetHandedOverWhole) {
 }
 
 // Through an instance, with the instance's own options, as lp -d prints.
-TEST_F(SpoolerPrintingTest, ClosingEarlyPrintsWhatWasHandedOver) {
+TEST_F(SpoolerPrintingTest, InstanceOptionsGoWithTheJob) {
   ScopedEnvironment path("BOXDOT_PRINTER", "raw/twoup");
   ASSERT_TRUE(spooler.command({"lpoptions", "-p", "raw/twoup", "-o", "number-up=2"}));
+  print({2, 1, 1});
+  EXPECT_EQ(onlyJob("raw"), "  .  .\r\n\r\n");
+  const std::string options = spooler.jobOptions("raw", spooler.jobsPrinted("raw").front());
+  EXPECT_NE((" " + options + " ").find(" number-up=2 "), std::string::npos) << options;
+}
+
+// A sheet closed before its end (the program ending mid-sheet) is cancelled:
+// nothing of it prints, and no job of it waits in the queue.
+TEST_F(SpoolerPrintingTest, ClosingBeforeTheSheetEndsPrintsNothing) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw");
   printer.printerWrite("  .");
   printer.printerWrite("  .");
   printer.close();
-  EXPECT_EQ(onlyJob("raw"), "  .  .");
-  const std::string options = spooler.jobOptions("raw", spooler.jobsPrinted("raw").front());
-  EXPECT_NE((" " + options + " ").find(" number-up=2 "), std::string::npos) << options;
+  EXPECT_TRUE(spooler.jobsNotCompleted("raw").empty());
+  // Jobs print in turn: the next sheet is the first the printer gets.
+  print({2, 1, 0});
+  EXPECT_EQ(onlyJob("raw"), " . .\r\n");
+}
+
+// The job waits held until its document is whole; then it goes where the
+// user's own hold says, as with lp: here, on hold.
+TEST_F(SpoolerPrintingTest, UsersOwnHoldIsKept) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw");
+  ASSERT_TRUE(spooler.command({"lpoptions", "-p", "raw", "-o", "job-hold-until=indefinite"}));
+  print({2, 1, 0});
+  const std::vector<int> held = spooler.jobsNotCompleted("raw");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+  ASSERT_TRUE(spooler.command({"lp", "-i", std::to_string(held.front()), "-H", "resume"}));
+  EXPECT_EQ(onlyJob("raw"), " . .\r\n");
+}
+
+// The spooler stops answering mid-sheet for longer than the timeout: the
+// sheet ends with "Device timeout" and none of it prints, not even once the
+// spooler goes on. The gate stops it at a chunk boundary of the document.
+TEST_F(SpoolerPrintingTest, SpoolerSilentMidSheetPrintsNothing) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "raw");
+  ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "1");
+  for (const int chunk : {1, 4}) {
+    {
+      testing::SpoolerGate gate(spooler, testing::sheetChunk, chunk, [&] {
+        spooler.pause();
+        return testing::SpoolerGate::Then::passOn;
+      });
+      ScopedEnvironment server("CUPS_SERVER", gate.socketPath());
+      cupsSetServer(nullptr);
+      EXPECT_EQ(errorRaisedBy([&] { print({65, 132, 1}); }), error::deviceTimeout) << chunk;
+      EXPECT_TRUE(gate.reached()) << chunk;
+      spooler.resume();
+      printer.close();
+    }
+    cupsSetServer(nullptr);
+    // The spooler carries out the cancel once it wakes.
+    std::vector<int> waiting = spooler.jobsNotCompleted("raw");
+    for (int i = 0; i < 1000 && !waiting.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      waiting = spooler.jobsNotCompleted("raw");
+    }
+    EXPECT_TRUE(waiting.empty()) << chunk << ": job " << waiting.front() << " left";
+  }
+  print({2, 1, 0});
+  EXPECT_EQ(onlyJob("raw"), " . .\r\n") << "the silent sheets printed nothing";
 }
 
 // The first page of a PDF as grey pixels, 300 to the inch.

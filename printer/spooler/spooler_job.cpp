@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace boxdot {
 
@@ -38,19 +40,6 @@ std::string decimal(double value) {
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 ErrorNumber lastSpoolerError() { return spoolerErrorFor(static_cast<int>(cupsLastError())); }
-
-// Gives up the wait for an answer once the timeout has passed.
-int giveUp(http_t*, void*) { return 0; }
-
-// A request that broke off on the connection: libcups may still report
-// success for it (measured: a finish whose answer never came returned OK).
-std::optional<ErrorNumber> connectionFailure(http_t* http) {
-  if (httpError(http) == ETIMEDOUT) return error::deviceTimeout;
-  if (httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) {
-    return error::deviceIoError;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -99,18 +88,225 @@ ErrorNumber spoolerErrorFor(int ippStatus) {
   }
 }
 
+namespace {
+
+// How long one step of the job may wait for the spooler. libcups gives up
+// on a wait once the connection's timeout passes and the callback says so;
+// the callback is asked every slice, so a step ends within a slice of its
+// deadline, whichever call inside libcups it is waiting in.
+struct Patience {
+  std::chrono::milliseconds timeout{0};
+  std::chrono::steady_clock::time_point deadline{};
+  bool ranOut = false;
+
+  void restart() {
+    deadline = std::chrono::steady_clock::now() + timeout;
+    ranOut = false;
+  }
+};
+
+constexpr std::chrono::milliseconds patienceSlice{250};
+
+int keepWaiting(http_t*, void* data) {
+  Patience& patience = *static_cast<Patience*>(data);
+  if (std::chrono::steady_clock::now() < patience.deadline) return 1;
+  patience.ranOut = true;
+  return 0;
+}
+
+// A cancel waits this long for its answer: a spooler that answers nothing
+// has the request all the same and carries it out when it wakes.
+constexpr std::chrono::milliseconds cancelPatience{500};
+constexpr std::chrono::milliseconds cancelSlice{100};
+
+double secondsOf(std::chrono::milliseconds time) {
+  return std::chrono::duration<double>(time).count();
+}
+
+// The options sent with the job, freed with it.
+class JobOptions {
+ public:
+  JobOptions() = default;
+  ~JobOptions() { cupsFreeOptions(count_, options_); }
+  JobOptions(const JobOptions&) = delete;
+  JobOptions& operator=(const JobOptions&) = delete;
+
+  void set(const char* name, const char* value) {
+    count_ = cupsAddOption(name, value, count_, &options_);
+  }
+  const char* find(const char* name) const { return cupsGetOption(name, count_, options_); }
+  int count() const { return count_; }
+  cups_option_t* options() const { return options_; }
+
+ private:
+  cups_option_t* options_ = nullptr;
+  int count_ = 0;
+};
+
+// A request about job `jobId`, as this user.
+ipp_t* jobRequest(ipp_op_t operation, int jobId) {
+  ipp_t* request = ippNewRequest(operation);
+  char uri[64];
+  std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  return request;
+}
+
+}  // namespace
+
 struct SpoolerJob::Connection {
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
   http_t* http = nullptr;
   int jobId = 0;
+  Patience patience;
+  // What the user's own options hold the job until once it is whole
+  // (empty: nothing, it prints at once).
+  std::string holdUntil;
 
   ~Connection() {
     if (http != nullptr) httpClose(http);
     if (info != nullptr) cupsFreeDestInfo(info);
     if (dest != nullptr) cupsFreeDests(1, dest);
   }
+
+  // A request that broke off, or whose answer did not come in time: libcups
+  // may still report success for it (measured: a finish whose answer never
+  // came returned OK).
+  std::optional<ErrorNumber> failure() const {
+    if (patience.ranOut || httpError(http) == ETIMEDOUT) return error::deviceTimeout;
+    if (httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) {
+      return error::deviceIoError;
+    }
+    return std::nullopt;
+  }
 };
+
+namespace {
+
+using Connection = SpoolerJob::Connection;
+
+// A connection of the job's own, so that every request of the job waits
+// no longer than the timeout.
+void connectToSpooler(Connection& c, std::chrono::milliseconds timeout) {
+  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                        connectPatience, nullptr);
+  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
+  c.patience.timeout = timeout;
+  httpSetTimeout(c.http, secondsOf(std::min(timeout, patienceSlice)), keepWaiting, &c.patience);
+}
+
+void findDestination(Connection& c, const SpoolerDestination& destination) {
+  // cupsGetNamedDest also asks on libcups's own connection, which waits a
+  // minute for each answer (measured: two minutes in all against a stopped
+  // spooler): one question on ours first finds a silent spooler in time.
+  c.patience.restart();
+  ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+  if (c.patience.ranOut) raiseFatalError(error::deviceTimeout);
+  c.patience.restart();
+  c.dest = cupsGetNamedDest(c.http,
+                            destination.name.empty() ? nullptr : destination.name.c_str(),
+                            destination.instance.empty() ? nullptr : destination.instance.c_str());
+  if (c.dest == nullptr) {
+    if (c.patience.ranOut) raiseFatalError(error::deviceTimeout);
+    raiseFatalError(error::deviceUnavailable);  // no such queue, or no default
+  }
+  c.patience.restart();
+  c.info = cupsCopyDestInfo(c.http, c.dest);
+  if (c.info == nullptr) raiseFatalError(c.failure().value_or(lastSpoolerError()));
+}
+
+// The document's format, with the options that lay it out. A queue that
+// makes pages gets plain text laid out to fit one page; any other queue
+// (raw, or a driver for a character printer) gets the bytes unchanged, as a
+// device would.
+const char* chooseDocumentFormat(Connection& c, const SheetDescription& sheet,
+                                 JobOptions& options) {
+  cups_size_t media{};
+  c.patience.restart();
+  if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &media) == 0 ||
+      cupsCheckDestSupported(c.http, c.dest, c.info, "document-format", CUPS_FORMAT_PDF) == 0) {
+    return CUPS_FORMAT_RAW;
+  }
+  const PageArea page{pointsFromHundredthsOfMillimetres(media.width),
+                      pointsFromHundredthsOfMillimetres(media.length),
+                      pointsFromHundredthsOfMillimetres(media.left),
+                      pointsFromHundredthsOfMillimetres(media.right),
+                      pointsFromHundredthsOfMillimetres(media.top),
+                      pointsFromHundredthsOfMillimetres(media.bottom)};
+  for (const auto& [name, value] : pageLayoutOptions(page, sheet)) {
+    options.set(name.c_str(), value.c_str());
+  }
+  return CUPS_FORMAT_TEXT;
+}
+
+// The destination's own options (an instance's, the user's lpoptions, the
+// queue's defaults) go with the job, as lp sends them; those already set
+// take precedence. What libcups adds to describe the queue stays out: sent
+// along, it made the spooler drop the job's options (measured).
+void addDestinationOptions(const cups_dest_t& dest, JobOptions& options) {
+  for (int i = 0; i < dest.num_options; ++i) {
+    const cups_option_t& option = dest.options[i];
+    const std::string_view name = option.name;
+    if (name.starts_with("printer-") || name.starts_with("marker-") || name == "device-uri" ||
+        name == "auth-info-required") {
+      continue;
+    }
+    if (options.find(option.name) == nullptr) options.set(option.name, option.value);
+  }
+}
+
+// The job is created held, and only let go once its document is whole: a
+// document cut off (the program killed, the connection lost) never prints,
+// and neither does one the program gave up on while the spooler was silent.
+void createHeldJob(Connection& c, const SheetDescription& sheet, JobOptions& options) {
+  if (const char* hold = options.find("job-hold-until");
+      hold != nullptr && std::string_view(hold) != "no-hold") {
+    c.holdUntil = hold;
+  }
+  options.set("job-hold-until", "indefinite");
+  c.patience.restart();
+  const ipp_status_t created = cupsCreateDestJob(c.http, c.dest, c.info, &c.jobId,
+                                                 sheet.title.c_str(), options.count(),
+                                                 options.options());
+  if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
+    c.jobId = 0;
+    raiseFatalError(c.failure().value_or(spoolerErrorFor(static_cast<int>(created))));
+  }
+}
+
+void startDocument(Connection& c, const SheetDescription& sheet, const char* format,
+                   const JobOptions& options) {
+  c.patience.restart();
+  const http_status_t started =
+      cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, sheet.title.c_str(), format,
+                            options.count(), options.options(), 1);
+  if (started != HTTP_STATUS_CONTINUE) raiseFatalError(c.failure().value_or(lastSpoolerError()));
+}
+
+// Lets the whole job go: it prints now, or when the user's own hold says.
+void releaseJob(Connection& c) {
+  ipp_t* request = nullptr;
+  if (c.holdUntil.empty()) {
+    request = jobRequest(IPP_OP_RELEASE_JOB, c.jobId);
+  } else {
+    request = jobRequest(IPP_OP_SET_JOB_ATTRIBUTES, c.jobId);
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr,
+                 c.holdUntil.c_str());
+  }
+  c.patience.restart();
+  ipp_t* response = cupsDoRequest(c.http, request, "/jobs/");
+  const bool answered = response != nullptr;
+  ippDelete(response);
+  if (const auto failure = c.failure()) raiseFatalError(*failure);
+  if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    raiseFatalError(lastSpoolerError());
+  }
+}
+
+}  // namespace
 
 SpoolerJob::SpoolerJob() = default;
 SpoolerJob::~SpoolerJob() { close(); }
@@ -119,105 +315,52 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
                       std::chrono::milliseconds timeout) {
   close();
   cupsSetPasswordCB2(noPassword, nullptr);
-  auto connection = std::make_unique<Connection>();
-  Connection& c = *connection;
-  // A connection of the job's own, so that every request of the job waits
-  // no longer than the timeout.
-  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        connectPatience, nullptr);
-  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
-  httpSetTimeout(c.http, std::chrono::duration<double>(timeout).count(), giveUp, nullptr);
-  // cupsGetNamedDest also asks on libcups's own connection, which waits a
-  // minute for each answer (measured: two minutes in all against a stopped
-  // spooler): one question on ours first finds a silent spooler in time.
-  ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  if (httpError(c.http) == ETIMEDOUT) raiseFatalError(error::deviceTimeout);
-  c.dest = cupsGetNamedDest(c.http,
-                            destination.name.empty() ? nullptr : destination.name.c_str(),
-                            destination.instance.empty() ? nullptr : destination.instance.c_str());
-  if (c.dest == nullptr) {
-    if (httpError(c.http) == ETIMEDOUT) raiseFatalError(error::deviceTimeout);
-    raiseFatalError(error::deviceUnavailable);  // no such queue, or no default
+  connection_ = std::make_unique<Connection>();
+  try {
+    connectToSpooler(*connection_, timeout);
+    findDestination(*connection_, destination);
+    JobOptions options;
+    const char* format = chooseDocumentFormat(*connection_, sheet, options);
+    addDestinationOptions(*connection_->dest, options);
+    createHeldJob(*connection_, sheet, options);
+    startDocument(*connection_, sheet, format, options);
+  } catch (const FatalError&) {
+    cancel();
+    throw;
   }
-  c.info = cupsCopyDestInfo(c.http, c.dest);
-  if (c.info == nullptr) raiseFatalError(connectionFailure(c.http).value_or(lastSpoolerError()));
-
-  // A queue that makes pages gets plain text laid out to fit one page; any
-  // other queue (raw, or a driver for a character printer) gets the bytes
-  // unchanged, as a device would.
-  const char* format = CUPS_FORMAT_RAW;
-  cups_option_t* options = nullptr;
-  int optionCount = 0;
-  cups_size_t media{};
-  if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &media) != 0 &&
-      cupsCheckDestSupported(c.http, c.dest, c.info, "document-format", CUPS_FORMAT_PDF) != 0) {
-    format = CUPS_FORMAT_TEXT;
-    const PageArea page{pointsFromHundredthsOfMillimetres(media.width),
-                        pointsFromHundredthsOfMillimetres(media.length),
-                        pointsFromHundredthsOfMillimetres(media.left),
-                        pointsFromHundredthsOfMillimetres(media.right),
-                        pointsFromHundredthsOfMillimetres(media.top),
-                        pointsFromHundredthsOfMillimetres(media.bottom)};
-    for (const auto& [name, value] : pageLayoutOptions(page, sheet)) {
-      optionCount = cupsAddOption(name.c_str(), value.c_str(), optionCount, &options);
-    }
-  }
-
-  // The destination's own options (an instance's, the user's lpoptions,
-  // the queue's defaults) go with the job, as lp sends them; the layout's
-  // take precedence. What libcups adds to describe the queue stays out:
-  // sent along, it made the spooler drop the job's options (measured).
-  for (int i = 0; i < c.dest->num_options; ++i) {
-    const cups_option_t& option = c.dest->options[i];
-    const std::string_view name = option.name;
-    if (name.starts_with("printer-") || name.starts_with("marker-") || name == "device-uri" ||
-        name == "auth-info-required") {
-      continue;
-    }
-    if (cupsGetOption(option.name, optionCount, options) == nullptr) {
-      optionCount = cupsAddOption(option.name, option.value, optionCount, &options);
-    }
-  }
-
-  const ipp_status_t created = cupsCreateDestJob(c.http, c.dest, c.info, &c.jobId,
-                                                 sheet.title.c_str(), optionCount, options);
-  if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
-    cupsFreeOptions(optionCount, options);
-    raiseFatalError(
-        connectionFailure(c.http).value_or(spoolerErrorFor(static_cast<int>(created))));
-  }
-  const http_status_t started = cupsStartDestDocument(c.http, c.dest, c.info, c.jobId,
-                                                      sheet.title.c_str(), format, optionCount,
-                                                      options, 1);
-  cupsFreeOptions(optionCount, options);
-  if (started != HTTP_STATUS_CONTINUE) {
-    const ErrorNumber failure = connectionFailure(c.http).value_or(lastSpoolerError());
-    // An empty job would wait in the queue for ever.
-    cupsCancelDestJob(c.http, c.dest, c.jobId);
-    raiseFatalError(failure);
-  }
-  connection_ = std::move(connection);
 }
 
 void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (cupsWriteRequestData(connection_->http, bytes.data(), bytes.size()) !=
-      HTTP_STATUS_CONTINUE) {
-    // The connection broke or the spooler stopped answering: libcups may
-    // still report success as its last status.
-    raiseFatalError(connectionFailure(connection_->http).value_or(error::deviceIoError));
+  if (!connection_) raiseFatalError(error::deviceIoError);
+  Connection& c = *connection_;
+  c.patience.restart();
+  // libcups flushes its 2 KB buffer itself when the next bytes do not fit,
+  // but drops the buffer when that flush fails and calls the write a
+  // success: flush it here, where a failure is seen.
+  const std::size_t pending = httpGetPending(c.http);
+  if (pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) {
+    fail(c.failure().value_or(error::deviceIoError));
+  }
+  if (cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    fail(c.failure().value_or(error::deviceIoError));
   }
 }
 
 void SpoolerJob::finish() {
   if (!connection_) return;
-  std::unique_ptr<Connection> connection = std::move(connection_);
-  const ipp_status_t finished =
-      cupsFinishDestDocument(connection->http, connection->dest, connection->info);
-  if (finished > IPP_STATUS_OK_CONFLICTING) {
-    raiseFatalError(spoolerErrorFor(static_cast<int>(finished)));
+  Connection& c = *connection_;
+  c.patience.restart();
+  const ipp_status_t finished = cupsFinishDestDocument(c.http, c.dest, c.info);
+  if (const auto failure = c.failure()) fail(*failure);
+  if (finished > IPP_STATUS_OK_CONFLICTING) fail(spoolerErrorFor(static_cast<int>(finished)));
+  try {
+    releaseJob(c);
+  } catch (const FatalError& failure) {
+    fail(failure.number);
   }
-  if (const auto failure = connectionFailure(connection->http)) raiseFatalError(*failure);
+  // The job is the spooler's now.
+  connection_.reset();
 }
 
 SpooledJob SpoolerJob::spooled() const {
@@ -225,12 +368,39 @@ SpooledJob SpoolerJob::spooled() const {
   return {connection_->dest->name, connection_->jobId};
 }
 
-void SpoolerJob::close() noexcept {
-  try {
-    finish();
-  } catch (const FatalError&) {
-    // Closing reports nothing; the bytes handed over stay in the job.
+void SpoolerJob::close() noexcept { cancel(); }
+
+void SpoolerJob::fail(ErrorNumber number) {
+  cancel();
+  raiseFatalError(number);
+}
+
+void SpoolerJob::cancel() noexcept {
+  const std::unique_ptr<Connection> c = std::move(connection_);
+  if (!c || c->jobId == 0) return;
+  // The job's own connection may have broken off mid-request: the cancel
+  // goes on a fresh one, after the document's end has reached the spooler.
+  httpClose(std::exchange(c->http, nullptr));
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              static_cast<int>(cancelPatience.count()), nullptr);
+  if (http == nullptr) return;
+  Patience patience{cancelPatience};
+  patience.restart();
+  httpSetTimeout(http, secondsOf(cancelSlice), keepWaiting, &patience);
+  // Posted by hand: cupsDoRequest would first wait a second for a
+  // 100-continue that a silent spooler never sends.
+  ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB, c->jobId);
+  httpClearFields(http);
+  httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+  httpSetLength(http, ippLength(request));
+  if (httpPost(http, "/jobs/") == 0) {
+    ipp_state_t state;
+    while ((state = ippWrite(http, request)) != IPP_STATE_DATA && state != IPP_STATE_ERROR) {
+    }
+    if (state == IPP_STATE_DATA) ippDelete(cupsGetResponse(http, "/jobs/"));
   }
+  ippDelete(request);
+  httpClose(http);
 }
 
 }  // namespace boxdot

@@ -1,8 +1,10 @@
 #pragma once
-// A sheet as a job of the print spooler (CUPS): the job is created and its
-// one document started when the sheet begins, every byte is handed over as
-// it comes, and the document is finished when the sheet ends or the channel
-// closes early. Failures become run-time errors, as a device's do.
+// A sheet as a job of the print spooler (CUPS): the job is created, held,
+// and its one document started when the sheet begins; every byte is handed
+// over as it comes; when the sheet ends the document is finished and the
+// job let go, so it prints. It prints whole or not at all: a failure, or a
+// close before the finish, cancels the job. Failures become run-time
+// errors, as a device's do.
 
 #include <chrono>
 #include <memory>
@@ -41,27 +43,33 @@ ErrorNumber spoolerErrorFor(int ippStatus);
 class SpoolerJob {
  public:
   SpoolerJob();
-  ~SpoolerJob();  // closes: finishes the document, raising nothing
+  ~SpoolerJob();  // closes
   SpoolerJob(const SpoolerJob&) = delete;
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
   // Finds the destination (the spooler's default when its name is empty),
   // creates the job and starts its document. A spooler that answers nothing
   // for `timeout` is "Device timeout", at any step. On failure raises its
-  // run-time error and stays closed.
+  // run-time error, the job cancelled, and stays closed.
   void open(const SpoolerDestination& destination, const SheetDescription& sheet,
             std::chrono::milliseconds timeout);
-  // Hands the bytes to the spooler, or raises the error of the failure.
+  // Hands the bytes to the spooler, or cancels the job and raises the error
+  // of the failure.
   void writeBytes(std::string_view bytes);
-  // Finishes the document, so the job prints; raises the error of a failure.
+  // Finishes the document and lets the job go, so it prints; on a failure
+  // cancels the job and raises the error. The job is the spooler's then.
   void finish();
-  // Finishes the document if one is open, raising nothing.
+  // Cancels a job not finished, raising nothing; a finished one is left
+  // alone.
   void close() noexcept;
   // The job while it is open: its queue and number.
   SpooledJob spooled() const;
 
- private:
   struct Connection;
+
+ private:
+  [[noreturn]] void fail(ErrorNumber number);
+  void cancel() noexcept;
   std::unique_ptr<Connection> connection_;
 };
 

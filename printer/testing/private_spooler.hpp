@@ -55,12 +55,16 @@ class PrivateSpooler {
   std::string jobTitle(const std::string& queue, int jobId) const;
   // The job's options as the backend got them ("name=value ...").
   std::string jobOptions(const std::string& queue, int jobId) const;
+  // The jobs of `queue` the spooler still holds: pending, held, processing
+  // or stopped (none of them done, cancelled or aborted).
+  std::vector<int> jobsNotCompleted(const std::string& queue) const;
   // Kills cupsd at once (a spooler that goes away mid-job).
   void kill();
   // Stops cupsd (SIGSTOP): it takes connections and answers nothing. The
   // next resume(), or the end of the fixture, lets it go on.
   void pause();
   void resume();
+  pid_t pid() const { return cupsd_; }
 
  private:
   void start();

@@ -408,9 +408,10 @@ TEST(SheetCommand, HelpAndVersionThatCannotBeWrittenFail) {
 TEST(SheetCommand, HelpDescribesIt) {
   const Finished finished = run({"--help"});
   EXPECT_EQ(finished.status, 0);
-  EXPECT_NE(finished.out.find("--sheet DOTSxLINES --pens big|small [--printer DEST]"),
-            std::string::npos)
-      << finished.out;
+  for (const char* usage : {"--sheet DOTSxLINES --pens big|small [--printer DEST [--wait]]",
+                            "--format pdf [--paper NAME]", "--format svg"}) {
+    EXPECT_NE(finished.out.find(usage), std::string::npos) << finished.out;
+  }
 }
 
 }  // namespace

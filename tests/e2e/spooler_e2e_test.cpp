@@ -3,16 +3,22 @@
 // sheet of a run a job of its own that prints while the program asks again.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "printer/testing/private_spooler.hpp"
+#include "printer/testing/spooler_gate.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
@@ -21,6 +27,7 @@ namespace {
 
 using flow::startAtTitle;
 using testing::PrivateSpooler;
+using testing::SpoolerGate;
 
 const std::string jobCompleted = "Job completed............Do you want to do that again? <Y/N>";
 
@@ -221,6 +228,136 @@ TEST_F(JobRow, SilentSpoolerIsSaidSoAndKeysStillWork) {
   ASSERT_TRUE(session->waitForTextAnywhere("We hope you enjoy playing Squarefence."));
   session->send(" ");
   EXPECT_EQ(session->waitForExit(), 0);
+}
+
+// The largest sheet from the command line, to the raw queue through `gate`.
+Options bigSheetThrough(const SpoolerGate& gate) {
+  Options options;
+  options.args = {"--sheet", "65x132", "--pens", "big", "--printer", "raw"};
+  options.env = {{"CUPS_SERVER", gate.socketPath()}, {"BOXDOT_PRINTER_TIMEOUT", "1"}};
+  return options;
+}
+
+// The bytes of the largest sheet, as a printer gets them.
+std::string bigSheetBytes(const PrivateSpooler& spooler) {
+  Options options;
+  options.args = {"--sheet", "65x132", "--pens", "big"};
+  options.stdoutFile = spooler.folder() + "/big-sheet";
+  Session session(options);
+  EXPECT_EQ(session.waitForExit(), 0);
+  std::ifstream file(options.stdoutFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A small sheet printed after the others: once it is there, any job before
+// it that was to print has printed (a queue prints its jobs in turn).
+void printLastSheet(PrivateSpooler& spooler) {
+  Options options;
+  options.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
+  const std::size_t before = spooler.jobsPrinted("raw").size();
+  Session session(options);
+  EXPECT_EQ(session.waitForExit(), 0);
+  const std::vector<int> jobs = spooler.waitForJobs("raw", before + 1);
+  ASSERT_EQ(jobs.size(), before + 1);
+  EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n");
+}
+
+// The jobs of the raw queue still waiting, once the spooler has had up to
+// five seconds to carry out what it was asked.
+std::vector<int> jobsLeft(const PrivateSpooler& spooler) {
+  std::vector<int> waiting = spooler.jobsNotCompleted("raw");
+  for (int i = 0; i < 1000 && !waiting.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waiting = spooler.jobsNotCompleted("raw");
+  }
+  return waiting;
+}
+
+// A gate that sends `signal` to `program` just before the document's
+// chunk number `chunk`, once the program's process id is known.
+SpoolerGate signalAt(const PrivateSpooler& spooler, int chunk, const std::atomic<pid_t>& program,
+                     int signal) {
+  return SpoolerGate(spooler, testing::sheetChunk, chunk, [&program, signal] {
+    for (int i = 0; i < 2000 && program == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(program, signal);
+    return SpoolerGate::Then::passOn;
+  });
+}
+
+// Prints a last sheet, and then every job the raw queue printed before it
+// must be the whole of the largest sheet.
+void expectOnlyWholeSheets(PrivateSpooler& spooler, const std::string& whole) {
+  printLastSheet(spooler);
+  const std::vector<int> printed = spooler.jobsPrinted("raw");
+  for (std::size_t i = 0; i + 1 < printed.size(); ++i) {
+    const std::string bytes = spooler.waitForJob("raw", printed[i]).value_or("");
+    EXPECT_TRUE(bytes == whole) << "job " << printed[i] << " printed " << bytes.size() << " of "
+                                << whole.size() << " bytes";
+  }
+}
+
+// The spooler stops answering mid-sheet, longer than the timeout, and goes
+// on after the program has ended: the program reports "Device timeout" and
+// nothing of the sheet prints, then or later; no job of it is left.
+TEST(Spooler, SpoolerSilentMidSheetEndsWithTimeoutAndPrintsNothing) {
+  PrivateSpooler spooler;
+  for (const int chunk : {1, 3, 6}) {
+    SpoolerGate gate(spooler, testing::sheetChunk, chunk, [&] {
+      spooler.pause();
+      return SpoolerGate::Then::passOn;
+    });
+    Session session(bigSheetThrough(gate));
+    EXPECT_EQ(session.waitForExit(), 255) << chunk;
+    EXPECT_TRUE(session.waitForTextAnywhere("boxdot: raw: Device timeout"))
+        << chunk << session.screenText();
+    EXPECT_TRUE(gate.reached()) << chunk;
+    spooler.resume();
+    EXPECT_TRUE(jobsLeft(spooler).empty()) << chunk;
+  }
+  printLastSheet(spooler);
+  EXPECT_EQ(spooler.jobsPrinted("raw").size(), 1u) << "a silent sheet printed";
+}
+
+// The program killed mid-sheet, at several points of the document: the
+// spooler gets what was sent before the kill, and prints none of it.
+TEST(Spooler, ProgramKilledMidSheetPrintsNothingHalf) {
+  PrivateSpooler spooler;
+  const std::string whole = bigSheetBytes(spooler);
+  ASSERT_EQ(whole.size(), 26268u);
+  for (int chunk = 1; chunk <= 6; ++chunk) {
+    std::atomic<pid_t> program{0};
+    const SpoolerGate gate = signalAt(spooler, chunk, program, SIGKILL);
+    Session session(bigSheetThrough(gate));
+    program = session.pid();
+    EXPECT_EQ(session.waitForExit(), 128 + SIGKILL) << chunk;
+    EXPECT_TRUE(gate.reached()) << chunk;
+  }
+  expectOnlyWholeSheets(spooler, whole);
+}
+
+// A catchable end while the sheet is handed over: the program cancels the
+// sheet's job, unless the sheet was already the spooler's, which then
+// prints whole. Either way no job of it is left pending or held.
+TEST(Spooler, EndDuringTheHandOverLeavesNoJob) {
+  PrivateSpooler spooler;
+  const std::string whole = bigSheetBytes(spooler);
+  for (const int end : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int chunk : {1, 4}) {
+      std::atomic<pid_t> program{0};
+      const SpoolerGate gate = signalAt(spooler, chunk, program, end);
+      Session session(bigSheetThrough(gate));
+      program = session.pid();
+      EXPECT_NE(session.waitForExit(), -1) << end << " at chunk " << chunk;
+      EXPECT_TRUE(gate.reached());
+      const std::vector<int> left = jobsLeft(spooler);
+      EXPECT_TRUE(left.empty()) << "signal " << end << " at chunk " << chunk << ": job "
+                                << left.front() << " left";
+      for (const int job : left) spooler.command({"cancel", std::to_string(job)});
+    }
+  }
+  expectOnlyWholeSheets(spooler, whole);
 }
 
 }  // namespace
