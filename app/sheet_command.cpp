@@ -101,7 +101,7 @@ Drawn drawSheet(const SheetRequest& request) {
                 " of " + grid.title.substr(grid.title.find(' ') + 1) +
                 (request.score ? " with score lines" : "") + " do not fit one " + size.name +
                 " page at " + pitchText(request.pitch ? pitchOf(request) : smallestPitch) +
-                ": at most " + std::to_string(most) + " do"};
+                (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit")};
   }
   const std::string title = grid.title + ", " + std::to_string(request.boards) +
                             (request.boards == 1 ? " board" : " boards");
