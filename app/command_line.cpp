@@ -1,6 +1,7 @@
 #include "app/command_line.hpp"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "app/sheet_size.hpp"
@@ -20,20 +21,35 @@ using Problem = std::optional<std::string>;
 
 CommandLine wrong(std::string error) { return {Mode::wrong, {}, std::move(error)}; }
 
-// The options that take a value, as --name VALUE or --name=VALUE.
+// The options that take a value, as --name VALUE or --name=VALUE; a flag
+// takes none, and stands with an empty one.
 struct Valued {
   std::string_view name;
   std::optional<std::string_view> value;
+  bool flag = false;
 };
 
 struct SheetOptions {
-  std::array<Valued, 5> options{
-      {{"--sheet", {}}, {"--pens", {}}, {"--printer", {}}, {"--format", {}}, {"--paper", {}}}};
+  std::array<Valued, 10> options{{{"--sheet", {}},
+                                  {"--pens", {}},
+                                  {"--printer", {}},
+                                  {"--format", {}},
+                                  {"--paper", {}},
+                                  {"--boards", {}},
+                                  {"--score", {}, true},
+                                  {"--players", {}},
+                                  {"--width", {}},
+                                  {"--pitch", {}}}};
   Valued& sheet() { return options[0]; }
   Valued& pens() { return options[1]; }
   Valued& printer() { return options[2]; }
   Valued& format() { return options[3]; }
   Valued& paper() { return options[4]; }
+  Valued& boards() { return options[5]; }
+  Valued& score() { return options[6]; }
+  Valued& players() { return options[7]; }
+  Valued& width() { return options[8]; }
+  Valued& pitch() { return options[9]; }
   bool wait = false;  // --wait, the one option without a value
 };
 
@@ -43,6 +59,10 @@ Valued* takeOption(SheetOptions& sheet, const std::vector<std::string_view>& arg
                    std::size_t& i, std::optional<std::string_view>& value) {
   const std::string_view argument = arguments[i];
   for (Valued& option : sheet.options) {
+    if (argument == option.name && option.flag) {
+      value = "";
+      return &option;
+    }
     if (argument == option.name) {
       // The next option is no value: "--sheet --pens big" lacks the size.
       if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
@@ -75,7 +95,10 @@ Problem readOptions(SheetOptions& sheet, const std::vector<std::string_view>& ar
       }
       return "unknown argument " + quoted(argument) + " (boxdot --help lists the options)";
     }
-    if (!value || value->empty()) return std::string(option->name) + " needs a value";
+    if (option->flag && !value->empty()) return std::string(option->name) + " takes no value";
+    if (!option->flag && (!value || value->empty())) {
+      return std::string(option->name) + " needs a value";
+    }
     if (option->value) return std::string(option->name) + " given twice";
     option->value = value;
   }
@@ -144,8 +167,85 @@ Problem readFormat(std::string_view format, SheetRequest& request) {
   return "bad format " + quoted(format) + ": text, pdf or svg";
 }
 
+// A number as the command line reads numbers, from `least` to `most`;
+// `whole` for a count.
+Problem judgeNumber(std::string_view what, std::string_view text, float least, float most,
+                    bool whole, std::string_view rule, float& value) {
+  const std::string bad = "bad " + std::string(what) + " " + quoted(text) + ": ";
+  try {
+    value = toSingle(parseNumber(text));
+  } catch (const FatalError& failure) {
+    return bad + std::string(errorMessage(failure.number));
+  }
+  if (!(value >= least && value <= most) || (whole && value != std::floor(value))) {
+    return bad + std::string(rule);
+  }
+  return std::nullopt;
+}
+
+Problem readBoards(std::string_view text, SheetRequest& request) {
+  float boards = 0.0f;
+  if (Problem problem = judgeNumber("boards", text, 1.0f, static_cast<float>(boardsLimit), true,
+                                    "a whole number from 1 to 12", boards)) {
+    return problem;
+  }
+  request.boards = static_cast<int>(boards);
+  return std::nullopt;
+}
+
+Problem readScore(std::string_view, SheetRequest& request) {
+  request.score = true;
+  return std::nullopt;
+}
+
+// Two names, printed as given: printable ASCII alone, so that neither a
+// printer nor a page is sent a control byte from outside.
+Problem readPlayers(std::string_view text, SheetRequest& request) {
+  if (!request.score) return "--players needs --score";
+  const std::string bad = "bad players " + quoted(text) + ": ";
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) {
+    return bad + "two names with a comma between, such as Ann,Bob";
+  }
+  const std::array<std::string_view, 2> names{text.substr(0, comma), text.substr(comma + 1)};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
+    for (const char c : names[i]) {
+      if (c < ' ' || c > '~') return bad + "names of printable ASCII characters only";
+    }
+    request.players[i] = std::string(names[i]);
+  }
+  return std::nullopt;
+}
+
+Problem readWidth(std::string_view text, SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--width takes only --format text";
+  float width = 0.0f;
+  if (Problem problem = judgeNumber("width", text, 1.0f, static_cast<float>(widthLimit), true,
+                                    "a whole number of columns from 1 to 255", width)) {
+    return problem;
+  }
+  request.width = static_cast<int>(width);
+  return std::nullopt;
+}
+
+Problem readPitch(std::string_view text, SheetRequest& request) {
+  if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";
+  float pitch = 0.0f;
+  if (Problem problem = judgeNumber("pitch", text, pitchLeast, pitchMost, false,
+                                    "millimetres from 5 to 20", pitch)) {
+    return problem;
+  }
+  request.pitch = pitch;
+  return std::nullopt;
+}
+
 Problem readPaper(std::string_view name, SheetRequest& request) {
-  if (request.format != SheetFormat::pdf) return "--paper needs --format pdf";
+  // A drawing of boards is laid out on a paper, as a page of them is.
+  if (request.format != SheetFormat::pdf &&
+      !(request.format == SheetFormat::svg && isBoardSheet(request))) {
+    return "--paper needs --format pdf";
+  }
   request.paper = paperNamed(name);
   if (!request.paper) {
     return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5";
@@ -175,12 +275,18 @@ CommandLine readSheet(SheetOptions& options) {
   CommandLine line{Mode::sheet, {}, {}};
   line.sheet.wait = options.wait;
   using Reader = Problem (*)(std::string_view, SheetRequest&);
-  // In this order: --paper and --printer depend on the format.
-  const std::array<std::pair<Valued*, Reader>, 5> readers{{{&options.sheet(), readSize},
-                                                           {&options.pens(), readPens},
-                                                           {&options.format(), readFormat},
-                                                           {&options.paper(), readPaper},
-                                                           {&options.printer(), readPrinter}}};
+  // In this order: the later ones depend on the format, --players on
+  // --score, --paper on the boards.
+  const std::array<std::pair<Valued*, Reader>, 10> readers{{{&options.sheet(), readSize},
+                                                            {&options.pens(), readPens},
+                                                            {&options.format(), readFormat},
+                                                            {&options.boards(), readBoards},
+                                                            {&options.score(), readScore},
+                                                            {&options.players(), readPlayers},
+                                                            {&options.width(), readWidth},
+                                                            {&options.pitch(), readPitch},
+                                                            {&options.paper(), readPaper},
+                                                            {&options.printer(), readPrinter}}};
   for (const auto& [option, read] : readers) {
     if (!option->value) continue;
     if (Problem problem = read(*option->value, line.sheet)) return wrong(*problem);
@@ -189,6 +295,10 @@ CommandLine readSheet(SheetOptions& options) {
 }
 
 }  // namespace
+
+bool isBoardSheet(const SheetRequest& request) {
+  return request.boards > 1 || request.score || request.width.has_value();
+}
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   if (arguments.empty()) return {};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/paper_size.hpp"
+#include "sheet/board_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
@@ -28,9 +29,26 @@ struct SheetRequest {
   SheetFormat format = SheetFormat::text;
   // For a PDF; the system's paper when not given.
   std::optional<PaperSize> paper;
+  // Boards of the size on one sheet, and a score line under each.
+  int boards = 1;
+  bool score = false;
+  Players players;
+  // Printer columns the boards share (text), or the dot pitch in mm
+  // instead of the natural one (pages).
+  std::optional<int> width;
+  std::optional<float> pitch;
   // With a queue for the printer: the job followed until it ends.
   bool wait = false;
 };
+
+inline constexpr int boardsLimit = 12;
+inline constexpr int defaultWidth = 80;
+inline constexpr int widthLimit = 255;
+inline constexpr float pitchLeast = 5.0f;
+inline constexpr float pitchMost = 20.0f;
+
+// Whether the sheet is one of boards rather than the sheet alone.
+bool isBoardSheet(const SheetRequest& request);
 
 struct CommandLine {
   enum class Mode { screens, help, version, sheet, wrong };

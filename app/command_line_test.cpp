@@ -127,5 +127,94 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
   }
 }
 
+// Boards, score lines, a width and a pitch: numbers read as the sizes are.
+TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    int boards;
+    bool score;
+    Players players;
+    std::optional<int> width;
+    std::optional<float> pitch;
+    bool boardSheet;
+  };
+  const Case cases[] = {
+      {{"--sheet", "6x6", "--pens", "big"}, 1, false, {}, {}, {}, false},
+      {{"--sheet", "6x6", "--pens", "big", "--boards", "1"}, 1, false, {}, {}, {}, false},
+      {{"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score"}, 6, true, {}, {}, {}, true},
+      {{"--sheet=6x6", "--pens=big", "--boards=&HC", "--width=132"}, 12, false, {}, 132, {}, true},
+      {{"--sheet", "5x3", "--pens", "small", "--score", "--players", "Ann,Bob"},
+       1, true, {"Ann", "Bob"}, {}, {}, true},
+      {{"--sheet", "5x3", "--pens", "small", "--players=Mary Ann,O'Brien", "--score"},
+       1, true, {"Mary Ann", "O'Brien"}, {}, {}, true},
+      {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "7.5"},
+       1, false, {}, {}, 7.5f, false},
+      {{"--sheet", "5x3", "--pens", "small", "--format", "svg", "--pitch", "2E1", "--boards", "2",
+        "--paper", "letter"},
+       2, false, {}, {}, 20.0f, true},
+      {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "5"},
+       1, false, {}, {}, 5.0f, false},
+      // Read as the sizes are: the number at the start of the text.
+      {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "7mm"},
+       1, false, {}, {}, 7.0f, false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+    EXPECT_EQ(line.sheet.boards, c.boards) << line.error;
+    EXPECT_EQ(line.sheet.score, c.score);
+    EXPECT_EQ(line.sheet.players, c.players);
+    EXPECT_EQ(line.sheet.width, c.width);
+    EXPECT_EQ(line.sheet.pitch, c.pitch);
+    EXPECT_EQ(isBoardSheet(line.sheet), c.boardSheet);
+  }
+}
+
+TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
+      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 12"},
+      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 12"},
+      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 12"},
+      {{"--boards", "1E400"}, "bad boards \"1E400\": Overflow"},
+      {{"--boards", "70000%"}, "bad boards \"70000%\": Type mismatch"},
+      {{"--width", "0"}, "bad width \"0\": a whole number of columns from 1 to 255"},
+      {{"--width", "256"}, "bad width \"256\": a whole number of columns from 1 to 255"},
+      {{"--width", "80", "--format", "pdf"}, "--width takes only --format text"},
+      {{"--pitch", "7"}, "--pitch needs --format pdf or svg"},
+      {{"--pitch", "4.9", "--format", "pdf"}, "bad pitch \"4.9\": millimetres from 5 to 20"},
+      {{"--pitch", "20.5", "--format", "svg"}, "bad pitch \"20.5\": millimetres from 5 to 20"},
+      {{"--score=yes"}, "--score takes no value"},
+      {{"--score", "--score"}, "--score given twice"},
+      {{"--players", "Ann,Bob"}, "--players needs --score"},
+      {{"--score", "--players", "Ann"},
+       "bad players \"Ann\": two names with a comma between, such as Ann,Bob"},
+      {{"--score", "--players", "A,B,C"},
+       "bad players \"A,B,C\": two names with a comma between, such as Ann,Bob"},
+      {{"--score", "--players", "Ann, "}, "bad players \"Ann, \": an empty name"},
+      {{"--score", "--players", ",Bob"}, "bad players \",Bob\": an empty name"},
+      {{"--score", "--players", "Ann,B\x1b[2Job"},
+       "bad players \"Ann,B\\x1b[2Job\": names of printable ASCII characters only"},
+      {{"--score", "--players", "Ann,Jos\xc3\xa9"},
+       "bad players \"Ann,Jos\\xc3\\xa9\": names of printable ASCII characters only"},
+      {{"--score", "--players", "Ann,Bob\t"},
+       "bad players \"Ann,Bob\\x09\": names of printable ASCII characters only"},
+      {{"--boards", "2", "--paper", "a4"}, "--paper needs --format pdf"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> arguments{"--sheet", "5x3", "--pens", "small"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = parse(arguments);
+    EXPECT_EQ(line.mode, Mode::wrong) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+  EXPECT_EQ(parse({"--boards", "2"}).error, "--boards needs --sheet");
+  EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
+}
+
 }  // namespace
 }  // namespace boxdot

@@ -4,14 +4,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "console/screen/console.hpp"
 #include "app/job_status_row.hpp"
+#include "console/screen/console.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "platform/paper_size.hpp"
@@ -20,6 +22,7 @@
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/job_follower.hpp"
+#include "sheet/board_sheet.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
 #include "sheet/printer_sink.hpp"
@@ -67,15 +70,51 @@ SheetGrid gridOf(const SheetRequest& request) {
 // Half an inch all round: inside what any office printer can print.
 constexpr double fileMargin = mmToPoints(12.7);
 
-std::string drawSheet(const SheetRequest& request) {
+// The pitch asked for, in points; 0 for the natural one.
+double pitchOf(const SheetRequest& request) {
+  return request.pitch ? mmToPoints(*request.pitch) : 0.0;
+}
+
+// "at 5.0 mm", as a pitch is written.
+std::string pitchText(double points) {
+  const double tenths = std::round(pointsToMm(points) * 10.0);
+  std::string text = std::to_string(static_cast<long>(tenths));
+  if (text.size() < 2) text.insert(0, "0");
+  return text.insert(text.size() - 1, ".") + " mm";
+}
+
+// The document, or the one line saying why the boards do not fit a page.
+struct Drawn {
+  std::string document;
+  std::string problem;
+};
+
+Drawn drawSheet(const SheetRequest& request) {
   const SheetGrid grid = gridOf(request);
-  if (request.format == SheetFormat::svg) return drawSvg(layOutDrawing(grid));
+  if (request.format == SheetFormat::svg && !isBoardSheet(request)) {
+    return {drawSvg(layOutDrawing(grid, pitchOf(request))), {}};
+  }
   const PaperSize size = request.paper ? *request.paper : systemPaper();
   const Paper paper{size.width,
                     size.height,
                     {fileMargin, fileMargin, fileMargin, fileMargin},
                     Orientation::portrait};
-  return drawPdf(layOutPages(grid, paper), grid.title);
+  if (!isBoardSheet(request)) return {drawPdf(layOutPages(grid, paper, pitchOf(request)), grid.title), {}};
+  const BoardPage boards{request.boards, request.score, request.players};
+  const std::optional<PageLayout> layout = layOutBoards(grid, paper, boards, pitchOf(request));
+  if (!layout) {
+    const int most = boardsFitting(grid, paper, boards, pitchOf(request));
+    return {{},
+            std::to_string(request.boards) + (request.boards == 1 ? " board" : " boards") +
+                " of " + grid.title.substr(grid.title.find(' ') + 1) +
+                (request.score ? " with score lines" : "") + " do not fit one " + size.name +
+                " page at " + pitchText(request.pitch ? pitchOf(request) : smallestPitch) +
+                (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit")};
+  }
+  const std::string title = grid.title + ", " + std::to_string(request.boards) +
+                            (request.boards == 1 ? " board" : " boards");
+  if (request.format == SheetFormat::svg) return {drawSvg(*layout), {}};
+  return {drawPdf(*layout, title), {}};
 }
 
 // The pages, written whole to `outputFd`; a PDF never to a terminal, where
@@ -84,12 +123,14 @@ SheetOutcome writePages(const SheetRequest& request, int outputFd) {
   if (request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
     return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
   }
-  std::string document;
+  Drawn drawn;
   try {
-    document = drawSheet(request);
+    drawn = drawSheet(request);
   } catch (const DrawingFailed& failure) {
     return failed("drawing the sheet", failure.what());
   }
+  if (!drawn.problem.empty()) return {2, drawn.problem};
+  const std::string& document = drawn.document;
   if (const int error = writeEverything(outputFd, document); error != 0) {
     return failed("standard output", std::strerror(error));
   }
@@ -135,12 +176,32 @@ SheetOutcome waitForJob(const SpooledJob& job) {
   }
 }
 
+BoardSheet boardSheetOf(const SheetRequest& request) {
+  return {request.dotsAcross, request.linesDown, request.pens,
+          request.boards,     request.width.value_or(defaultWidth), request.score,
+          request.players};
+}
+
 }  // namespace
 
 SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
   if (request.format != SheetFormat::text) return writePages(request, outputFd);
+  const bool boards = isBoardSheet(request);
+  const BoardSheet board = boardSheetOf(request);
+  if (boards && boardsAcross(board) < 1) {
+    return {2, "--width " + std::to_string(board.width) + " is too narrow for one board of " +
+                   std::to_string(boardColumns(board)) + " columns"};
+  }
   NoDisplay display;
   Console console(display);
+  // The sheet alone as ever, with its progress; boards have none to show.
+  const auto print = [&](PrinterSink& printer) {
+    if (boards) {
+      printBoardSheet(printer, board);
+    } else {
+      printSheet(console, printer, request.dotsAcross, request.linesDown, request.pens);
+    }
+  };
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;
     // --printer takes the place of BOXDOT_PRINTER.
@@ -152,7 +213,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     }
     PrinterChannel printer(std::move(settings));
     try {
-      printSheet(console, printer, request.dotsAcross, request.linesDown, request.pens);
+      print(printer);
     } catch (const FatalError& failure) {
       return failed(*request.printer, errorMessage(failure.number));
     }
@@ -165,7 +226,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     return {};
   }
   SheetBytes sheet;
-  printSheet(console, sheet, request.dotsAcross, request.linesDown, request.pens);
+  print(sheet);
   if (const int error = writeEverything(outputFd, sheet.bytes()); error != 0) {
     return failed("standard output", std::strerror(error));
   }

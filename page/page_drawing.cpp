@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace boxdot {
@@ -53,6 +54,27 @@ void drawLabel(cairo_t* cr, const PageTile& tile) {
   cairo_show_text(cr, tile.label.c_str());
 }
 
+// The score line from its place, in the label's face; set smaller where
+// the face runs wider than the line's room.
+void drawScoreLine(cairo_t* cr, const PageTile& tile) {
+  if (tile.scoreLine.empty()) return;
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, scoreFontSize);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, tile.scoreLine.c_str(), &extents);
+  if (extents.x_advance > tile.scoreWidth && extents.x_advance > 0.0) {
+    cairo_set_font_size(cr, scoreFontSize * tile.scoreWidth / extents.x_advance);
+  }
+  cairo_move_to(cr, tile.scoreX, tile.scoreBaseline);
+  cairo_show_text(cr, tile.scoreLine.c_str());
+}
+
+void drawTile(cairo_t* cr, const PageTile& tile, double pitch) {
+  drawDots(cr, tile, pitch);
+  drawLabel(cr, tile);
+  drawScoreLine(cr, tile);
+}
+
 // cairo's errors are sticky: one look once the document is finished.
 void finish(cairo_surface_t* surface, cairo_t* cr) {
   cairo_status_t status = cairo_status(cr);
@@ -71,10 +93,11 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
   const Context cr(cairo_create(surface.get()));
-  for (const PageTile& tile : layout.pages) {
-    drawDots(cr.get(), tile, layout.pitch);
-    drawLabel(cr.get(), tile);
-    cairo_show_page(cr.get());
+  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+    drawTile(cr.get(), layout.pages[i], layout.pitch);
+    if (i + 1 == layout.pages.size() || !layout.pages[i + 1].onPreviousPage) {
+      cairo_show_page(cr.get());
+    }
   }
   finish(surface.get(), cr.get());
   return document;
@@ -85,7 +108,12 @@ std::string drawSvg(const PageLayout& layout) {
   const Surface surface(
       cairo_svg_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
   const Context cr(cairo_create(surface.get()));
-  if (!layout.pages.empty()) drawDots(cr.get(), layout.pages.front(), layout.pitch);
+  // The first page: its first tile and the boards that share it.
+  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+    if (i > 0 && !layout.pages[i].onPreviousPage) break;
+    drawDots(cr.get(), layout.pages[i], layout.pitch);
+    drawScoreLine(cr.get(), layout.pages[i]);
+  }
   finish(surface.get(), cr.get());
   return document;
 }

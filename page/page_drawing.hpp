@@ -16,9 +16,10 @@ class DrawingFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One PDF page per tile; `title` goes into the document's information.
+// One PDF page per tile, a tile on the previous page drawn on that one;
+// `title` goes into the document's information.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
-// The first tile as one SVG drawing of the layout's size.
+// The first page's tiles as one SVG drawing of the layout's size.
 std::string drawSvg(const PageLayout& layout);
 
 }  // namespace boxdot

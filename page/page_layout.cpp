@@ -65,7 +65,7 @@ Paper orientedPaper(const Paper& paper) {
   return turned;
 }
 
-PageLayout layOutPages(const SheetGrid& grid, const Paper& paper) {
+PageLayout layOutPages(const SheetGrid& grid, const Paper& paper, double pitch) {
   const Paper page = orientedPaper(paper);
   const Margins& margins = page.margins;
   const double roomAcross = page.width - margins.left - margins.right;
@@ -74,11 +74,12 @@ PageLayout layOutPages(const SheetGrid& grid, const Paper& paper) {
   PageLayout layout;
   layout.width = page.width;
   layout.height = page.height;
-  layout.pitch = std::min({naturalPitch(*grid.pens), pitchToFit(grid.dotsAcross, roomAcross),
-                           pitchToFit(grid.rows, roomDown)});
-  const bool tiled = layout.pitch < smallestPitch - slack;
+  const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross), pitchToFit(grid.rows, roomDown));
+  const double closest = pitch > 0.0 ? pitch : smallestPitch;
+  layout.pitch = pitch > 0.0 ? pitch : std::min(naturalPitch(*grid.pens), fitting);
+  const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
   if (tiled) {
-    layout.pitch = smallestPitch;
+    layout.pitch = closest;
     layout.pagesAcross = piecesFor(grid.dotsAcross, dotsFitting(roomAcross, layout.pitch));
     layout.pagesDown = piecesFor(grid.rows, dotsFitting(roomDown - 2.0 * labelBand, layout.pitch));
   }
@@ -109,9 +110,128 @@ PageLayout layOutPages(const SheetGrid& grid, const Paper& paper) {
   return layout;
 }
 
-PageLayout layOutDrawing(const SheetGrid& grid) {
+namespace {
+
+// The printable area of a page as it lies.
+struct Room {
+  double left = 0.0;
+  double top = 0.0;
+  double across = 0.0;
+  double down = 0.0;
+};
+
+Room roomOf(const Paper& page) {
+  const Margins& m = page.margins;
+  return {m.left, m.top, page.width - m.left - m.right, page.height - m.top - m.bottom};
+}
+
+// What `count` boards take at one pitch, from the edges of their outer dots
+// (and of their score lines).
+struct BoardBlock {
+  double slotWidth = 0.0;   // a board, or its score line where that is wider
+  double slotHeight = 0.0;  // its dots and its score line
+  double spacing = 0.0;     // free between neighbouring slots
+  int across = 0;           // 0 when not one board fits across
+  int down = 0;
+  double width = 0.0;
+  double height = 0.0;
+};
+
+// The score line's baseline a pitch under the board's last row; room for
+// the underscores under it.
+double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
+
+BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
+                   double roomAcross) {
+  BoardBlock block;
+  block.slotWidth = (grid.dotsAcross - 1) * pitch + dotDiameter;
+  block.slotHeight = (grid.rows - 1) * pitch + dotDiameter;
+  if (boards.score) {
+    block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
+    block.slotHeight += scoreDrop(pitch) - dotDiameter / 2.0;
+  }
+  block.spacing = boardSpacingPitches * pitch - dotDiameter;
+  const double step = block.slotWidth + block.spacing;
+  block.across = std::min(
+      count, static_cast<int>(std::floor((roomAcross + block.spacing) / step + slack)));
+  if (block.across < 1) return block;
+  block.down = (count + block.across - 1) / block.across;
+  block.width = block.across * step - block.spacing;
+  block.height = block.down * (block.slotHeight + block.spacing) - block.spacing;
+  return block;
+}
+
+bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
+               const Room& room) {
+  const BoardBlock block = blockOf(grid, boards, count, pitch, room.across);
+  return block.across >= 1 && block.height <= room.down + slack;
+}
+
+}  // namespace
+
+std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper,
+                                       const BoardPage& boards, double pitch) {
+  const Paper page = orientedPaper(paper);
+  const Room room = roomOf(page);
+  const auto fits = [&](double p) { return boardsFit(grid, boards, boards.boards, p, room); };
+  if (pitch <= 0.0) {
+    pitch = naturalPitch(*grid.pens);
+    if (!fits(pitch)) {
+      if (!fits(smallestPitch)) return std::nullopt;
+      // Every length grows with the pitch: the largest that fits, halved
+      // down to far below a printer's dot.
+      double low = smallestPitch;
+      double high = pitch;
+      for (int i = 0; i < 60; ++i) {
+        const double middle = (low + high) / 2.0;
+        (fits(middle) ? low : high) = middle;
+      }
+      pitch = low;
+    }
+  } else if (!fits(pitch)) {
+    return std::nullopt;
+  }
+  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, room.across);
   PageLayout layout;
-  layout.pitch = naturalPitch(*grid.pens);
+  layout.width = page.width;
+  layout.height = page.height;
+  layout.pitch = pitch;
+  const double left = room.left + (room.across - block.width) / 2.0;
+  const double top = room.top + (room.down - block.height) / 2.0;
+  const int columns = static_cast<int>(std::floor(block.slotWidth / scoreCharacterWidth + slack));
+  for (int i = 0; i < boards.boards; ++i) {
+    PageTile tile;
+    tile.dots = {1, grid.dotsAcross};
+    tile.rows = {1, grid.rows};
+    const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
+    const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
+    tile.firstDotX = slotLeft + dotDiameter / 2.0;
+    tile.firstDotY = slotTop + dotDiameter / 2.0;
+    tile.onPreviousPage = i > 0;
+    if (boards.score) {
+      tile.scoreLine = scoreLine(columns, boards.players);
+      tile.scoreX = slotLeft;
+      tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
+      tile.scoreWidth = block.slotWidth;
+    }
+    layout.pages.push_back(std::move(tile));
+  }
+  return layout;
+}
+
+int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
+                  double pitch) {
+  const Room room = roomOf(orientedPaper(paper));
+  const double at = pitch > 0.0 ? pitch : smallestPitch;
+  int count = 0;
+  // Each further board needs as much room or more.
+  while (boardsFit(grid, boards, count + 1, at, room)) ++count;
+  return count;
+}
+
+PageLayout layOutDrawing(const SheetGrid& grid, double pitch) {
+  PageLayout layout;
+  layout.pitch = pitch > 0.0 ? pitch : naturalPitch(*grid.pens);
   layout.width = (grid.dotsAcross + 1) * layout.pitch;
   layout.height = (grid.rows + 1) * layout.pitch;
   PageTile tile;

@@ -3,10 +3,12 @@
 // and where each page's dots and label stand. Pure arithmetic in points
 // (1/72 inch); the drawing is page_drawing's.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sheet/board_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
@@ -25,6 +27,13 @@ inline constexpr double labelFontSize = 7.0;
 // Kept free above and below the grid of a tiled page, so the label fits
 // under it and the grid still stands in the middle.
 inline constexpr double labelBand = mmToPoints(4.0);
+// The line under each board for the players' names and scores.
+inline constexpr double scoreFontSize = 8.0;
+// What a character of that line takes across, about, in a sans-serif face:
+// the line's fields are fitted to its board with it.
+inline constexpr double scoreCharacterWidth = 0.55 * scoreFontSize;
+// Neighbouring boards on a page: their nearest dots this many pitches apart.
+inline constexpr int boardSpacingPitches = 3;
 
 struct Margins {
   double top = 0.0;
@@ -72,6 +81,14 @@ struct PageTile {
   std::string label;
   double labelX = 0.0;
   double labelBaseline = 0.0;
+  // A further board on the page of the tile before, not a page of its own.
+  bool onPreviousPage = false;
+  // The line under the board, empty without one; it starts at scoreX, left
+  // with the board's dots, and is at most scoreWidth long.
+  std::string scoreLine;
+  double scoreX = 0.0;
+  double scoreBaseline = 0.0;
+  double scoreWidth = 0.0;
 };
 
 struct PageLayout {
@@ -92,11 +109,31 @@ Paper orientedPaper(const Paper& paper);
 // The sheet at its natural pitch when it fits the printable area, else
 // shrunk just enough to fit one page, but never below smallestPitch: then
 // tiled over pages that repeat their shared edge row or column. Each page's
-// grid is centred in the printable area.
-PageLayout layOutPages(const SheetGrid& grid, const Paper& paper);
+// grid is centred in the printable area. A `pitch` above 0 is taken as it
+// is, tiling the sheet when it does not fit one page at it.
+PageLayout layOutPages(const SheetGrid& grid, const Paper& paper, double pitch = 0.0);
 
-// The whole grid at its natural pitch on one canvas of the grid's size plus
-// a pitch of border on every side.
-PageLayout layOutDrawing(const SheetGrid& grid);
+// Several boards of the sheet, or one with its score line, on one page.
+struct BoardPage {
+  int boards = 1;
+  bool score = false;
+  Players players;  // in the score lines' name fields
+};
+
+// The boards in a grid in the middle of the printable area, as many across
+// as fit, boardSpacingPitches apart, each with its score line under it when
+// asked; at the natural pitch if they fit, else at the largest that does,
+// down to smallestPitch; at `pitch` exactly when it is above 0. Nothing
+// when they do not fit one page.
+std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper,
+                                       const BoardPage& boards, double pitch = 0.0);
+// The most boards of the kind that fit one page, at `pitch`, or at
+// smallestPitch when it is 0.
+int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
+                  double pitch = 0.0);
+
+// The whole grid at its natural pitch, or at `pitch` when above 0, on one
+// canvas of the grid's size plus a pitch of border on every side.
+PageLayout layOutDrawing(const SheetGrid& grid, double pitch = 0.0);
 
 }  // namespace boxdot

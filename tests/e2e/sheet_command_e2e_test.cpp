@@ -414,5 +414,87 @@ TEST(SheetCommand, HelpDescribesIt) {
   }
 }
 
+// Boards side by side, through standard output, a device and a queue.
+TEST(SheetCommand, BoardsSideBySideToEveryCharacterPrinter) {
+  const std::string today = run({"--sheet", "20x10", "--pens", "big"}).out;
+  EXPECT_EQ(run({"--sheet", "20x10", "--pens", "big", "--boards", "1"}).out, today);
+  const std::string two = repeated(" . . . . .    . . . . .\r\n", 3);
+  const Finished plain = run({"--sheet", "5x3", "--pens", "small", "--boards", "2"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, two);
+  const Finished scored = run({"--sheet", "5x3", "--pens", "small", "--boards", "2", "--score",
+                               "--players", "Ann,Bob", "--width", "45"});
+  EXPECT_EQ(scored.out, repeated(" . . . . ." + std::string(14, ' ') + " . . . . .\r\n", 3) +
+                            "Ann  ____   Bob  ____   Ann  ____   Bob  ____\r\n");
+  {
+    PrinterPty pty;
+    const Finished finished =
+        run({"--sheet", "5x3", "--pens", "small", "--boards", "2", "--printer", pty.path()});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(pty.receivedSoFar(), two);
+  }
+  PrivateSpooler spooler;
+  const Finished queued =
+      run({"--sheet", "5x3", "--pens", "small", "--boards", "2", "--printer", "raw"});
+  EXPECT_EQ(queued.status, 0) << queued.err;
+  const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), two);
+}
+
+TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
+  const Finished finished = run({"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score",
+                                 "--players", "Ann,Bob", "--format", "pdf", "--paper", "a4"});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(testing::readDots(pages.front(), 0.8).dots.size(), 6u * 36u);
+  const std::string text = testing::pdfPageText(finished.out, 1);
+  for (const char* name : {"Ann", "Bob"}) {
+    std::size_t seen = 0;
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+      ++seen;
+    }
+    EXPECT_EQ(seen, 6u) << text;
+  }
+  EXPECT_EQ(readPdf(run({"--sheet", "10x10", "--pens", "big", "--format", "pdf", "--pitch",
+                         "12.5"}).out).pitch,
+            readPdf(run({"--sheet", "10x10", "--pens", "small", "--format", "pdf", "--pitch",
+                         "12.5"}).out).pitch);
+}
+
+// Status 2, nothing printed, one line naming what is wrong.
+TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
+  PrinterPty pty;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
+      {{"--width", "9"}, "--width 9 is too narrow for one board of 10 columns"},
+      {{"--score", "--width", "20", "--printer", pty.path()},
+       "--width 20 is too narrow for one board of 21 columns"},
+      {{"--score", "--players", "Ann,Bob\x07"},
+       "bad players \"Ann,Bob\\x07\": names of printable ASCII characters only"},
+      {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
+      {{"--sheet", "20x20", "--boards", "12", "--format", "pdf", "--paper", "a4"},
+       "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit"},
+      {{"--sheet", "20x20", "--boards", "3", "--score", "--format", "svg", "--pitch", "12",
+        "--paper", "a4"},
+       "3 boards of 20 x 20 small pens with score lines do not fit one a4 page at 12.0 mm: not "
+       "even one fits"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--pens", "small"};
+    if (c.arguments.front() != "--sheet") arguments.insert(arguments.end(), {"--sheet", "5x3"});
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Finished finished = run(arguments);
+    EXPECT_EQ(finished.status, 2) << c.error;
+    EXPECT_EQ(finished.out, "") << c.error;
+    EXPECT_EQ(finished.err, "boxdot: " + c.error + "\n");
+  }
+  EXPECT_EQ(pty.receivedSoFar(), "");
+}
+
 }  // namespace
 }  // namespace boxdot::e2e

@@ -30,10 +30,14 @@ check() {
   fi
 }
 
-check '--format --help --paper --pens --printer --sheet --version --wait' ''
-check '--paper --pens --printer' --p
-check '--format --paper --pens --printer --wait' --sheet 20x10 ''
-check '--format --paper --printer --wait' --sheet 20x10 --pens big ''
+check '--boards --format --help --paper --pens --pitch --players --printer --score --sheet --version --wait --width' ''
+check '--paper --pens --pitch --players --printer' --p
+check '--boards --format --paper --pens --pitch --players --printer --score --wait --width' --sheet 20x10 ''
+check '--boards --format --paper --pitch --players --printer --score --wait --width' --sheet 20x10 --pens big ''
+check '--format --paper --pitch --players --printer --wait --width' --sheet 6x6 --pens big --boards 6 --score ''
+check '1 10 11 12' --boards 1
+check '' --players ''
+check '' --pitch ''
 check '' --sheet ''
 check 'big small' --sheet 20x10 --pens ''
 check 'small' --pens s

@@ -1,0 +1,295 @@
+// Several boards on one page, and sheets at a pitch of the user's choosing:
+// the layout's arithmetic, then the drawn page read back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page/page_drawing.hpp"
+#include "page/page_layout.hpp"
+#include "page/testing/page_readback.hpp"
+#include "page/testing/sample_sheets.hpp"
+
+namespace boxdot {
+namespace {
+
+using testing::a4;
+using testing::a4Landscape;
+using testing::letter;
+using testing::sampleSheet;
+
+constexpr double dotMm = 0.8;
+
+struct BoardsCase {
+  const char* what;
+  SheetGrid grid;
+  Paper paper;
+  BoardPage boards;
+  double pitch = 0.0;  // asked for; 0 for the natural one
+};
+
+// Inside the printable area, in a grid of slots boardSpacingPitches apart,
+// centred, each score line under its board.
+void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
+  const Paper page = orientedPaper(c.paper);
+  ASSERT_EQ(static_cast<int>(layout.pages.size()), c.boards.boards) << c.what;
+  double left = page.width, right = 0.0, top = page.height, bottom = 0.0;
+  const double boardWidth = (c.grid.dotsAcross - 1) * layout.pitch;
+  const double boardHeight = (c.grid.rows - 1) * layout.pitch;
+  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+    const PageTile& tile = layout.pages[i];
+    EXPECT_EQ(tile.onPreviousPage, i > 0) << c.what;
+    EXPECT_EQ(tile.dots, (GridSpan{1, c.grid.dotsAcross})) << c.what;
+    EXPECT_EQ(tile.rows, (GridSpan{1, c.grid.rows})) << c.what;
+    left = std::min(left, tile.firstDotX - dotDiameter / 2);
+    top = std::min(top, tile.firstDotY - dotDiameter / 2);
+    right = std::max({right, tile.firstDotX + boardWidth + dotDiameter / 2,
+                      tile.scoreX + tile.scoreWidth});
+    bottom = std::max({bottom, tile.firstDotY + boardHeight + dotDiameter / 2,
+                       tile.scoreBaseline + 2.0});
+    EXPECT_EQ(tile.scoreLine.empty(), !c.boards.score) << c.what;
+    if (c.boards.score) {
+      EXPECT_NEAR(tile.scoreX, tile.firstDotX - dotDiameter / 2, 1e-9) << c.what;
+      EXPECT_GT(tile.scoreBaseline, tile.firstDotY + boardHeight + scoreFontSize) << c.what;
+    }
+    // From every board before it, at least boardSpacingPitches one way.
+    for (std::size_t j = 0; j < i; ++j) {
+      const PageTile& other = layout.pages[j];
+      const double apartX = std::abs(tile.firstDotX - other.firstDotX);
+      const double apartY = std::abs(tile.firstDotY - other.firstDotY);
+      const bool besides = apartX >= boardWidth + boardSpacingPitches * layout.pitch - 1e-9;
+      const bool below = apartY >= boardHeight + boardSpacingPitches * layout.pitch - 1e-9;
+      EXPECT_TRUE(besides || below) << c.what << ": boards " << j + 1 << " and " << i + 1;
+    }
+  }
+  const Margins& m = page.margins;
+  EXPECT_GE(left, m.left - 1e-9) << c.what;
+  EXPECT_LE(right, page.width - m.right + 1e-9) << c.what;
+  EXPECT_GE(top, m.top - 1e-9) << c.what;
+  EXPECT_LE(bottom, page.height - m.bottom + 3.0) << c.what;
+  EXPECT_NEAR(left - m.left, page.width - m.right - right, 1.0) << c.what;
+}
+
+TEST(BoardLayout, AtTheNaturalPitchWhenTheyFitElseTheLargestThatDoes) {
+  const BoardsCase cases[] = {
+      {"6 of 6x6 big, score", sampleSheet(6, 6, bigPenPattern), a4, {6, true, {}}},
+      {"6 of 4x4 small", sampleSheet(4, 4, smallPenPattern), letter, {6, false, {}}},
+      {"12 of 9x9 big, score", sampleSheet(9, 9, bigPenPattern), a4, {12, true, {}}},
+      {"12 of 9x9 small, landscape", sampleSheet(9, 9, smallPenPattern), a4Landscape,
+       {12, false, {}}},
+      {"1 of 20x10 big, score", sampleSheet(20, 10, bigPenPattern), a4, {1, true, {"A", "B"}}},
+      {"2 of 37x25 small", sampleSheet(37, 25, smallPenPattern), a4, {2, false, {}}},
+  };
+  for (const BoardsCase& c : cases) {
+    const std::optional<PageLayout> layout = layOutBoards(c.grid, c.paper, c.boards);
+    ASSERT_TRUE(layout) << c.what;
+    expectBoardsOnOnePage(c, *layout);
+    const double natural = naturalPitch(*c.grid.pens);
+    EXPECT_LE(layout->pitch, natural) << c.what;
+    EXPECT_GE(layout->pitch, smallestPitch) << c.what;
+    // No larger pitch would do.
+    if (layout->pitch < natural) {
+      EXPECT_FALSE(layOutBoards(c.grid, c.paper, c.boards, layout->pitch * 1.001)) << c.what;
+    }
+  }
+  // At the natural pitch, three across: 3 x 110 points of dots and 2 x 62 between.
+  const std::optional<PageLayout> six =
+      layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {}});
+  ASSERT_TRUE(six);
+  EXPECT_DOUBLE_EQ(six->pitch, 21.6);
+  EXPECT_DOUBLE_EQ(six->pages[1].firstDotY, six->pages[0].firstDotY);
+  EXPECT_DOUBLE_EQ(six->pages[2].firstDotY, six->pages[0].firstDotY);
+  EXPECT_GT(six->pages[3].firstDotY, six->pages[0].firstDotY);
+  EXPECT_DOUBLE_EQ(six->pages[3].firstDotX, six->pages[0].firstDotX);
+}
+
+TEST(BoardLayout, APitchAskedForIsTakenExactly) {
+  const BoardsCase c{"4 of 5x5 small at 10 mm", sampleSheet(5, 5, smallPenPattern), a4,
+                     {4, true, {}}, mmToPoints(10.0)};
+  const std::optional<PageLayout> layout = layOutBoards(c.grid, c.paper, c.boards, c.pitch);
+  ASSERT_TRUE(layout);
+  EXPECT_DOUBLE_EQ(layout->pitch, mmToPoints(10.0));
+  expectBoardsOnOnePage(c, *layout);
+  // One sheet at a pitch that fits, and one that tiles at it.
+  EXPECT_DOUBLE_EQ(layOutPages(sampleSheet(10, 10, bigPenPattern), a4, mmToPoints(12.5)).pitch,
+                   mmToPoints(12.5));
+  const PageLayout tiled = layOutPages(sampleSheet(30, 30, bigPenPattern), a4, mmToPoints(10.0));
+  EXPECT_DOUBLE_EQ(tiled.pitch, mmToPoints(10.0));
+  EXPECT_EQ(tiled.pagesAcross, 2);
+  EXPECT_EQ(tiled.pagesDown, 2);
+  EXPECT_FALSE(tiled.pages[0].label.empty());
+  EXPECT_EQ(layOutDrawing(sampleSheet(3, 2, bigPenPattern), mmToPoints(20.0)).pitch,
+            mmToPoints(20.0));
+}
+
+TEST(BoardLayout, TooManyForOnePageAndTheMostThatFit) {
+  const struct {
+    SheetGrid grid;
+    Paper paper;
+    BoardPage boards;
+    double pitch;
+    int most;
+  } cases[] = {
+      {sampleSheet(20, 20, bigPenPattern), a4, {12, false, {}}, 0.0, 2},
+      {sampleSheet(20, 20, bigPenPattern), a4Landscape, {12, false, {}}, 0.0, 2},
+      {sampleSheet(9, 9, bigPenPattern), a4, {12, true, {}}, mmToPoints(10.0), 2},  // one across
+      {sampleSheet(65, 132, bigPenPattern), a4, {1, true, {}}, 0.0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(layOutBoards(c.grid, c.paper, c.boards, c.pitch)) << c.grid.title;
+    const int most = boardsFitting(c.grid, c.paper, c.boards, c.pitch);
+    EXPECT_EQ(most, c.most) << c.grid.title;
+    BoardPage fewer = c.boards;
+    fewer.boards = most;
+    if (most > 0) {
+      EXPECT_TRUE(layOutBoards(c.grid, c.paper, fewer, c.pitch)) << c.grid.title;
+    }
+  }
+}
+
+// The dots of a page in boards: dots no farther than 1.5 pitches from a
+// neighbour belong to one board.
+std::vector<std::vector<testing::InkMark>> boardsOf(const std::vector<testing::InkMark>& dots,
+                                                    double pitchMm) {
+  std::vector<int> board(dots.size(), -1);
+  int boards = 0;
+  for (std::size_t start = 0; start < dots.size(); ++start) {
+    if (board[start] >= 0) continue;
+    std::vector<std::size_t> waiting{start};
+    board[start] = boards;
+    while (!waiting.empty()) {
+      const std::size_t at = waiting.back();
+      waiting.pop_back();
+      for (std::size_t other = 0; other < dots.size(); ++other) {
+        if (board[other] < 0 && std::hypot(dots[other].centreX - dots[at].centreX,
+                                           dots[other].centreY - dots[at].centreY) <
+                                    1.5 * pitchMm) {
+          board[other] = boards;
+          waiting.push_back(other);
+        }
+      }
+    }
+    ++boards;
+  }
+  std::vector<std::vector<testing::InkMark>> grouped(static_cast<std::size_t>(boards));
+  for (std::size_t i = 0; i < dots.size(); ++i) grouped[static_cast<std::size_t>(board[i])].push_back(dots[i]);
+  return grouped;
+}
+
+int distinct(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  int count = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i == 0 || values[i] - values[i - 1] > 0.3) ++count;
+  }
+  return count;
+}
+
+TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
+  struct Case {
+    BoardsCase boards;
+    double pitchMm;
+  };
+  const Case cases[] = {
+      {{"6 of 6x6 big, names", sampleSheet(6, 6, bigPenPattern), a4, {6, true, {"Ann", "Bob"}}},
+       7.62},
+      {{"12 of 9x9 small, no score", sampleSheet(9, 9, smallPenPattern), letter,
+        {12, false, {}}},
+       0.0},
+      {{"3 of 4x4 big at 12.5 mm, score", sampleSheet(4, 4, bigPenPattern), a4, {3, true, {}},
+        mmToPoints(12.5)},
+       12.5},
+  };
+  for (const Case& test : cases) {
+    const BoardsCase& c = test.boards;
+    const std::optional<PageLayout> layout = layOutBoards(c.grid, c.paper, c.boards, c.pitch);
+    ASSERT_TRUE(layout) << c.what;
+    const double pitchMm = test.pitchMm > 0.0 ? test.pitchMm : pointsToMm(layout->pitch);
+    const std::string pdf = drawPdf(*layout, c.grid.title);
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
+    ASSERT_EQ(pages.size(), 1u) << c.what;
+    const testing::DotReading reading = testing::readDots(pages[0], dotMm);
+    const auto boards = boardsOf(reading.dots, pitchMm);
+    ASSERT_EQ(static_cast<int>(boards.size()), c.boards.boards) << c.what;
+    for (const auto& board : boards) {
+      std::vector<double> xs, ys;
+      for (const testing::InkMark& dot : board) {
+        xs.push_back(dot.centreX);
+        ys.push_back(dot.centreY);
+      }
+      EXPECT_EQ(static_cast<int>(board.size()), c.grid.dotsAcross * c.grid.rows) << c.what;
+      EXPECT_EQ(distinct(xs), c.grid.dotsAcross) << c.what;
+      EXPECT_EQ(distinct(ys), c.grid.rows) << c.what;
+      // One pitch for all, across and down.
+      const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+      const auto [high, low] = std::minmax_element(ys.begin(), ys.end());
+      EXPECT_NEAR(*right - *left, (c.grid.dotsAcross - 1) * pitchMm, 0.15) << c.what;
+      EXPECT_NEAR(*low - *high, (c.grid.rows - 1) * pitchMm, 0.15) << c.what;
+    }
+    // Two pitches of paper at least between dots of different boards.
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        double nearest = 1e9;
+        for (const auto& a : boards[i]) {
+          for (const auto& b : boards[j]) {
+            nearest = std::min(nearest, std::hypot(a.centreX - b.centreX, a.centreY - b.centreY));
+          }
+        }
+        EXPECT_GE(nearest - dotMm, 2.0 * pitchMm) << c.what << ": boards " << j << ", " << i;
+      }
+    }
+    const std::string text = testing::pdfPageText(pdf, 1);
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("____"); at != std::string::npos;
+         at = text.find("____", at + 1)) {
+      while (at + 1 < text.size() && text[at + 1] == '_') ++at;
+      ++lines;
+    }
+    if (!c.boards.score) {
+      EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos) << c.what << ": " << text;
+      continue;
+    }
+    // Each score line's fields: two name fields and two score fields, or the
+    // names and the score fields.
+    const bool named = !c.boards.players[0].empty();
+    EXPECT_EQ(lines, static_cast<std::size_t>(c.boards.boards) * (named ? 2 : 4))
+        << c.what << ": " << text;
+    for (const std::string& name : c.boards.players) {
+      if (name.empty()) continue;
+      std::size_t seen = 0;
+      for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        ++seen;
+      }
+      EXPECT_EQ(seen, static_cast<std::size_t>(c.boards.boards)) << c.what << ": " << text;
+    }
+    // The score lines' letters under their boards' dots, none among them.
+    for (const testing::InkMark& mark : reading.others) {
+      bool underABoard = false;
+      for (const auto& board : boards) {
+        double lowest = 0.0;
+        for (const auto& dot : board) lowest = std::max(lowest, dot.centreY);
+        const double left = board.front().centreX - dotMm;
+        underABoard = underABoard || (mark.centreY > lowest && mark.centreY < lowest + 2.0 * pitchMm &&
+                                      mark.centreX > left);
+      }
+      EXPECT_TRUE(underABoard) << c.what << ": a mark at " << mark.centreX << ", " << mark.centreY;
+    }
+  }
+}
+
+TEST(BoardPages, SvgHoldsTheBoardsOfThePage) {
+  const SheetGrid grid = sampleSheet(4, 4, smallPenPattern);
+  const std::optional<PageLayout> layout = layOutBoards(grid, a4, {6, false, {}});
+  ASSERT_TRUE(layout);
+  const testing::DotReading reading =
+      testing::readDots(testing::rasteriseSvg(drawSvg(*layout)), dotMm);
+  EXPECT_EQ(boardsOf(reading.dots, 5.08).size(), 6u);
+  EXPECT_EQ(reading.dots.size(), 6u * 16u);
+}
+
+}  // namespace
+}  // namespace boxdot

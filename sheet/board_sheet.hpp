@@ -1,0 +1,59 @@
+#pragma once
+// Several boards of one size on one character sheet, side by side within a
+// width, each with a line under it for the players' names and scores when
+// asked. Every printed row is one item and a line end; nothing is shown on
+// a screen.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "sheet/printer_sink.hpp"
+#include "sheet/sheet_pattern.hpp"
+
+namespace boxdot {
+
+// The names printed in the score line's two name fields; an empty name
+// leaves its field to be written in.
+using Players = std::array<std::string, 2>;
+
+// Blank columns between two boards side by side.
+inline constexpr int boardGapColumns = 3;
+// The narrowest score line: its four fields without their labels.
+inline constexpr int scoreLineShortest = 21;
+
+// The line under a board, exactly `columns` wide (at least
+// scoreLineShortest): "Name ________ Score ____   Name ________ Score ____"
+// with the name fields stretched to fill, or the four fields alone where
+// the labels do not fit. A name longer than its field is cut to it.
+std::string scoreLine(int columns, const Players& players);
+
+struct BoardSheet {
+  float dotsAcross = 1.0f;
+  float linesDown = 1.0f;
+  PenSize pens = PenSize::small;
+  int boards = 1;
+  int width = 80;  // printer columns the boards share
+  bool score = false;
+  Players players;
+};
+
+// Columns one board takes, its score line included.
+int boardColumns(const BoardSheet& sheet);
+// Boards side by side within the width, at most all of them; 0 when not
+// even one fits.
+int boardsAcross(const BoardSheet& sheet);
+
+// The printed rows, each without its line end; an empty one is an empty
+// line. Needs boardsAcross(sheet) of at least 1.
+std::vector<std::string> boardSheetRows(const BoardSheet& sheet);
+
+// What the sheet is: "boxdot 6 x 6 big pens, 6 boards", its widest row and
+// its line ends.
+SheetDescription describeBoardSheet(const BoardSheet& sheet);
+
+// Sends the rows to `printer`, each whole, between its description and its
+// end.
+void printBoardSheet(PrinterSink& printer, const BoardSheet& sheet);
+
+}  // namespace boxdot

@@ -1,0 +1,187 @@
+#include "sheet/board_sheet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/testing/grid_text.hpp"
+#include "console/testing/scripted_device.hpp"
+#include "sheet/dot_sheet.hpp"
+
+namespace boxdot {
+namespace {
+
+using testing::repeat;
+
+// The bytes as the printer gets them, each item kept apart as well.
+struct BytesSink : PrinterSink {
+  void beginSheet(const SheetDescription& sheet) override { description = sheet; }
+  void printerWrite(std::string_view text) override {
+    bytes += text;
+    items.emplace_back(text);
+  }
+  void printerEndLine() override {
+    bytes += "\r\n";
+    items.emplace_back("|");
+  }
+  void endSheet() override { ended = true; }
+  std::string bytes;
+  std::vector<std::string> items;
+  SheetDescription description;
+  bool ended = false;
+};
+
+std::string printed(const BoardSheet& sheet) {
+  BytesSink sink;
+  printBoardSheet(sink, sheet);
+  return sink.bytes;
+}
+
+BoardSheet boards(int count, PenSize pens, bool score, int width = 80) {
+  return {5, 3, pens, count, width, score, {}};
+}
+
+constexpr const char* small5 = " . . . . .";
+constexpr const char* big5 = "  .  .  .  .  .";
+constexpr const char* blankScore = "____ ____   ____ ____";
+
+TEST(BoardSheet, BoardsSideBySideByteForByte) {
+  const std::string smallPad = std::string(small5) + std::string(11, ' ') + "   ";
+  const std::string bigPad = std::string(big5) + std::string(6, ' ') + "   ";
+  const struct {
+    const char* what;
+    BoardSheet sheet;
+    std::string bytes;
+  } cases[] = {
+      {"1 small", boards(1, PenSize::small, false), repeat(" . . . . .\r\n", 3)},
+      {"2 small", boards(2, PenSize::small, false), repeat(" . . . . .    . . . . .\r\n", 3)},
+      {"3 small", boards(3, PenSize::small, false),
+       repeat(" . . . . .    . . . . .    . . . . .\r\n", 3)},
+      {"1 big", boards(1, PenSize::big, false), repeat("  .  .  .  .  .\r\n\r\n", 3)},
+      {"2 big", boards(2, PenSize::big, false),
+       repeat("  .  .  .  .  .     .  .  .  .  .\r\n\r\n", 3)},
+      {"3 big", boards(3, PenSize::big, false),
+       repeat("  .  .  .  .  .     .  .  .  .  .     .  .  .  .  .\r\n\r\n", 3)},
+      // A score line is wider than these boards: each board takes its width.
+      {"1 small, score", boards(1, PenSize::small, true),
+       repeat(" . . . . .\r\n", 3) + "____ ____   ____ ____\r\n"},
+      {"2 small, score", boards(2, PenSize::small, true),
+       repeat(smallPad + small5 + "\r\n", 3) + blankScore + "   " + blankScore + "\r\n"},
+      {"3 small, score", boards(3, PenSize::small, true),
+       repeat(smallPad + smallPad + small5 + "\r\n", 3) + blankScore + "   " + blankScore +
+           "   " + blankScore + "\r\n"},
+      {"1 big, score", boards(1, PenSize::big, true),
+       repeat("  .  .  .  .  .\r\n\r\n", 3) + "____ ____   ____ ____\r\n"},
+      {"2 big, score", boards(2, PenSize::big, true),
+       repeat(bigPad + big5 + "\r\n\r\n", 3) + blankScore + "   " + blankScore + "\r\n"},
+      {"3 big, score", boards(3, PenSize::big, true),
+       repeat(bigPad + bigPad + big5 + "\r\n\r\n", 3) + blankScore + "   " + blankScore + "   " +
+           blankScore + "\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printed(c.sheet), c.bytes) << c.what;
+}
+
+// Rows of boards that do not fit side by side: two empty lines between
+// them, a big-pen row's own empty line counted among them.
+TEST(BoardSheet, RowsOfBoardsTwoEmptyLinesApart) {
+  EXPECT_EQ(printed(boards(3, PenSize::small, false, 30)),
+            repeat(" . . . . .    . . . . .\r\n", 3) + "\r\n\r\n" + repeat(" . . . . .\r\n", 3));
+  EXPECT_EQ(printed(boards(3, PenSize::big, false, 40)),
+            repeat("  .  .  .  .  .     .  .  .  .  .\r\n\r\n", 3) + "\r\n" +
+                repeat("  .  .  .  .  .\r\n\r\n", 3));
+  EXPECT_EQ(printed(boards(2, PenSize::big, true, 30)),
+            repeat("  .  .  .  .  .\r\n\r\n", 3) + blankScore + "\r\n\r\n\r\n" +
+                repeat("  .  .  .  .  .\r\n\r\n", 3) + blankScore + "\r\n");
+}
+
+// One board and no score line: what printSheet prints, whatever the size.
+TEST(BoardSheet, OneBoardIsTheSheetItself) {
+  struct Size {
+    float dots, lines;
+  };
+  for (const Size size : {Size{5, 3}, Size{65, 132}, Size{2.5f, 1}, Size{1, -5}, Size{20, 10.5f}}) {
+    for (const PenSize pens : {PenSize::big, PenSize::small}) {
+      testing::ScriptedDevice device;
+      Console console(device);
+      BytesSink sheet;
+      printSheet(console, sheet, size.dots, size.lines, pens);
+      EXPECT_EQ(printed({size.dots, size.lines, pens, 1, 200, false, {}}), sheet.bytes)
+          << size.dots << "x" << size.lines;
+    }
+  }
+}
+
+TEST(BoardSheet, EachRowIsOneItemAndTheSheetIsDescribed) {
+  BytesSink sink;
+  printBoardSheet(sink, {6, 6, PenSize::big, 6, 80, true, {}});
+  EXPECT_TRUE(sink.ended);
+  EXPECT_EQ(sink.description.title, "boxdot 6 x 6 big pens, 6 boards");
+  // Three across (21 + 3 + 21 + 3 + 21), two rows of boards.
+  EXPECT_EQ(sink.description.columns, 69);
+  EXPECT_EQ(sink.description.lineEnds, 2 * (6 * 2 + 1) + 2);
+  EXPECT_EQ(sink.description.columnsPerDot, 3);
+  EXPECT_EQ(sink.description.linesPerRow, 2);
+  // Each board in a slot as wide as its score line.
+  const std::string big6 = repeat("  .", 6);
+  const std::string slot = big6 + "   " + "   ";
+  EXPECT_EQ(sink.items.front(), slot + slot + big6);
+  EXPECT_EQ(sink.items[1], "|");
+  int lineEnds = 0;
+  for (const std::string& item : sink.items) lineEnds += item == "|" ? 1 : 0;
+  EXPECT_EQ(lineEnds, sink.description.lineEnds);
+  BytesSink one;
+  printBoardSheet(one, {2.5f, 2, PenSize::small, 1, 80, true, {}});
+  EXPECT_EQ(one.description.title, "boxdot 2.5 x 2 small pens, 1 board");
+}
+
+TEST(BoardSheet, BoardsAcrossWithinTheWidth) {
+  const struct {
+    BoardSheet sheet;
+    int columns, across;
+  } cases[] = {
+      {boards(3, PenSize::small, false, 80), 10, 3},
+      {boards(12, PenSize::small, false, 80), 10, 6},   // 6 x 10 + 5 x 3 = 75
+      {boards(12, PenSize::small, true, 80), 21, 3},    // 3 x 21 + 2 x 3 = 69
+      {boards(2, PenSize::small, false, 23), 10, 2},    // exactly
+      {boards(2, PenSize::small, false, 22), 10, 1},
+      {boards(1, PenSize::small, false, 10), 10, 1},
+      {boards(1, PenSize::small, false, 9), 10, 0},     // not even one
+      {{65, 10, PenSize::big, 2, 80, false, {}}, 195, 0},
+      {{65, 10, PenSize::big, 2, 195, true, {}}, 195, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(boardColumns(c.sheet), c.columns) << c.sheet.width;
+    EXPECT_EQ(boardsAcross(c.sheet), c.across) << c.sheet.width << " " << c.sheet.boards;
+  }
+  EXPECT_TRUE(boardSheetRows(boards(1, PenSize::small, false, 9)).empty());
+}
+
+TEST(BoardSheet, ScoreLineFittedToTheBoard) {
+  const struct {
+    int columns;
+    Players players;
+    std::string line;
+  } cases[] = {
+      {51, {}, "Name ________ Score ____   Name ________ Score ____"},
+      {52, {}, "Name ________ Score ____   Name ________ Score ____ "},
+      {55, {}, "Name __________ Score ____   Name __________ Score ____"},
+      {50, {}, "__________________ ____   __________________ ____ "},
+      {21, {}, "____ ____   ____ ____"},
+      {10, {}, "____ ____   ____ ____"},  // never narrower
+      {51, {"Ann", "Bob"}, "Name Ann      Score ____   Name Bob      Score ____"},
+      {21, {"Ann", "Bob"}, "Ann  ____   Bob  ____"},
+      // A name longer than its field is cut to it.
+      {51, {"Alexandra", "Bartholomew"}, "Name Alexandr Score ____   Name Bartholo Score ____"},
+      {21, {"Alexandra", "B"}, "Alex ____   B    ____"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scoreLine(c.columns, c.players), c.line) << c.columns;
+  }
+  EXPECT_EQ(printed({5, 1, PenSize::small, 2, 80, true, {"Ann", "Bob"}}),
+            std::string(small5) + std::string(14, ' ') + small5 +
+                "\r\nAnn  ____   Bob  ____   Ann  ____   Bob  ____\r\n");
+}
+
+}  // namespace
+}  // namespace boxdot
