@@ -111,7 +111,10 @@ Problem judgeSize(std::string_view what, std::string_view text, std::string_view
                   float& value) {
   const std::string bad = "bad " + std::string(what) + " " + quoted(text) + " in " + quoted(whole);
   try {
-    value = toSingle(parseNumber(text));
+    const NumberReading reading = readNumber(text);
+    // The prompts ignore what follows a number; a script means something by it.
+    if (reading.length != 0 && reading.length != text.size()) return bad + ": not a number";
+    value = toSingle(reading.value);
   } catch (const FatalError& failure) {
     return bad + ": " + std::string(errorMessage(failure.number));
   }
@@ -173,7 +176,9 @@ Problem judgeNumber(std::string_view what, std::string_view text, float least, f
                     bool whole, std::string_view rule, float& value) {
   const std::string bad = "bad " + std::string(what) + " " + quoted(text) + ": ";
   try {
-    value = toSingle(parseNumber(text));
+    const NumberReading reading = readNumber(text);
+    if (reading.length != 0 && reading.length != text.size()) return bad + "not a number";
+    value = toSingle(reading.value);
   } catch (const FatalError& failure) {
     return bad + std::string(errorMessage(failure.number));
   }

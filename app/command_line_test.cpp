@@ -44,7 +44,8 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
       {{"--sheet", "65x132", "--pens", "small", "--format", "pdf", "--paper", "a5"}, 65, 132, 0,
        {}, SheetFormat::pdf, "a5"},
       {{"--format", "svg", "--sheet", "3x2", "--pens", "big"}, 3, 2, 1, {}, SheetFormat::svg},
-      {{"--sheet", "12abcx1 0", "--pens", "big"}, 12, 10, 1, {}},
+      {{"--sheet", "12x1 0", "--pens", "big"}, 12, 10, 1, {}},  // blanks inside a number
+      {{"--sheet", " 12 x10#", "--pens", "big"}, 12, 10, 1, {}},  // and a type suffix
   };
   for (const Case& c : cases) {
     const CommandLine line = parse(c.arguments);
@@ -111,6 +112,11 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"--printer", "/dev/lp0"}, "--printer needs --sheet"},
       {{"--wait"}, "--wait needs --sheet"},
       {{"--sheet", "20x10", "--pens", "big", "--wait"}, "--wait needs --printer"},
+      // The prompts would read the number at the start; here the rest is no size.
+      {{"--sheet", "12abcx10", "--pens", "big"},
+       "bad dots across \"12abc\" in \"12abcx10\": not a number"},
+      {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "7mm"},
+       "bad pitch \"7mm\": not a number"},
       {{"--sheet", "2x2", "--pens", "big", "--printer", "raw", "--wait", "--wait"},
        "--wait given twice"},
       {{"--sheet"}, "--sheet needs a value"},
@@ -154,9 +160,6 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
        2, false, {}, {}, 20.0f, true},
       {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "5"},
        1, false, {}, {}, 5.0f, false},
-      // Read as the sizes are: the number at the start of the text.
-      {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "7mm"},
-       1, false, {}, {}, 7.0f, false},
   };
   for (const Case& c : cases) {
     const CommandLine line = parse(c.arguments);

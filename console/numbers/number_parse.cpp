@@ -42,6 +42,7 @@ class Cursor {
     return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : endOfText;
   }
   void advance() { ++position_; }
+  std::size_t position() const { return position_; }
   // Takes the next character if it is `wanted`, in either case for a letter.
   bool take(char wanted) {
     const int c = peek();
@@ -231,13 +232,18 @@ double readOtherBase(Cursor& cursor) {
 
 }  // namespace
 
-double parseNumber(std::string_view text) {
+NumberReading readNumber(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && isLeadingBlank(static_cast<unsigned char>(text[start]))) ++start;
   Cursor cursor(text.substr(start, windowLength));
-  if (cursor.take('&')) return readOtherBase(cursor);
-  return readDecimal(cursor);
+  const double value = cursor.take('&') ? readOtherBase(cursor) : readDecimal(cursor);
+  // The suffix is looked at, not taken: it belongs to the number all the same.
+  const bool suffix =
+      std::string_view("!#%&@").find(static_cast<char>(cursor.peek())) != std::string_view::npos;
+  return {value, start + cursor.position() + (suffix ? 1 : 0)};
 }
+
+double parseNumber(std::string_view text) { return readNumber(text).value; }
 
 float toSingle(double value) {
   // (2 - 2^-24) * 2^127, halfway between the largest single and 2^128: from

@@ -228,6 +228,26 @@ TEST(ParseNumber, LooksAtOnly128CharactersAfterTheLeadingBlanks) {
   EXPECT_EQ(parseNumber("&H" + std::string(124, '0') + "41"), 65.0);
 }
 
+// How much of the text the number takes: what is left is what the reader
+// ignores.
+TEST(ReadNumber, SaysWhereTheNumberEnds) {
+  const struct {
+    std::string_view text;
+    double value;
+    std::size_t length;
+  } cases[] = {
+      {"12", 12, 2},         {"  12  ", 12, 6},     {"1 000x", 1000, 5},  {"12abc", 12, 2},
+      {"7mm", 7, 1},         {"2.5E1x", 25, 5},     {"12#", 12, 3},       {"12 !", 12, 4},
+      {"&H41x", 65, 4},      {"&O17&", 15, 5},      {"abc", 0, 0},        {"", 0, 0},
+      {"1.2.3", 1.2, 3},     {"-", 0, 1},
+  };
+  for (const auto& c : cases) {
+    const NumberReading reading = readNumber(c.text);
+    EXPECT_EQ(reading.value, c.value) << c.text;
+    EXPECT_EQ(reading.length, c.length) << c.text;
+  }
+}
+
 // Texts strtod reads the same way: at most 19 significant digits, no blanks.
 TEST(ParseNumber, RoundsOnceLikeACorrectlyRoundedReader) {
   std::mt19937 random(7);
