@@ -7,12 +7,12 @@
 
 #include <cctype>
 #include <cmath>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "page/page_layout.hpp"
+#include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
 #include "page/testing/sample_sheets.hpp"
 
@@ -23,42 +23,15 @@ using testing::DotReading;
 using testing::InkImage;
 using testing::readDots;
 
-constexpr double dotMm = 0.8;
+using testing::dotMm;
+using testing::expectPitch;
+using testing::expectRoundDotsOfOneSize;
 using testing::a4;
 using testing::a4Landscape;
 using testing::letter;
 using testing::sampleSheet;
 using testing::letterLandscape;
 
-
-// Every dot round and of the one diameter, within 15%: as wide as high, and
-// filling a quarter-pi of its box as a disc does, within the 20% that ten
-// pixels allow (a square fills all of it).
-void expectRoundDotsOfOneSize(const DotReading& reading, const std::string& where) {
-  constexpr double discFill = std::numbers::pi / 4.0;
-  for (const testing::InkMark& dot : reading.dots) {
-    EXPECT_NEAR(dot.diameter, dotMm, 0.15 * dotMm) << where;
-    EXPECT_NEAR(dot.width, dotMm, 0.15 * dotMm) << where;
-    EXPECT_NEAR(dot.height, dotMm, 0.15 * dotMm) << where;
-    const double fill = discFill * dot.diameter * dot.diameter / (dot.width * dot.height);
-    EXPECT_NEAR(fill, discFill, 0.2 * discFill) << where;
-  }
-}
-
-// The pitch both ways within 1% of `pitchMm`, and the two within 1% of each
-// other; every dot on an even grid.
-void expectPitch(const DotReading& reading, double pitchMm, const std::string& where) {
-  if (reading.columns > 1) {
-    EXPECT_NEAR(reading.pitchAcross, pitchMm, 0.01 * pitchMm) << where;
-  }
-  if (reading.rows > 1) {
-    EXPECT_NEAR(reading.pitchDown, pitchMm, 0.01 * pitchMm) << where;
-  }
-  if (reading.columns > 1 && reading.rows > 1) {
-    EXPECT_NEAR(reading.pitchAcross, reading.pitchDown, 0.01 * reading.pitchDown) << where;
-  }
-  EXPECT_LT(reading.worstOffGrid, 0.1) << where;
-}
 
 struct PdfCase {
   const char* name;
@@ -82,39 +55,21 @@ TEST_P(PdfPages, DotsAreWhereTheLayoutPutsThem) {
   // The middle of the printable area; the margins are the same all round.
   const double middleX = pointsToMm(page.width) / 2.0;
   const double middleY = pointsToMm(page.height) / 2.0;
-  int dotsOnFirstRowOfPages = 0;
-  int rowsDownFirstColumnOfPages = 0;
+  testing::SharedEdges edges;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const PageTile& tile = layout.pages[i];
     const std::string where = std::string(c.name) + ", page " + std::to_string(i + 1);
-    const DotReading reading = readDots(pages[i], dotMm);
-    EXPECT_EQ(reading.columns, tile.dots.count()) << where;
-    EXPECT_EQ(reading.rows, tile.rows.count()) << where;
-    expectRoundDotsOfOneSize(reading, where);
-    expectPitch(reading, c.pitchMm, where);
-    EXPECT_NEAR(reading.gridCentreX, middleX, 1.0) << where;
-    EXPECT_NEAR(reading.gridCentreY, middleY, 1.0) << where;
     const std::string text = testing::pdfPageText(pdf, static_cast<int>(i) + 1);
-    if (c.pages == 1) {
-      // Nothing but the dots on a sheet that fits.
-      EXPECT_TRUE(reading.others.empty()) << where << ": " << reading.others.size();
-      EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos) << text;
-    } else {
-      // The label, under the dots.
-      EXPECT_NE(text.find(tile.label), std::string::npos) << where << ": " << text;
+    const DotReading reading =
+        testing::expectPageOfTile(pages[i], tile, c.pitchMm, middleX, middleY, text, where);
+    if (c.pages > 1) {
       EXPECT_NE(text.find("page " + std::to_string(i + 1) + " of " + std::to_string(c.pages)),
                 std::string::npos)
           << text;
-      for (const testing::InkMark& mark : reading.others) {
-        EXPECT_GT(mark.centreY, reading.gridCentreY) << where;
-      }
     }
-    if (tile.rows.first == 1) dotsOnFirstRowOfPages += reading.columns;
-    if (tile.dots.first == 1) rowsDownFirstColumnOfPages += reading.rows;
+    edges.add(tile, reading);
   }
-  // Neighbouring pages repeat the dots where they meet.
-  EXPECT_EQ(dotsOnFirstRowOfPages - (layout.pagesAcross - 1), c.grid.dotsAcross);
-  EXPECT_EQ(rowsDownFirstColumnOfPages - (layout.pagesDown - 1), c.grid.rows);
+  edges.expectWholeSheet(layout, c.grid.dotsAcross, c.grid.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,12 +4,10 @@
 #include <cups/cups.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <numeric>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +16,9 @@
 
 #include "console/testing/grid_text.hpp"
 #include "console/testing/scripted_device.hpp"
+#include "page/page_layout.hpp"
+#include "page/testing/dot_checks.hpp"
+#include "page/testing/page_readback.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
@@ -201,13 +202,14 @@ TEST_F(SpoolerPrintingTest, SpoolerSilentMidSheetPrintsNothing) {
   EXPECT_EQ(onlyJob("raw"), " . .\r\n") << "the silent sheets printed nothing";
 }
 
-// The first page of a PDF as grey pixels, 300 to the inch.
-struct Raster {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
-  bool dark(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)] < 200; }
-};
+// The PDF in what the generic PDF driver sends its printer: a PJL job header
+// around it.
+std::string pdfIn(const std::string& job) {
+  const std::size_t start = job.find("%PDF-");
+  const std::size_t end = job.rfind("%%EOF");
+  if (start == std::string::npos || end == std::string::npos || end < start) return {};
+  return job.substr(start, end + 5 - start);
+}
 
 std::string commandOutput(const std::string& command) {
   std::string out;
@@ -221,112 +223,180 @@ std::string commandOutput(const std::string& command) {
   return out;
 }
 
-Raster rasterise(const std::string& pdf) {
-  const std::string prefix = pdf + "-page";
-  commandOutput("pdftoppm -r 300 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
-  std::ifstream file(prefix + ".pgm", std::ios::binary);
-  Raster raster;
-  std::string magic;
-  int maximum = 0;
-  file >> magic >> raster.width >> raster.height >> maximum;
-  file.get();
-  raster.pixels.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (magic != "P5" || raster.pixels.size() != static_cast<std::size_t>(raster.width) *
-                                                   static_cast<std::size_t>(raster.height)) {
-    raster = {};
-  }
-  return raster;
+// What pdfinfo says of a document: "Pages", "Page rot", "Creator", ...
+std::string pdfInfo(const std::string& path, const std::string& field) {
+  const std::string info = commandOutput("pdfinfo '" + path + "'");
+  const std::size_t at = info.find("\n" + field + ":");
+  if (at == std::string::npos) return {};
+  const std::size_t value = info.find_first_not_of(' ', at + field.size() + 2);
+  return info.substr(value, info.find('\n', value) - value);
 }
 
-// The centres of the runs of rows (or columns) that hold a dark pixel.
-std::vector<double> darkRuns(const Raster& raster, bool rows) {
-  const int length = rows ? raster.height : raster.width;
-  const int across = rows ? raster.width : raster.height;
-  std::vector<double> centres;
-  int start = -1;
-  for (int i = 0; i <= length; ++i) {
-    bool dark = false;
-    for (int j = 0; i < length && j < across && !dark; ++j) {
-      dark = rows ? raster.dark(j, i) : raster.dark(i, j);
-    }
-    if (dark && start < 0) start = i;
-    if (!dark && start >= 0) {
-      centres.push_back((start + i - 1) / 2.0);
-      start = -1;
+// A page turned a quarter clockwise: a page the spooler marked to be shown
+// turned a quarter back (rotated 270), as it was drawn.
+testing::InkImage turnedClockwise(const testing::InkImage& image) {
+  testing::InkImage turned{image.height, image.width, {}};
+  turned.ink.resize(image.ink.size());
+  for (int y = 0; y < turned.height; ++y) {
+    for (int x = 0; x < turned.width; ++x) {
+      turned.ink[static_cast<std::size_t>(y * turned.width + x)] =
+          image.ink[static_cast<std::size_t>((image.height - 1 - x) * image.width + y)];
     }
   }
-  return centres;
+  return turned;
 }
 
-struct Spacing {
-  double mean = 0;
-  double worst = 0;  // the largest distance of a gap from the mean
+// The generic PDF driver's papers, with the margins its driver gives them.
+constexpr Margins driverMargins{36.0, 18.0, 36.0, 18.0};
+constexpr Paper letterQueue{612.0, 792.0, driverMargins, Orientation::portrait};
+constexpr Paper a4Queue{595.2756, 841.8898, driverMargins, Orientation::portrait};
+constexpr Paper letterLandscapeQueue{612.0, 792.0, driverMargins, Orientation::landscape};
+
+struct PageCase {
+  const char* name;
+  const char* printer;  // BOXDOT_PRINTER
+  Paper paper;          // the queue's, as it should be laid out on
+  Sheet sheet;
+  double pitchMm;  // natural, shrunk to fit, or 5.0 when tiled
+  int pages;
 };
 
-Spacing spacingOf(const std::vector<double>& centres) {
-  Spacing spacing;
-  if (centres.size() < 2) return spacing;
-  spacing.mean = (centres.back() - centres.front()) / static_cast<double>(centres.size() - 1);
-  for (std::size_t i = 1; i < centres.size(); ++i) {
-    spacing.worst = std::max(spacing.worst, std::abs(centres[i] - centres[i - 1] - spacing.mean));
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+
+class PagePrinterTest : public SpoolerPrintingTest,
+                        public ::testing::WithParamInterface<PageCase> {
+ protected:
+  void SetUp() override {
+    // A queue made A4 as an administrator makes it; libcups's own default
+    // for it says Letter.
+    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "a4pages", "-E", "-v",
+                                 "capture:" + spooler.folder() + "/out/a4pages", "-P",
+                                 "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd", "-o",
+                                 "media=iso_a4_210x297mm"}));
+    ASSERT_TRUE(spooler.command({"lpoptions", "-p", "pages/landscape", "-o", "landscape"}));
+    // The paper an instance asks for, by its driver's name.
+    ASSERT_TRUE(spooler.command({"lpoptions", "-p", "pages/a4", "-o", "PageSize=A4"}));
   }
-  return spacing;
+};
+
+// A page printer gets the sheet drawn as a PDF on its own paper: round dots
+// at the pitch asked, centred, one page or tiled with shared edges.
+TEST_P(PagePrinterTest, GetsTheSheetDrawnOnItsPaper) {
+  const PageCase& c = GetParam();
+  const std::string queue = std::string(c.printer).substr(0, std::string(c.printer).find('/'));
+  ScopedEnvironment path("BOXDOT_PRINTER", c.printer);
+  print(c.sheet);
+  const std::string pdf = pdfIn(onlyJob(queue));
+  ASSERT_FALSE(pdf.empty()) << "no PDF in the job";
+  const std::string file = spooler.folder() + "/sheet.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  EXPECT_EQ(pdfInfo(file, "Creator"), "boxdot") << "the sheet's own PDF, not a text filter's";
+
+  // Where the dots should be: the sheet laid out on the queue's paper.
+  const PenSize pens = penSizeFor(c.sheet.bigPens);
+  const PageLayout layout = layOutPages(
+      {static_cast<int>(c.sheet.dotsAcross), static_cast<int>(c.sheet.linesDown),
+       &sheetPatternFor(pens), sheetTitle(c.sheet.dotsAcross, c.sheet.linesDown, pens)},
+      c.paper);
+  ASSERT_EQ(static_cast<int>(layout.pages.size()), c.pages) << "the case's own page count";
+  std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
+  ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+  const int rotation = std::atoi(pdfInfo(file, "Page rot").c_str());
+  const Paper lying = orientedPaper(c.paper);
+  testing::SharedEdges edges;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::string where = std::string(c.name) + ", page " + std::to_string(i + 1);
+    // The paper goes through the printer upright; a landscape page is
+    // marked to be turned onto it once, never drawn turned again.
+    // Within half a millimetre: the queue gives A4 as 209.90 x 297.04 mm.
+    const double mmPerPixel = 25.4 / testing::readBackDpi;
+    EXPECT_NEAR(pages[i].width * mmPerPixel, pointsToMm(c.paper.width), 0.5) << where;
+    EXPECT_NEAR(pages[i].height * mmPerPixel, pointsToMm(c.paper.height), 0.5) << where;
+    EXPECT_EQ(rotation, c.paper.orientation == Orientation::landscape ? 270 : 0) << where;
+    const testing::InkImage page = rotation == 270 ? turnedClockwise(pages[i]) : pages[i];
+
+    const PageTile& tile = layout.pages[i];
+    // The driver's margins are the same left and right, top and bottom.
+    const testing::DotReading reading = testing::expectPageOfTile(
+        page, tile, c.pitchMm, pointsToMm(lying.width) / 2.0,
+        pointsToMm(lying.height) / 2.0, testing::pdfPageText(pdf, static_cast<int>(i) + 1),
+        where);
+    edges.add(tile, reading);
+  }
+  edges.expectWholeSheet(layout, static_cast<int>(c.sheet.dotsAcross), static_cast<int>(c.sheet.linesDown));
 }
 
-TEST_F(SpoolerPrintingTest, PagePrinterPrintsOneSquarePageAsLargeAsFits) {
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, PagePrinterTest,
+    ::testing::Values(
+        PageCase{"20x10 big, Letter", "pages", letterQueue, {20, 10, 1}, 7.62, 1},
+        PageCase{"20x10 small, Letter", "pages", letterQueue, {20, 10, 0}, 5.08, 1},
+        PageCase{"3x2 big, Letter", "pages", letterQueue, {3, 2, 1}, 7.62, 1},
+        // The largest that fits one page at 5.0 mm or more: 41 dots across
+        // 576 points, 51 rows down 720.
+        PageCase{"41x51 big, Letter", "pages", letterQueue, {41, 51, 1}, 5.06, 1},
+        PageCase{"65x132 big, Letter", "pages", letterQueue, {65, 132, 1}, 5.0, 6},
+        PageCase{"65x132 small, Letter", "pages", letterQueue, {65, 132, 0}, 5.0, 6},
+        PageCase{"20x10 big, A4", "a4pages", a4Queue, {20, 10, 1}, 7.62, 1},
+        PageCase{"20x10 small, A4", "a4pages", a4Queue, {20, 10, 0}, 5.08, 1},
+        PageCase{"3x2 small, A4", "a4pages", a4Queue, {3, 2, 0}, 5.08, 1},
+        PageCase{"40x55 small, A4", "a4pages", a4Queue, {40, 55, 0}, 5.0148, 1},
+        PageCase{"65x132 big, A4", "a4pages", a4Queue, {65, 132, 1}, 5.0, 6},
+        PageCase{"65x132 small, A4", "a4pages", a4Queue, {65, 132, 0}, 5.0, 6},
+        PageCase{"40x55 small, A4 instance of Letter", "pages/a4", a4Queue, {40, 55, 0}, 5.0148,
+                 1},
+        PageCase{"20x10 big, Letter landscape", "pages/landscape", letterLandscapeQueue,
+                 {20, 10, 1}, 7.62, 1},
+        PageCase{"51x41 big, Letter landscape", "pages/landscape", letterLandscapeQueue,
+                 {51, 41, 1}, 5.06, 1},
+        PageCase{"65x132 small, Letter landscape", "pages/landscape", letterLandscapeQueue,
+                 {65, 132, 0}, 5.0, 8}),
+    [](const ::testing::TestParamInfo<PageCase>& tested) {
+      return testing::testNameOf(tested.param.name);
+    });
+
+// A page printer's pages go to the spooler when the sheet ends: a spooler
+// that stops answering there, before or amid the PDF, is "Device timeout", a
+// connection cut amid it "Device I/O error", and none of it prints.
+TEST_F(SpoolerPrintingTest, PagePrinterFailingAtTheFinishPrintsNothing) {
+  ScopedEnvironment path("BOXDOT_PRINTER", "pages");
+  ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "1");
   const struct {
-    const char* paper;  // the queue's default
-    int pageHeight;     // its length in pixels at 300 to the inch
-    Sheet sheet;
-    int dots;
-    int rows;
-    double spacing;  // pixels at 300 to the inch; 0: as large as the page allows
+    const char* marker;  // the gate acts just before it
+    int occurrence;
+    testing::SpoolerGate::Then then;
+    ErrorNumber error;
   } cases[] = {
-      {"na_letter_8.5x11in", 3300, {65, 132, 1}, 65, 132, 0},
-      {"na_letter_8.5x11in", 3300, {65, 132, 0}, 65, 132, 0},
-      // Small sheets keep the size of a 10-pitch printer: 3 columns, 2 lines.
-      {"na_letter_8.5x11in", 3300, {3, 2, 1}, 3, 2, 90},
-      {"na_letter_8.5x11in", 3300, {4, 3, 0}, 4, 3, 60},
-      {"iso_a4_210x297mm", 3509, {65, 132, 1}, 65, 132, 0},
+      {"%PDF-", 1, testing::SpoolerGate::Then::passOn, error::deviceTimeout},
+      // The PDF goes in pieces of 16 KB (0x4000): the second one.
+      {"4000\r\n", 2, testing::SpoolerGate::Then::passOn, error::deviceTimeout},
+      {"4000\r\n", 2, testing::SpoolerGate::Then::cut, error::deviceIoError},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(
-        spooler.command({"lpadmin", "-p", "pages", "-o", std::string("media-default=") + c.paper}));
-    const std::vector<int> before = spooler.jobsPrinted("pages");
-    ScopedEnvironment path("BOXDOT_PRINTER", "pages");
-    print(c.sheet);
-    const std::vector<int> after = spooler.waitForJobs("pages", before.size() + 1);
-    ASSERT_EQ(after.size(), before.size() + 1);
-    const std::string pdf = spooler.folder() + "/out/pages." + std::to_string(after.back());
-    ASSERT_TRUE(spooler.waitForJob("pages", after.back()));
-    const std::string label = std::to_string(c.dots) + " x " + std::to_string(c.rows) +
-                              (c.sheet.bigPens == 1 ? " big on " : " small on ") + c.paper;
-    EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("Pages:           1\n"),
-              std::string::npos)
-        << label;
-
-    const Raster page = rasterise(pdf);
-    ASSERT_GT(page.width, 0) << label;
-    EXPECT_EQ(page.height, c.pageHeight) << label << ": the queue's paper";
-    const std::vector<double> rows = darkRuns(page, true);
-    const std::vector<double> columns = darkRuns(page, false);
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.rows)) << label;
-    ASSERT_EQ(columns.size(), static_cast<std::size_t>(c.dots)) << label;
-    const Spacing down = spacingOf(rows);
-    const Spacing across = spacingOf(columns);
-    EXPECT_NEAR(down.mean / across.mean, 1.0, 0.02) << label << ": boxes square";
-    // Even within a pixel's rounding.
-    EXPECT_LE(down.worst, 1.01) << label;
-    EXPECT_LE(across.worst, 1.01) << label;
-    if (c.spacing > 0) {
-      EXPECT_NEAR(across.mean, c.spacing, c.spacing * 0.02) << label;
-    } else {
-      // The queue's margins are half an inch at the top and the bottom.
-      const double usableLength = page.height - 300;
-      EXPECT_GT(rows.back() - rows.front(), 0.95 * usableLength) << label << ": as large as fits";
+    {
+      testing::SpoolerGate gate(spooler, c.marker, c.occurrence, [&] {
+        if (c.then == testing::SpoolerGate::Then::passOn) spooler.pause();
+        return c.then;
+      });
+      ScopedEnvironment server("CUPS_SERVER", gate.socketPath());
+      cupsSetServer(nullptr);
+      EXPECT_EQ(errorRaisedBy([&] { print({65, 132, 1}); }), c.error) << c.marker;
+      EXPECT_TRUE(gate.reached()) << c.marker;
+      spooler.resume();
+      printer.close();
     }
-    printer.close();
+    cupsSetServer(nullptr);
+    std::vector<int> waiting = spooler.jobsNotCompleted("pages");
+    for (int i = 0; i < 1000 && !waiting.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      waiting = spooler.jobsNotCompleted("pages");
+    }
+    EXPECT_TRUE(waiting.empty()) << c.marker << ": job " << waiting.front() << " left";
   }
+  print({2, 1, 0});
+  const std::string pdf = pdfIn(onlyJob("pages"));
+  ASSERT_FALSE(pdf.empty()) << "the failed sheets printed nothing";
+  EXPECT_EQ(testing::rasterisePdf(pdf).size(), 1u);
 }
 
 // Each way the spooler fails, and the error it becomes at the first item.

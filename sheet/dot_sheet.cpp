@@ -41,6 +41,9 @@ SheetDescription describeSheet(const SheetPattern& pattern, float dotsAcross, fl
   sheet.linesPerRow = pattern.lineEndsPerRow;
   sheet.columns = extent.dotsAcross * sheet.columnsPerDot;
   sheet.lineEnds = extent.rows * pattern.lineEndsPerRow;
+  sheet.dotsAcross = extent.dotsAcross;
+  sheet.rows = extent.rows;
+  sheet.pens = &pattern;
   return sheet;
 }
 

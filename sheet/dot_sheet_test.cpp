@@ -115,21 +115,25 @@ TEST_F(DotSheetTest, DescribesTheSheetAsItsLoopsCountIt) {
   const struct {
     float dotsAcross, linesDown, bigPens;
     std::string title;
-    int columns, lineEnds, columnsPerDot, linesPerRow;
+    int columns, lineEnds, columnsPerDot, linesPerRow, dots, rows;
   } cases[] = {
-      {20, 10, 1, "boxdot 20 x 10 big pens", 60, 20, 3, 2},
-      {65, 132, 0, "boxdot 65 x 132 small pens", 130, 132, 2, 1},
-      {2.5f, 2.5f, 0, "boxdot 2.5 x 2.5 small pens", 4, 2, 2, 1},
-      {-5, 3, 1, "boxdot -5 x 3 big pens", 0, 6, 3, 2},
-      {4, 0, 0, "boxdot 4 x 0 small pens", 8, 1, 2, 1},  // the first row goes out anyway
+      {20, 10, 1, "boxdot 20 x 10 big pens", 60, 20, 3, 2, 20, 10},
+      {65, 132, 0, "boxdot 65 x 132 small pens", 130, 132, 2, 1, 65, 132},
+      {2.5f, 2.5f, 0, "boxdot 2.5 x 2.5 small pens", 4, 2, 2, 1, 2, 2},
+      {-5, 3, 1, "boxdot -5 x 3 big pens", 0, 6, 3, 2, 0, 3},
+      // The first row goes out anyway.
+      {4, 0, 0, "boxdot 4 x 0 small pens", 8, 1, 2, 1, 4, 1},
   };
   for (const auto& c : cases) {
     print(c.dotsAcross, c.linesDown, c.bigPens);
     const SheetDescription& d = printer.description;
     EXPECT_EQ(d.title, c.title);
-    EXPECT_EQ(std::vector<int>({d.columns, d.lineEnds, d.columnsPerDot, d.linesPerRow}),
-              std::vector<int>({c.columns, c.lineEnds, c.columnsPerDot, c.linesPerRow}))
+    EXPECT_EQ(std::vector<int>({d.columns, d.lineEnds, d.columnsPerDot, d.linesPerRow,
+                                d.dotsAcross, d.rows}),
+              std::vector<int>({c.columns, c.lineEnds, c.columnsPerDot, c.linesPerRow, c.dots,
+                                c.rows}))
         << c.title;
+    EXPECT_EQ(d.pens, c.bigPens == 1 ? &bigPenPattern : &smallPenPattern) << c.title;
   }
 }
 

@@ -1,38 +1,41 @@
 #include "printer/spooler/spooler_job.hpp"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "page/page_drawing.hpp"
+
 namespace boxdot {
 
 namespace {
 
-constexpr double pointsPerInch = 72;
-constexpr double largestCharactersPerInch = 10;  // never larger than a 10-pitch printer
-// The text filter counts whole lines and columns per page: a page that fits
-// the sheet exactly may lose the last one to rounding (measured: 264 lines
-// at exactly 264 lines a page took two pages).
-constexpr double fitSlack = 1.005;
 // Milliseconds to reach the spooler.
 constexpr int connectPatience = 30000;
 
-double pointsFromHundredthsOfMillimetres(int value) { return value * pointsPerInch / 2540.0; }
+double pointsFromHundredthsOfMillimetres(int value) { return mmToPoints(value / 100.0); }
 
-// Whatever the locale: the filters read a full stop.
-std::string decimal(double value) {
-  char text[32];
-  const auto [end, failure] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
-  return failure == std::errc() ? std::string(text, end) : "0";
+// As the spooler's filters read a yes-or-no option.
+bool saysYes(const std::string& value) {
+  return ::strcasecmp(value.c_str(), "no") != 0 && ::strcasecmp(value.c_str(), "off") != 0 &&
+         ::strcasecmp(value.c_str(), "false") != 0;
+}
+
+const std::string* optionValue(const SpoolerOptions& options, std::string_view name) {
+  for (const auto& [key, value] : options) {
+    if (key == name) return &value;
+  }
+  return nullptr;
 }
 
 // Never asks anyone for a password: the program owns the terminal. A job
@@ -43,31 +46,41 @@ ErrorNumber lastSpoolerError() { return spoolerErrorFor(static_cast<int>(cupsLas
 
 }  // namespace
 
-SpoolerOptions pageLayoutOptions(const PageArea& page, const SheetDescription& sheet) {
-  // Lines an inch for each character an inch, so that the dots are as far
-  // apart down as across.
-  const double linesPerCharacter =
-      static_cast<double>(sheet.linesPerRow) / static_cast<double>(sheet.columnsPerDot);
-  const double usableWidth = page.width - page.left - page.right;
-  const double usableLength = page.length - page.top - page.bottom;
-  double charactersPerInch = largestCharactersPerInch;
-  if (usableWidth > 0 && sheet.columns > 0) {
-    charactersPerInch =
-        std::max(charactersPerInch, fitSlack * pointsPerInch * sheet.columns / usableWidth);
+Paper jobPaper(const PageArea& queuePaper, Orientation orientation) {
+  const auto atLeast = [](double margin) { return std::max(margin, leastPageMargin); };
+  return {queuePaper.width,
+          queuePaper.length,
+          {atLeast(queuePaper.top), atLeast(queuePaper.right), atLeast(queuePaper.bottom),
+           atLeast(queuePaper.left)},
+          orientation};
+}
+
+std::vector<std::string> requestedPaperNames(const SpoolerOptions& options) {
+  std::vector<std::string> names;
+  // media may also name a tray or a kind of paper: "iso_a4_210x297mm,tray-1".
+  if (const std::string* media = optionValue(options, "media")) {
+    std::string_view rest = *media;
+    while (!rest.empty()) {
+      const std::size_t comma = std::min(rest.find(','), rest.size());
+      if (comma > 0) names.emplace_back(rest.substr(0, comma));
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
   }
-  if (usableLength > 0 && sheet.lineEnds > 0) {
-    charactersPerInch =
-        std::max(charactersPerInch, fitSlack * pointsPerInch * sheet.lineEnds /
-                                        (linesPerCharacter * usableLength));
+  if (const std::string* pageSize = optionValue(options, "PageSize")) {
+    if (!pageSize->empty()) names.push_back(*pageSize);
   }
-  return {
-      {"cpi", decimal(charactersPerInch)},
-      {"lpi", decimal(charactersPerInch * linesPerCharacter)},
-      {"page-left", decimal(page.left)},
-      {"page-right", decimal(page.right)},
-      {"page-top", decimal(page.top)},
-      {"page-bottom", decimal(page.bottom)},
-  };
+  return names;
+}
+
+Orientation requestedOrientation(const SpoolerOptions& options) {
+  if (const std::string* landscape = optionValue(options, "landscape")) {
+    return saysYes(*landscape) ? Orientation::landscape : Orientation::portrait;
+  }
+  if (const std::string* requested = optionValue(options, "orientation-requested")) {
+    // 4 landscape, 5 reverse landscape; 3 and 6 are upright.
+    if (*requested == "4" || *requested == "5") return Orientation::landscape;
+  }
+  return Orientation::portrait;
 }
 
 ErrorNumber spoolerErrorFor(int ippStatus) {
@@ -165,6 +178,12 @@ struct SpoolerJob::Connection {
   // What the user's own options hold the job until once it is whole
   // (empty: nothing, it prints at once).
   std::string holdUntil;
+  // The document's format and the options it is started with.
+  const char* format = CUPS_FORMAT_RAW;
+  JobOptions options;
+  // A page printer's: the paper its pages are drawn on, and the sheet.
+  std::optional<Paper> paper;
+  SheetDescription sheet;
 
   ~Connection() {
     if (http != nullptr) httpClose(http);
@@ -218,28 +237,72 @@ void findDestination(Connection& c, const SpoolerDestination& destination) {
   if (c.info == nullptr) raiseFatalError(c.failure().value_or(lastSpoolerError()));
 }
 
-// The document's format, with the options that lay it out. A queue that
-// makes pages gets plain text laid out to fit one page; any other queue
-// (raw, or a driver for a character printer) gets the bytes unchanged, as a
-// device would.
-const char* chooseDocumentFormat(Connection& c, const SheetDescription& sheet,
-                                 JobOptions& options) {
+SpoolerOptions optionsOf(const cups_dest_t& dest) {
+  SpoolerOptions options;
+  for (int i = 0; i < dest.num_options; ++i) {
+    options.emplace_back(dest.options[i].name, dest.options[i].value);
+  }
+  return options;
+}
+
+PageArea pageAreaOf(const cups_size_t& size) {
+  return {pointsFromHundredthsOfMillimetres(size.width),
+          pointsFromHundredthsOfMillimetres(size.length),
+          pointsFromHundredthsOfMillimetres(size.left),
+          pointsFromHundredthsOfMillimetres(size.right),
+          pointsFromHundredthsOfMillimetres(size.top),
+          pointsFromHundredthsOfMillimetres(size.bottom)};
+}
+
+// The standard name of a paper named as lp -o media, a driver's PageSize or
+// the spooler itself names it ("A4", "iso_a4_210x297mm"): libcups resolves
+// only the last (measured).
+std::string standardPaperName(const std::string& name) {
+  const pwg_media_t* media = pwgMediaForPWG(name.c_str());
+  if (media == nullptr) media = pwgMediaForLegacy(name.c_str());
+  if (media == nullptr) media = pwgMediaForPPD(name.c_str());
+  return media != nullptr && media->pwg != nullptr ? std::string(media->pwg) : name;
+}
+
+// The queue's real paper: what the destination's options ask for, else the
+// queue's media-default, resolved by name. cupsGetDestMediaDefault answered
+// Letter for a queue whose default is A4 (measured), so its answer,
+// `fallback`, counts only when no name resolves.
+PageArea queuePaper(Connection& c, const SpoolerOptions& destOptions,
+                    const cups_size_t& fallback) {
+  std::vector<std::string> names = requestedPaperNames(destOptions);
+  if (ipp_attribute_t* media = cupsFindDestDefault(c.http, c.dest, c.info, "media")) {
+    if (const char* name = ippGetString(media, 0, nullptr)) names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    cups_size_t size{};
+    c.patience.restart();
+    if (cupsGetDestMediaByName(c.http, c.dest, c.info, standardPaperName(name).c_str(),
+                               CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
+      return pageAreaOf(size);
+    }
+  }
+  return pageAreaOf(fallback);
+}
+
+// The document's format. A queue that makes pages (it has a default paper
+// and takes PDF) gets the sheet drawn on its paper; any other queue (raw, or
+// a driver for a character printer) gets the bytes unchanged, as a device
+// would.
+void chooseDocumentFormat(Connection& c) {
   cups_size_t media{};
   c.patience.restart();
   if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &media) == 0 ||
       cupsCheckDestSupported(c.http, c.dest, c.info, "document-format", CUPS_FORMAT_PDF) == 0) {
-    return CUPS_FORMAT_RAW;
+    c.format = CUPS_FORMAT_RAW;
+    return;
   }
-  const PageArea page{pointsFromHundredthsOfMillimetres(media.width),
-                      pointsFromHundredthsOfMillimetres(media.length),
-                      pointsFromHundredthsOfMillimetres(media.left),
-                      pointsFromHundredthsOfMillimetres(media.right),
-                      pointsFromHundredthsOfMillimetres(media.top),
-                      pointsFromHundredthsOfMillimetres(media.bottom)};
-  for (const auto& [name, value] : pageLayoutOptions(page, sheet)) {
-    options.set(name.c_str(), value.c_str());
-  }
-  return CUPS_FORMAT_TEXT;
+  const SpoolerOptions destOptions = optionsOf(*c.dest);
+  // Landscape pages are drawn turned; the spooler's landscape option goes
+  // with the job all the same, and the generic PDF driver did not turn
+  // pages already landscape a second time (measured).
+  c.paper = jobPaper(queuePaper(c, destOptions, media), requestedOrientation(destOptions));
+  c.format = CUPS_FORMAT_PDF;
 }
 
 // The destination's own options (an instance's, the user's lpoptions, the
@@ -277,14 +340,46 @@ void createHeldJob(Connection& c, const SheetDescription& sheet, JobOptions& opt
   }
 }
 
-void startDocument(Connection& c, const SheetDescription& sheet, const char* format,
-                   const JobOptions& options) {
+void startDocument(Connection& c) {
   c.patience.restart();
   const http_status_t started =
-      cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, sheet.title.c_str(), format,
-                            options.count(), options.options(), 1);
+      cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, c.sheet.title.c_str(), c.format,
+                            c.options.count(), c.options.options(), 1);
   if (started != HTTP_STATUS_CONTINUE) raiseFatalError(c.failure().value_or(lastSpoolerError()));
 }
+
+// Hands bytes of the document to the spooler; the failure, if any. Each
+// call has the whole timeout.
+std::optional<ErrorNumber> handOver(Connection& c, std::string_view bytes) {
+  c.patience.restart();
+  // libcups flushes its 2 KB buffer itself when the next bytes do not fit,
+  // but drops the buffer when that flush fails and calls the write a
+  // success: flush it here, where a failure is seen.
+  const std::size_t pending = httpGetPending(c.http);
+  if (pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) {
+    return c.failure().value_or(error::deviceIoError);
+  }
+  if (cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    return c.failure().value_or(error::deviceIoError);
+  }
+  return std::nullopt;
+}
+
+// A page printer's sheet drawn whole, as a PDF on the job's paper.
+std::string drawPages(const Connection& c) {
+  const SheetGrid grid{c.sheet.dotsAcross, c.sheet.rows, c.sheet.pens, c.sheet.title};
+  try {
+    return drawPdf(layOutPages(grid, *c.paper), c.sheet.title);
+  } catch (const DrawingFailed&) {
+    // cairo fails for want of memory, above all.
+  } catch (const std::bad_alloc&) {
+  }
+  raiseFatalError(error::outOfMemory);
+}
+
+// The pages go in pieces, so that a slow spooler that keeps taking them is
+// given the timeout for each piece, as a slow device is for each byte.
+constexpr std::size_t pagePiece = 16 * 1024;
 
 // Lets the whole job go: it prints now, or when the user's own hold says.
 void releaseJob(Connection& c) {
@@ -316,14 +411,17 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
   close();
   cupsSetPasswordCB2(noPassword, nullptr);
   connection_ = std::make_unique<Connection>();
+  Connection& c = *connection_;
+  c.sheet = sheet;
   try {
-    connectToSpooler(*connection_, timeout);
-    findDestination(*connection_, destination);
-    JobOptions options;
-    const char* format = chooseDocumentFormat(*connection_, sheet, options);
-    addDestinationOptions(*connection_->dest, options);
-    createHeldJob(*connection_, sheet, options);
-    startDocument(*connection_, sheet, format, options);
+    connectToSpooler(c, timeout);
+    findDestination(c, destination);
+    chooseDocumentFormat(c);
+    addDestinationOptions(*c.dest, c.options);
+    createHeldJob(c, sheet, c.options);
+    // A page printer's document starts when its pages are drawn: none of
+    // its request waits open while the sheet's items come.
+    if (!c.paper) startDocument(c);
   } catch (const FatalError&) {
     cancel();
     throw;
@@ -333,23 +431,25 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
 void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!connection_) raiseFatalError(error::deviceIoError);
-  Connection& c = *connection_;
-  c.patience.restart();
-  // libcups flushes its 2 KB buffer itself when the next bytes do not fit,
-  // but drops the buffer when that flush fails and calls the write a
-  // success: flush it here, where a failure is seen.
-  const std::size_t pending = httpGetPending(c.http);
-  if (pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) {
-    fail(c.failure().value_or(error::deviceIoError));
-  }
-  if (cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-    fail(c.failure().value_or(error::deviceIoError));
-  }
+  if (connection_->paper) return;  // the pages are drawn at the finish
+  if (const auto failure = handOver(*connection_, bytes)) fail(*failure);
 }
 
 void SpoolerJob::finish() {
   if (!connection_) return;
   Connection& c = *connection_;
+  if (c.paper) {
+    try {
+      const std::string pages = drawPages(c);
+      startDocument(c);
+      for (std::size_t at = 0; at < pages.size(); at += pagePiece) {
+        const std::string_view piece = std::string_view(pages).substr(at, pagePiece);
+        if (const auto failure = handOver(c, piece)) raiseFatalError(*failure);
+      }
+    } catch (const FatalError& failure) {
+      fail(failure.number);
+    }
+  }
   c.patience.restart();
   const ipp_status_t finished = cupsFinishDestDocument(c.http, c.dest, c.info);
   if (const auto failure = c.failure()) fail(*failure);

@@ -1,8 +1,9 @@
 #pragma once
 // A sheet as a job of the print spooler (CUPS): the job is created, held,
-// and its one document started when the sheet begins; every byte is handed
-// over as it comes; when the sheet ends the document is finished and the
-// job let go, so it prints. It prints whole or not at all: a failure, or a
+// when the sheet begins. A queue that takes bytes (raw, or a character
+// printer's driver) gets its one document started then and every byte as it
+// comes; a page printer gets the whole sheet drawn as a PDF when the sheet
+// ends. Then the document is finished and the job let go, so it prints. It prints whole or not at all: a failure, or a
 // close before the finish, cancels the job. Failures become run-time
 // errors, as a device's do.
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "page/page_layout.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "sheet/sheet_description.hpp"
@@ -20,7 +22,8 @@
 
 namespace boxdot {
 
-// The printable area of a page in points, from the queue's default paper.
+// A page printer's paper as the queue gives it, in points: its size upright
+// and the margins it cannot print in.
 struct PageArea {
   double width = 0;
   double length = 0;
@@ -32,10 +35,20 @@ struct PageArea {
 
 using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
 
-// The text filter's layout for a page printer: the whole sheet on one page,
-// as large as fits but never larger than 10 characters an inch, the same
-// spacing across and down.
-SpoolerOptions pageLayoutOptions(const PageArea& page, const SheetDescription& sheet);
+// Never closer to the paper's edge than this, whatever the queue says: a
+// queue that claims to print to the edge may not.
+inline constexpr double leastPageMargin = mmToPoints(6.0);
+
+// The paper a page printer's pages are drawn on: the queue's, each margin at
+// least leastPageMargin.
+Paper jobPaper(const PageArea& queuePaper, Orientation orientation);
+
+// What the destination's own options (an instance's, the user's lpoptions)
+// ask of the pages: the paper names to try, in turn (the pieces of `media`,
+// then `PageSize`), and landscape or not (`landscape`, else
+// `orientation-requested` 4 or 5).
+std::vector<std::string> requestedPaperNames(const SpoolerOptions& options);
+Orientation requestedOrientation(const SpoolerOptions& options);
 
 // The run-time error for an IPP status of a failed request.
 ErrorNumber spoolerErrorFor(int ippStatus);
@@ -48,16 +61,19 @@ class SpoolerJob {
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
   // Finds the destination (the spooler's default when its name is empty),
-  // creates the job and starts its document. A spooler that answers nothing
-  // for `timeout` is "Device timeout", at any step. On failure raises its
-  // run-time error, the job cancelled, and stays closed.
+  // creates the job and, for a queue that takes bytes, starts its document.
+  // A spooler that answers nothing for `timeout` is "Device timeout", at any
+  // step. On failure raises its run-time error, the job cancelled, and stays
+  // closed.
   void open(const SpoolerDestination& destination, const SheetDescription& sheet,
             std::chrono::milliseconds timeout);
   // Hands the bytes to the spooler, or cancels the job and raises the error
-  // of the failure.
+  // of the failure. A page printer's job takes none: its pages are drawn
+  // from the sheet at the finish.
   void writeBytes(std::string_view bytes);
-  // Finishes the document and lets the job go, so it prints; on a failure
-  // cancels the job and raises the error. The job is the spooler's then.
+  // Finishes the document (a page printer's is drawn and sent now) and lets
+  // the job go, so it prints; on a failure cancels the job and raises the
+  // error. The job is the spooler's then.
   void finish();
   // Cancels a job not finished, raising nothing; a finished one is left
   // alone.

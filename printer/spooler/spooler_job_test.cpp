@@ -1,47 +1,78 @@
 #include "printer/spooler/spooler_job.hpp"
 
-#include <cstdlib>
-#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace boxdot {
 namespace {
 
-std::map<std::string, double> numbers(const SpoolerOptions& options) {
-  std::map<std::string, double> values;
-  for (const auto& [name, value] : options) values[name] = std::atof(value.c_str());
-  return values;
-}
-
-// The layout's own arithmetic on papers the private spooler's queues do not
-// have; the printed page itself is read back in the spooler tests.
-TEST(PageLayoutTest, WholeSheetFitsTheAreaWithSquareBoxesAndTenPitchAtMost) {
-  const PageArea a4{595.28, 841.89, 0, 0, 0, 0};
-  const PageArea letterLandscape{792, 612, 18, 18, 36, 36};
+// The queue's margins, each at least 6 mm: the generic PDF driver's are kept,
+// a queue that claims to print to the edge is kept off it.
+TEST(JobPaperTest, QueuesMarginsButNeverCloserThanSixMillimetres) {
+  const double six = 6.0 * 72 / 25.4;
   const struct {
-    PageArea page;
-    SheetDescription sheet;
-    double cpi;
+    PageArea queue;
+    Margins margins;  // top, right, bottom, left
   } cases[] = {
-      // Height decides: 264 lines of big pens on A4 with no margins.
-      {a4, {"", 195, 264, 3, 2}, 1.005 * 72 * 264 / (2.0 / 3 * 841.89)},
-      // Width decides: 195 columns across 756 points.
-      {letterLandscape, {"", 195, 4, 3, 2}, 1.005 * 72 * 195 / 756},
-      // Small pens, small sheet: 10 to the inch, lines half as dense.
-      {a4, {"", 8, 3, 2, 1}, 10},
-      // No dots at all: only the line ends count.
-      {a4, {"", 0, 2, 3, 2}, 10},
+      {{612, 792, 18, 18, 36, 36}, {36, 18, 36, 18}},
+      {{595.28, 841.89, 0, 0, 0, 0}, {six, six, six, six}},
+      {{595.28, 841.89, 20, 30, 5, 40}, {six, 30, 40, 20}},
   };
   for (const auto& c : cases) {
-    const auto values = numbers(pageLayoutOptions(c.page, c.sheet));
-    EXPECT_NEAR(values.at("cpi"), c.cpi, 1e-3) << c.sheet.columns << " x " << c.sheet.lineEnds;
-    const double acrossPoints = c.sheet.columnsPerDot * 72 / values.at("cpi");
-    const double downPoints = c.sheet.linesPerRow * 72 / values.at("lpi");
-    EXPECT_NEAR(acrossPoints / downPoints, 1.0, 1e-3);
-    EXPECT_EQ(values.at("page-left"), c.page.left);
-    EXPECT_EQ(values.at("page-bottom"), c.page.bottom);
+    for (const Orientation orientation : {Orientation::portrait, Orientation::landscape}) {
+      const Paper paper = jobPaper(c.queue, orientation);
+      EXPECT_EQ(paper.width, c.queue.width);
+      EXPECT_EQ(paper.height, c.queue.length);
+      EXPECT_EQ(paper.orientation, orientation);
+      EXPECT_NEAR(paper.margins.top, c.margins.top, 1e-9) << c.queue.top;
+      EXPECT_NEAR(paper.margins.right, c.margins.right, 1e-9) << c.queue.right;
+      EXPECT_NEAR(paper.margins.bottom, c.margins.bottom, 1e-9) << c.queue.bottom;
+      EXPECT_NEAR(paper.margins.left, c.margins.left, 1e-9) << c.queue.left;
+    }
+  }
+}
+
+// The paper an instance or the user's lpoptions ask for: media (which may
+// also name a tray), then a driver's PageSize.
+TEST(JobPaperTest, PaperNamesFromTheDestinationsOptions) {
+  const struct {
+    SpoolerOptions options;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{}, {}},
+      {{{"number-up", "2"}}, {}},
+      {{{"media", "iso_a4_210x297mm"}}, {"iso_a4_210x297mm"}},
+      {{{"media", "A4,tray-1"}}, {"A4", "tray-1"}},
+      {{{"PageSize", "Letter"}, {"media", "a4"}}, {"a4", "Letter"}},
+      {{{"media", ",,"}, {"PageSize", ""}}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(requestedPaperNames(c.options), c.names) << c.options.size();
+  }
+}
+
+TEST(JobPaperTest, LandscapeAsTheSpoolersFiltersReadIt) {
+  const struct {
+    SpoolerOptions options;
+    Orientation orientation;
+  } cases[] = {
+      {{}, Orientation::portrait},
+      {{{"landscape", "true"}}, Orientation::landscape},
+      {{{"landscape", ""}}, Orientation::landscape},
+      {{{"landscape", "no"}}, Orientation::portrait},
+      {{{"landscape", "False"}}, Orientation::portrait},
+      {{{"orientation-requested", "4"}}, Orientation::landscape},
+      {{{"orientation-requested", "5"}}, Orientation::landscape},
+      {{{"orientation-requested", "3"}}, Orientation::portrait},
+      {{{"orientation-requested", "6"}}, Orientation::portrait},
+      // landscape says it first, as in the filters.
+      {{{"orientation-requested", "4"}, {"landscape", "off"}}, Orientation::portrait},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(requestedOrientation(c.options), c.orientation)
+        << (c.options.empty() ? "" : c.options.front().first + "=" + c.options.front().second);
   }
 }
 
