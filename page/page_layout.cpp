@@ -243,4 +243,25 @@ PageLayout layOutDrawing(const SheetGrid& grid, double pitch) {
   return layout;
 }
 
+PageLayout layOutPrinterPages(const SheetGrid& grid, const Paper& paper, const BoardPage& boards) {
+  if (boards.boards <= 1 && !boards.score) return layOutPages(grid, paper);
+  if (std::optional<PageLayout> one = layOutBoards(grid, paper, boards)) return *std::move(one);
+  const int most = boardsFitting(grid, paper, boards);
+  if (most == 0) return layOutPages(grid, paper);
+  PageLayout all;
+  for (int left = boards.boards; left > 0; left -= most) {
+    BoardPage part = boards;
+    part.boards = std::min(most, left);
+    const std::optional<PageLayout> page = layOutBoards(grid, paper, part, all.pitch);
+    if (!page) break;  // cannot happen: fewer boards at the same pitch fit as well
+    if (all.pages.empty()) {
+      all = *page;
+      continue;
+    }
+    all.pages.insert(all.pages.end(), page->pages.begin(), page->pages.end());
+    ++all.pagesDown;
+  }
+  return all;
+}
+
 }  // namespace boxdot

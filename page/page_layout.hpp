@@ -132,6 +132,12 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper
 int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
                   double pitch = 0.0);
 
+// The sheet as a printer that makes pages gets it: the sheet alone as
+// layOutPages lays it out; boards on one page when they fit it, else as many
+// pages of as many boards as fit, all at the first page's pitch; and a board
+// too large for a page alone, tiled.
+PageLayout layOutPrinterPages(const SheetGrid& grid, const Paper& paper, const BoardPage& boards);
+
 // The whole grid at its natural pitch, or at `pitch` when above 0, on one
 // canvas of the grid's size plus a pitch of border on every side.
 PageLayout layOutDrawing(const SheetGrid& grid, double pitch = 0.0);

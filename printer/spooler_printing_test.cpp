@@ -202,15 +202,6 @@ TEST_F(SpoolerPrintingTest, SpoolerSilentMidSheetPrintsNothing) {
   EXPECT_EQ(onlyJob("raw"), " . .\r\n") << "the silent sheets printed nothing";
 }
 
-// The PDF in what the generic PDF driver sends its printer: a PJL job header
-// around it.
-std::string pdfIn(const std::string& job) {
-  const std::size_t start = job.find("%PDF-");
-  const std::size_t end = job.rfind("%%EOF");
-  if (start == std::string::npos || end == std::string::npos || end < start) return {};
-  return job.substr(start, end + 5 - start);
-}
-
 std::string commandOutput(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -286,7 +277,7 @@ TEST_P(PagePrinterTest, GetsTheSheetDrawnOnItsPaper) {
   const std::string queue = std::string(c.printer).substr(0, std::string(c.printer).find('/'));
   ScopedEnvironment path("BOXDOT_PRINTER", c.printer);
   print(c.sheet);
-  const std::string pdf = pdfIn(onlyJob(queue));
+  const std::string pdf = testing::pdfInJob(onlyJob(queue));
   ASSERT_FALSE(pdf.empty()) << "no PDF in the job";
   const std::string file = spooler.folder() + "/sheet.pdf";
   std::ofstream(file, std::ios::binary) << pdf;
@@ -394,7 +385,7 @@ TEST_F(SpoolerPrintingTest, PagePrinterFailingAtTheFinishPrintsNothing) {
     EXPECT_TRUE(waiting.empty()) << c.marker << ": job " << waiting.front() << " left";
   }
   print({2, 1, 0});
-  const std::string pdf = pdfIn(onlyJob("pages"));
+  const std::string pdf = testing::pdfInJob(onlyJob("pages"));
   ASSERT_FALSE(pdf.empty()) << "the failed sheets printed nothing";
   EXPECT_EQ(testing::rasterisePdf(pdf).size(), 1u);
 }

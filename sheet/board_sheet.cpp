@@ -113,6 +113,9 @@ SheetDescription describeBoardSheet(const BoardSheet& sheet) {
   const SheetPattern& pattern = sheetPatternFor(sheet.pens);
   SheetDescription description = describeSheet(pattern, sheet.dotsAcross, sheet.linesDown);
   description.title += ", " + std::to_string(sheet.boards) + (sheet.boards == 1 ? " board" : " boards");
+  description.boards = sheet.boards;
+  description.score = sheet.score;
+  description.players = sheet.players;
   const std::vector<std::string> rows = boardSheetRows(sheet);
   description.lineEnds = static_cast<int>(rows.size());
   description.columns = 0;

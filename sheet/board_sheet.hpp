@@ -13,10 +13,6 @@
 
 namespace boxdot {
 
-// The names printed in the score line's two name fields; an empty name
-// leaves its field to be written in.
-using Players = std::array<std::string, 2>;
-
 // Blank columns between two boards side by side.
 inline constexpr int boardGapColumns = 3;
 // The narrowest score line: its four fields without their labels.

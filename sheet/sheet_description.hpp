@@ -2,11 +2,16 @@
 // What a sheet is, told to its printer before the first item: a spooler job
 // is named by it, and a page printer's pages are drawn from it.
 
+#include <array>
 #include <string>
 
 #include "sheet/sheet_pattern.hpp"
 
 namespace boxdot {
+
+// The names printed in the score line's two name fields; an empty name
+// leaves its field to be written in.
+using Players = std::array<std::string, 2>;
 
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
@@ -17,6 +22,10 @@ struct SheetDescription {
   int dotsAcross = 0;     // whole dots a row ...
   int rows = 0;           // ... and rows, as the loops print them
   const SheetPattern* pens = &bigPenPattern;
+  // Boards of that size on the sheet, and a score line under each.
+  int boards = 1;
+  bool score = false;
+  Players players;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

@@ -261,4 +261,11 @@ DotReading readDots(const InkImage& image, double diameter) {
   return reading;
 }
 
+std::string pdfInJob(const std::string& job) {
+  const std::size_t start = job.find("%PDF-");
+  const std::size_t end = job.rfind("%%EOF");
+  if (start == std::string::npos || end == std::string::npos || end < start) return {};
+  return job.substr(start, end + 5 - start);
+}
+
 }  // namespace boxdot::testing

@@ -20,6 +20,9 @@ inline constexpr int readBackDpi = 300;
 
 // Every page of a PDF at readBackDpi.
 std::vector<InkImage> rasterisePdf(const std::string& pdf);
+// The PDF in what a PDF printer's driver sends its printer (the generic PDF
+// driver puts a PJL job header around it); empty when there is none.
+std::string pdfInJob(const std::string& job);
 // An SVG at readBackDpi (its lengths are in points).
 InkImage rasteriseSvg(const std::string& svg);
 // The text of one page (counted from 1), as pdftotext reads it.

@@ -368,8 +368,9 @@ std::optional<ErrorNumber> handOver(Connection& c, std::string_view bytes) {
 // A page printer's sheet drawn whole, as a PDF on the job's paper.
 std::string drawPages(const Connection& c) {
   const SheetGrid grid{c.sheet.dotsAcross, c.sheet.rows, c.sheet.pens, c.sheet.title};
+  const BoardPage boards{c.sheet.boards, c.sheet.score, c.sheet.players};
   try {
-    return drawPdf(layOutPages(grid, *c.paper), c.sheet.title);
+    return drawPdf(layOutPrinterPages(grid, *c.paper, boards), c.sheet.title);
   } catch (const DrawingFailed&) {
     // cairo fails for want of memory, above all.
   } catch (const std::bad_alloc&) {

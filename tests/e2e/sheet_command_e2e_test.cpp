@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -461,6 +463,49 @@ TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
                          "12.5"}).out).pitch,
             readPdf(run({"--sheet", "10x10", "--pens", "small", "--format", "pdf", "--pitch",
                          "12.5"}).out).pitch);
+}
+
+// A page printer gets the boards drawn on its own paper; more than one page
+// holds are spread over pages at one pitch.
+TEST(SheetCommand, BoardsToAPagePrinter) {
+  PrivateSpooler spooler;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t boards, dotsEach, pages;
+  } cases[] = {
+      {{"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score"}, 6, 36, 1},
+      {{"--sheet", "20x20", "--pens", "small", "--boards", "5"}, 5, 400, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--printer", "pages"});
+    const Finished finished = run(arguments);
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    const int id = jobIdIn(finished.out, "pages");
+    const std::string pdf = testing::pdfInJob(spooler.waitForJob("pages", id).value_or(""));
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
+    ASSERT_EQ(pages.size(), c.pages) << c.arguments[1];
+    // The pitch as the closest neighbours in a row stand: the mean would take
+    // in the space between boards.
+    const auto pitchOf = [](const testing::DotReading& reading) {
+      double closest = 1e9;
+      for (std::size_t i = 1; i < reading.dots.size(); ++i) {
+        const testing::InkMark& a = reading.dots[i - 1];
+        const testing::InkMark& b = reading.dots[i];
+        if (std::abs(a.centreY - b.centreY) < 1.0) closest = std::min(closest, b.centreX - a.centreX);
+      }
+      return closest;
+    };
+    std::size_t dots = 0;
+    std::optional<double> pitch;
+    for (const testing::InkImage& page : pages) {
+      const testing::DotReading reading = testing::readDots(page, 0.8);
+      dots += reading.dots.size();
+      if (!pitch) pitch = pitchOf(reading);
+      EXPECT_NEAR(pitchOf(reading), *pitch, 0.01 * *pitch) << "one pitch for every page";
+    }
+    EXPECT_EQ(dots, c.boards * c.dotsEach) << c.arguments[1];
+  }
 }
 
 // Status 2, nothing printed, one line naming what is wrong.
