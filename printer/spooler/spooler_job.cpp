@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "page/page_drawing.hpp"
+#include "platform/signals.hpp"
 
 namespace boxdot {
 
@@ -122,7 +123,9 @@ constexpr std::chrono::milliseconds patienceSlice{250};
 
 int keepWaiting(http_t*, void* data) {
   Patience& patience = *static_cast<Patience*>(data);
-  if (std::chrono::steady_clock::now() < patience.deadline) return 1;
+  // An end a signal asked for stops the wait, so the job can still be
+  // cancelled before the immediate end comes.
+  if (std::chrono::steady_clock::now() < patience.deadline && endSignalAsked() == 0) return 1;
   patience.ranOut = true;
   return 0;
 }
@@ -425,6 +428,7 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
     if (!c.paper) startDocument(c);
   } catch (const FatalError&) {
     cancel();
+    endIfAsked();
     throw;
   }
 }
@@ -473,6 +477,7 @@ void SpoolerJob::close() noexcept { cancel(); }
 
 void SpoolerJob::fail(ErrorNumber number) {
   cancel();
+  endIfAsked();  // a wait cut short by an end is that end, not a failure
   raiseFatalError(number);
 }
 

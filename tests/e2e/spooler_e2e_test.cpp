@@ -360,5 +360,32 @@ TEST(Spooler, EndDuringTheHandOverLeavesNoJob) {
   expectOnlyWholeSheets(spooler, whole);
 }
 
+// An end while the spooler keeps the program waiting inside a request: the
+// wait stops at once and the job is cancelled, within the second before the
+// immediate end, so that none is left held once the spooler wakes.
+TEST(Spooler, EndWhileTheSpoolerIsSilentLeavesNoJob) {
+  PrivateSpooler spooler;
+  std::atomic<pid_t> program{0};
+  // Just before the document's last, empty chunk: the program has sent the
+  // whole sheet and waits for the spooler to answer its finish.
+  SpoolerGate gate(spooler, "\r\n0\r\n\r\n", 1, [&] {
+    spooler.pause();
+    for (int i = 0; i < 2000 && program == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(program, SIGTERM);
+    return SpoolerGate::Then::passOn;
+  });
+  Options options = bigSheetThrough(gate);
+  options.env = {{"CUPS_SERVER", gate.socketPath()}, {"BOXDOT_PRINTER_TIMEOUT", "30"}};
+  Session session(options);
+  program = session.pid();
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  EXPECT_TRUE(gate.reached());
+  spooler.resume();
+  EXPECT_TRUE(jobsLeft(spooler).empty());
+  EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+}
+
 }  // namespace
 }  // namespace boxdot::e2e
