@@ -52,17 +52,19 @@ class RenderingDevice : public boxdot::ConsoleDevice {
   boxdot::Renderer renderer_{boxdot::RenderOptions{}};
 };
 
+// The largest sheet once, the channel closed after it.
+void printLargestSheet(boxdot::Console& console, boxdot::PrinterChannel& printer) {
+  boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown, boxdot::PenSize::big);
+  printer.close();
+}
+
 void largestSheetToDevNull(benchmark::State& state) {
   ::setenv("BOXDOT_PRINTER", "/dev/null", 1);
   RenderingDevice device(state.range(0) != 0);
   boxdot::Console console(device);
   console.screen().setColours(7, 1);
   boxdot::PrinterChannel printer;
-  for (auto _ : state) {
-    boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown,
-                       boxdot::PenSize::big);
-    printer.close();
-  }
+  for (auto _ : state) printLargestSheet(console, printer);
   state.SetBytesProcessed(state.iterations() * largestSheetBytes);
   // The first frame of the run is a full paint; the rest are progress updates.
   state.counters["progress updates"] = benchmark::Counter(
@@ -103,9 +105,7 @@ void largestSheetToDevNullOnTheTerminal(benchmark::State& state) {
     console.screen().setColours(7, 1);
     boxdot::PrinterChannel printer;
     for (auto _ : state) {
-      boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown,
-                         boxdot::PenSize::big);
-      printer.close();
+      printLargestSheet(console, printer);
       drain();
     }
   }

@@ -52,10 +52,9 @@ class TerminalDescriptor {
   int outFd() const { return outFd_; }
   // The pipe end that signal handlers write to (-1 without a pipe).
   int wakeFd() const { return wakeWrite_; }
-  // The end that a wait watches for those wake-ups.
-  int wokenFd() const { return wakeRead_; }
   // Readable when a wake-up came or the time given to wakeAt has come: for a
-  // wait elsewhere (the printer's) to watch. wokenFd() without a timer.
+  // wait elsewhere (the printer's) to watch. The wake-up pipe's reading end
+  // without a timer.
   int readyFd() const { return ready_ >= 0 ? ready_ : wakeRead_; }
   // Whether wakeAt can make readyFd() readable.
   bool hasTimer() const { return ready_ >= 0; }
