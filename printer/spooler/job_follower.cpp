@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "printer/spooler/spooler_connection.hpp"
+
 namespace boxdot {
 
 namespace {
@@ -14,21 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 // How often a wait for an answer looks whether to give up: a follower that
 // is told to stop stops within this.
-constexpr double answerCheckSeconds = 0.025;
-
-// A follower asks nobody for a password: the terminal is the screen's.
-const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
-
-struct Asking {
-  const std::atomic<bool>* stop = nullptr;
-  Clock::time_point deadline;
-};
-
-// Waits on for the answer unless told to stop or out of patience.
-int keepWaiting(http_t*, void* data) {
-  const auto* asking = static_cast<const Asking*>(data);
-  return !asking->stop->load() && Clock::now() < asking->deadline ? 1 : 0;
-}
+constexpr std::chrono::milliseconds answerCheck{25};
 
 std::string textOf(ipp_t* response, const char* name, ipp_tag_t tag) {
   ipp_attribute_t* attribute = ippFindAttribute(response, name, tag);
@@ -36,75 +24,40 @@ std::string textOf(ipp_t* response, const char* name, ipp_tag_t tag) {
   return value != nullptr ? value : "";
 }
 
-// The question sent and its answer read on `http`, every wait cut short as
-// its timeout says (cupsDoRequest first waits a second for a go-ahead, and
-// nothing can cut that short). Null when the spooler did not answer.
-ipp_t* exchange(http_t* http, ipp_t* question) {
-  const std::unique_ptr<ipp_t, void (*)(ipp_t*)> sent(question, ippDelete);
-  httpClearFields(http);
-  httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-  httpSetLength(http, ippLength(question));
-  if (httpPost(http, "/") != 0) return nullptr;
-  for (ipp_state_t state; (state = ippWrite(http, question)) != IPP_STATE_DATA;) {
-    if (state == IPP_STATE_ERROR) return nullptr;
-  }
-  http_status_t status = HTTP_STATUS_CONTINUE;
-  while (status == HTTP_STATUS_CONTINUE) status = httpUpdate(http);
-  if (status == HTTP_STATUS_ERROR || httpError(http) != 0) return nullptr;
-  if (status != HTTP_STATUS_OK) {
-    // An answer all the same, refusing the question (a password wanted).
-    httpFlush(http);
-    ipp_t* refusal = ippNew();
-    ippSetStatusCode(refusal, IPP_STATUS_ERROR_FORBIDDEN);
-    return refusal;
-  }
-  ipp_t* answer = ippNew();
-  for (ipp_state_t state; (state = ippRead(http, answer)) != IPP_STATE_DATA;) {
-    if (state == IPP_STATE_ERROR) {
-      ippDelete(answer);
-      return nullptr;
-    }
-  }
-  if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);
-  return answer;
-}
-
-// One request on `http`; null when the spooler did not answer it.
-ipp_t* request(http_t* http, ipp_t* question, const char* uriName, const char* uri,
-               const char* const* wanted, int wantedCount) {
+// One question on `http` about what `uriName` names; null when the
+// spooler did not answer it.
+IppMessage request(http_t* http, ipp_t* question, const char* uriName, const char* uri,
+                   const char* const* wanted, int wantedCount) {
   ippAddString(question, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
   ippAddString(question, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   ippAddStrings(question, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 wantedCount, nullptr, wanted);
-  return exchange(http, question);
+  return exchange(http, IppMessage(question), "/");
 }
 
 // The job's state, and the printer's while the job waits for it or prints.
 JobStatus ask(http_t* http, const SpooledJob& spooled) {
   JobStatus status;
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/jobs/%d", spooled.id);
   static const char* const jobWanted[] = {"job-state", "job-printer-uri"};
-  ipp_t* job = request(http, ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES), "job-uri", uri, jobWanted,
-                       2);
-  if (job == nullptr) return status;
+  const IppMessage job = request(http, ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES), "job-uri",
+                                 jobUri(spooled.id).c_str(), jobWanted, 2);
+  if (!job) return status;
   status.reached = true;
-  if (ippGetStatusCode(job) <= IPP_STATUS_OK_CONFLICTING) {
+  if (ippGetStatusCode(job.get()) <= IPP_STATUS_OK_CONFLICTING) {
     status.state =
-        jobStateFromIpp(ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0));
+        jobStateFromIpp(ippGetInteger(ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
   }
-  const std::string printerUri = textOf(job, "job-printer-uri", IPP_TAG_URI);
-  ippDelete(job);
+  const std::string printerUri = textOf(job.get(), "job-printer-uri", IPP_TAG_URI);
   if (isFinal(status.state) || status.state == JobState::unknown || printerUri.empty()) {
     return status;
   }
   static const char* const printerWanted[] = {"printer-state", "printer-state-message",
                                               "printer-state-reasons"};
-  ipp_t* printer = request(http, ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES), "printer-uri",
-                           printerUri.c_str(), printerWanted, 3);
-  if (printer == nullptr) return JobStatus{};
+  const IppMessage answer = request(http, ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES),
+                                    "printer-uri", printerUri.c_str(), printerWanted, 3);
+  if (!answer) return JobStatus{};
+  ipp_t* printer = answer.get();
   if (ippGetStatusCode(printer) <= IPP_STATUS_OK_CONFLICTING) {
     status.printerStopped =
         ippGetInteger(ippFindAttribute(printer, "printer-state", IPP_TAG_ENUM), 0) ==
@@ -118,7 +71,6 @@ JobStatus ask(http_t* http, const SpooledJob& spooled) {
       }
     }
   }
-  ippDelete(printer);
   return status;
 }
 
@@ -169,20 +121,24 @@ std::optional<JobStatus> JobFollower::latest() const {
 }
 
 void JobFollower::follow() {
-  cupsSetPasswordCB2(noPassword, nullptr);
-  Asking asking{&stop_, {}};
+  // The terminal is the screen's.
+  refusePasswords();
+  Patience asking{pace_.patience};
+  asking.stop = &stop_;
+  // Ends are the main flow's to see to.
+  asking.heedEnds = false;
+  SpoolerHttp connection;
   http_t* http = nullptr;
   const auto connect = [&] {
-    http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        static_cast<int>(pace_.patience.count()), &cancelConnect_);
-    if (http != nullptr) httpSetTimeout(http, answerCheckSeconds, keepWaiting, &asking);
+    connection = connectToSpooler(pace_.patience, asking, answerCheck, &cancelConnect_);
+    http = connection.get();
   };
   const auto disconnect = [&] {
-    if (http != nullptr) httpClose(http);
+    connection.reset();
     http = nullptr;
   };
   while (!stopping()) {
-    asking.deadline = Clock::now() + pace_.patience;
+    asking.restart();
     // The spooler may have closed a connection kept from the last time:
     // one more try on a new one.
     const bool kept = http != nullptr;

@@ -16,13 +16,14 @@
 
 #include "page/page_drawing.hpp"
 #include "platform/signals.hpp"
+#include "printer/spooler/spooler_connection.hpp"
 
 namespace boxdot {
 
 namespace {
 
 // Milliseconds to reach the spooler.
-constexpr int connectPatience = 30000;
+constexpr std::chrono::milliseconds connectPatience{30000};
 
 double pointsFromHundredthsOfMillimetres(int value) { return mmToPoints(value / 100.0); }
 
@@ -38,10 +39,6 @@ const std::string* optionValue(const SpoolerOptions& options, std::string_view n
   }
   return nullptr;
 }
-
-// Never asks anyone for a password: the program owns the terminal. A job
-// that needs one is refused, and that is reported as "Permission denied".
-const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 ErrorNumber lastSpoolerError() { return spoolerErrorFor(static_cast<int>(cupsLastError())); }
 
@@ -104,40 +101,8 @@ ErrorNumber spoolerErrorFor(int ippStatus) {
 
 namespace {
 
-// How long one step of the job may wait for the spooler. libcups gives up
-// on a wait once the connection's timeout passes and the callback says so;
-// the callback is asked every slice, so a step ends within a slice of its
-// deadline, whichever call inside libcups it is waiting in.
-struct Patience {
-  std::chrono::milliseconds timeout{0};
-  std::chrono::steady_clock::time_point deadline{};
-  bool ranOut = false;
-
-  void restart() {
-    deadline = std::chrono::steady_clock::now() + timeout;
-    ranOut = false;
-  }
-};
-
+// A step's wait looks this often whether to give up.
 constexpr std::chrono::milliseconds patienceSlice{250};
-
-int keepWaiting(http_t*, void* data) {
-  Patience& patience = *static_cast<Patience*>(data);
-  // An end a signal asked for stops the wait, so the job can still be
-  // cancelled before the immediate end comes.
-  if (std::chrono::steady_clock::now() < patience.deadline && endSignalAsked() == 0) return 1;
-  patience.ranOut = true;
-  return 0;
-}
-
-// A cancel waits this long for its answer: a spooler that answers nothing
-// has the request all the same and carries it out when it wakes.
-constexpr std::chrono::milliseconds cancelPatience{500};
-constexpr std::chrono::milliseconds cancelSlice{100};
-
-double secondsOf(std::chrono::milliseconds time) {
-  return std::chrono::duration<double>(time).count();
-}
 
 // The options sent with the job, freed with it.
 class JobOptions {
@@ -158,17 +123,6 @@ class JobOptions {
   cups_option_t* options_ = nullptr;
   int count_ = 0;
 };
-
-// A request about job `jobId`, as this user.
-ipp_t* jobRequest(ipp_op_t operation, int jobId) {
-  ipp_t* request = ippNewRequest(operation);
-  char uri[64];
-  std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", jobId);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  return request;
-}
 
 }  // namespace
 
@@ -213,11 +167,10 @@ using Connection = SpoolerJob::Connection;
 // A connection of the job's own, so that every request of the job waits
 // no longer than the timeout.
 void connectToSpooler(Connection& c, std::chrono::milliseconds timeout) {
-  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        connectPatience, nullptr);
-  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
   c.patience.timeout = timeout;
-  httpSetTimeout(c.http, secondsOf(std::min(timeout, patienceSlice)), keepWaiting, &c.patience);
+  c.http = boxdot::connectToSpooler(connectPatience, c.patience, std::min(timeout, patienceSlice))
+               .release();
+  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
 }
 
 void findDestination(Connection& c, const SpoolerDestination& destination) {
@@ -413,7 +366,8 @@ SpoolerJob::~SpoolerJob() { close(); }
 void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescription& sheet,
                       std::chrono::milliseconds timeout) {
   close();
-  cupsSetPasswordCB2(noPassword, nullptr);
+  // A job that needs a password is refused: "Permission denied".
+  refusePasswords();
   connection_ = std::make_unique<Connection>();
   Connection& c = *connection_;
   c.sheet = sheet;
@@ -487,26 +441,7 @@ void SpoolerJob::cancel() noexcept {
   // The job's own connection may have broken off mid-request: the cancel
   // goes on a fresh one, after the document's end has reached the spooler.
   httpClose(std::exchange(c->http, nullptr));
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              static_cast<int>(cancelPatience.count()), nullptr);
-  if (http == nullptr) return;
-  Patience patience{cancelPatience};
-  patience.restart();
-  httpSetTimeout(http, secondsOf(cancelSlice), keepWaiting, &patience);
-  // Posted by hand: cupsDoRequest would first wait a second for a
-  // 100-continue that a silent spooler never sends.
-  ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB, c->jobId);
-  httpClearFields(http);
-  httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-  httpSetLength(http, ippLength(request));
-  if (httpPost(http, "/jobs/") == 0) {
-    ipp_state_t state;
-    while ((state = ippWrite(http, request)) != IPP_STATE_DATA && state != IPP_STATE_ERROR) {
-    }
-    if (state == IPP_STATE_DATA) ippDelete(cupsGetResponse(http, "/jobs/"));
-  }
-  ippDelete(request);
-  httpClose(http);
+  cancelJob(c->jobId);
 }
 
 }  // namespace boxdot
