@@ -1,7 +1,8 @@
-// One file on purpose: the pseudo-terminal, the child process and the
-// libvterm screen they feed are one fixture and change together.
+// The session: the pseudo-terminal, the child process and the libvterm
+// screen they feed are one fixture and change together.
 
 #include "tests/e2e/harness.hpp"
+#include "tests/e2e/harness_internal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,8 +26,6 @@
 #include <stdexcept>
 #include <string>
 
-extern char** environ;
-
 namespace boxdot::e2e {
 
 namespace {
@@ -39,81 +38,7 @@ constexpr int pollSliceMs = 20;
 // How long the child's output must stay quiet after it ended.
 constexpr int exitQuietMs = 100;
 
-[[noreturn]] void failSetup(const std::string& what) {
-  throw std::runtime_error("e2e harness: " + what + ": " + std::strerror(errno));
-}
 
-// ANSI colour order (SGR 30-37) to the PC's (blue is bit 0, red bit 2).
-constexpr std::array<int, 8> pcFromAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Rgb {
-  int red, green, blue;
-};
-// The PC text palette, for terminals driven with 24-bit colour.
-constexpr std::array<Rgb, 16> pcPalette{{{0, 0, 0},
-                                         {0, 0, 170},
-                                         {0, 170, 0},
-                                         {0, 170, 170},
-                                         {170, 0, 0},
-                                         {170, 0, 170},
-                                         {170, 85, 0},
-                                         {170, 170, 170},
-                                         {85, 85, 85},
-                                         {85, 85, 255},
-                                         {85, 255, 85},
-                                         {85, 255, 255},
-                                         {255, 85, 85},
-                                         {255, 85, 255},
-                                         {255, 255, 85},
-                                         {255, 255, 255}}};
-
-int pcColour(const VTermColor& colour, bool isDefault) {
-  if (isDefault) return defaultColour;
-  if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    const int index = colour.indexed.idx;
-    if (index < 16) return pcFromAnsi[static_cast<std::size_t>(index % 8)] + (index >= 8 ? 8 : 0);
-    return otherColour;
-  }
-  for (std::size_t i = 0; i < pcPalette.size(); ++i) {
-    if (pcPalette[i].red == colour.rgb.red && pcPalette[i].green == colour.rgb.green &&
-        pcPalette[i].blue == colour.rgb.blue) {
-      return static_cast<int>(i);
-    }
-  }
-  return otherColour;
-}
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Splits UTF-8 into one string per character (a malformed byte stands alone).
-std::vector<std::string> splitUtf8(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > text.size()) length = 1;
-    out.emplace_back(text.substr(i, length));
-    i += length;
-  }
-  return out;
-}
 
 int statusFromWait(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -122,6 +47,10 @@ int statusFromWait(int status) {
 }
 
 }  // namespace
+
+void failSetup(const std::string& what) {
+  throw std::runtime_error("e2e harness: " + what + ": " + std::strerror(errno));
+}
 
 int ScreenCell::attribute() const {
   if (fg < 0 || bg < 0 || bg > 7) return -1;
@@ -198,72 +127,7 @@ struct Session::State {
       if (n != static_cast<ssize_t>(options.typedAhead.size())) failSetup("typing ahead");
     }
 
-    // Everything the child needs is made before fork: after it, only
-    // async-signal-safe calls.
-    std::vector<std::string> envStrings;
-    auto overridden = [&](std::string_view name) {
-      for (const auto& [key, value] : options.env) {
-        if (key == name) return true;
-      }
-      return name == "TERM" || name == "LANG" || name == "LC_ALL" || name == "COLORTERM" ||
-             name == "LC_CTYPE" || name == "NO_COLOR";
-    };
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string_view entry(*e);
-      if (!overridden(entry.substr(0, entry.find('=')))) envStrings.emplace_back(entry);
-    }
-    std::vector<std::pair<std::string, std::string>> settings{
-        {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
-    for (const auto& setting : options.env) {
-      std::erase_if(settings, [&](const auto& s) { return s.first == setting.first; });
-      settings.push_back(setting);
-    }
-    for (const auto& [key, value] : settings) {
-      if (!value.empty()) envStrings.push_back(key + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings{options.program};
-    argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    int outputFile = -1;
-    if (!options.stdoutFile.empty()) {
-      outputFile = ::open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          0644);
-      if (outputFile < 0) failSetup("opening " + options.stdoutFile);
-    }
-    int errorFile = -1;
-    if (!options.stderrFile.empty()) {
-      errorFile = ::open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                         0644);
-      if (errorFile < 0) failSetup("opening " + options.stderrFile);
-    }
-
-    pid = fork();
-    if (pid < 0) failSetup("fork");
-    if (pid == 0) {
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM,
-                    SIGCHLD, SIGWINCH}) {
-        ::signal(s, SIG_DFL);
-      }
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, STDIN_FILENO);
-      dup2(slave, STDOUT_FILENO);
-      dup2(slave, STDERR_FILENO);
-      if (outputFile >= 0) dup2(outputFile, STDOUT_FILENO);
-      if (errorFile >= 0) dup2(errorFile, STDERR_FILENO);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    if (outputFile >= 0) ::close(outputFile);
-    if (errorFile >= 0) ::close(errorFile);
+    pid = spawnChild(options, slave);
   }
 
   void reapIfEnded() {
@@ -589,173 +453,5 @@ const std::string& Session::output() const { return state_->output; }
 int Session::bells() const { return state_->bells; }
 
 pid_t Session::pid() const { return state_->pid; }
-
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-pid_t childOf(pid_t parent) {
-  const std::string path =
-      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-  std::ifstream children(path);
-  pid_t child = 0;
-  children >> child;
-  return child;
-}
-
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // pid (command) state ...: the command may hold blanks and parentheses.
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
-namespace {
-
-#if !defined(__x86_64__)
-#error "settle() reads x86_64 system call numbers from /proc"
-#endif
-// x86_64 system call numbers.
-enum : long {
-  sysRead = 0,
-  sysWrite = 1,
-  sysPoll = 7,
-  sysWritev = 20,
-  sysSelect = 23,
-  sysWait4 = 61,
-  sysEpollWait = 232,
-  sysWaitid = 247,
-  sysPselect6 = 270,
-  sysPpoll = 271,
-  sysEpollPwait = 281,
-  sysEpollPwait2 = 441,
-};
-
-// Where a limit is not known (a pointer to it), it is taken as this.
-constexpr std::chrono::milliseconds unknownLimit{100};
-// A longer limit is a wait on the outside world, not a pause of its own.
-constexpr std::chrono::milliseconds shortLimitAtMost{100};
-
-struct SystemCall {
-  long number = -1;  // -1: running, or asleep outside a system call
-  std::array<unsigned long, 6> arguments{};
-};
-
-// "NR arg1 ... arg6 sp pc" while in a call, "running", or "-1 sp pc".
-SystemCall systemCallOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  std::string first;
-  SystemCall call;
-  if (!(file >> first) || first == "running") return call;
-  call.number = std::strtol(first.c_str(), nullptr, 10);
-  for (unsigned long& argument : call.arguments) {
-    std::string word;
-    if (!(file >> word)) break;
-    argument = std::strtoul(word.c_str(), nullptr, 16);
-  }
-  return call;
-}
-
-}  // namespace
-
-SleepInfo sleepOf(pid_t pid) {
-  for (int depth = 0; depth < 4; ++depth) {
-    const char state = processState(pid);
-    if (state == '?' || state == 'T' || state == 't' || state == 'Z') return {true, 0ms};
-    const SystemCall call = systemCallOf(pid);
-    if (state != 'S' && !(state == 'D' && call.number == sysWrite)) return {};
-    switch (call.number) {
-      case sysWait4:
-      case sysWaitid: {
-        const pid_t child = childOf(pid);
-        if (child == 0) return {};
-        pid = child;
-        continue;
-      }
-      case sysPoll: {
-        const auto limit = static_cast<int>(static_cast<std::uint32_t>(call.arguments[2]));
-        if (limit < 0 || std::chrono::milliseconds(limit) > shortLimitAtMost) return {true, 0ms};
-        return {true, std::chrono::milliseconds(limit)};
-      }
-      case sysPpoll:
-        return {true, call.arguments[2] == 0 ? 0ms : unknownLimit};
-      case sysSelect:
-      case sysPselect6:
-        return {true, call.arguments[4] == 0 ? 0ms : unknownLimit};
-      case sysRead:
-      case sysWrite:
-      case sysWritev:
-      case sysEpollWait:
-      case sysEpollPwait:
-      case sysEpollPwait2:
-        return {true, 0ms};
-      default:
-        return {};  // a sleep of its own (nanosleep), a lock, a page: busy still
-    }
-  }
-  return {};
-}
-
-::testing::AssertionResult screenIs(const Session& session,
-                                    const std::vector<std::string>& rows) {
-  std::ostringstream differences;
-  bool same = true;
-  for (int r = 1; r <= session.rows(); ++r) {
-    const std::size_t index = static_cast<std::size_t>(r - 1);
-    std::vector<std::string> wanted =
-        splitUtf8(index < rows.size() ? std::string_view(rows[index]) : std::string_view());
-    if (static_cast<int>(wanted.size()) > session.columns()) {
-      same = false;
-      differences << "row " << r << ": expected text is wider than the screen\n";
-      continue;
-    }
-    wanted.resize(static_cast<std::size_t>(session.columns()), " ");
-    int firstDifference = 0;
-    for (int c = 1; c <= session.columns(); ++c) {
-      if (session.cell(r, c).glyph != wanted[static_cast<std::size_t>(c - 1)]) {
-        firstDifference = c;
-        break;
-      }
-    }
-    if (firstDifference == 0) continue;
-    same = false;
-    std::string expected;
-    for (const auto& g : wanted) expected += g;
-    differences << "row " << r << ", from column " << firstDifference << ":\n  expected |"
-                << expected << "|\n  actual   |" << session.rowText(r) << "|\n";
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the screen differs:\n" << differences.str();
-}
-
-::testing::AssertionResult attributesAre(const Session& session, int topRow, int leftColumn,
-                                         const std::vector<std::string>& expected) {
-  std::ostringstream differences;
-  bool same = true;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    std::istringstream cells(expected[i]);
-    std::string token;
-    int column = leftColumn;
-    const int row = topRow + static_cast<int>(i);
-    while (cells >> token) {
-      if (token != "--") {
-        const int wanted = std::stoi(token, nullptr, 16);
-        const ScreenCell actual = session.cell(row, column);
-        if (actual.attribute() != wanted) {
-          same = false;
-          differences << "(" << row << ", " << column << ") '" << actual.glyph << "': expected "
-                      << token << ", actual fg " << actual.fg << " bg " << actual.bg
-                      << (actual.blink ? " blink" : "") << "\n";
-        }
-      }
-      ++column;
-    }
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the colours differ:\n" << differences.str();
-}
 
 }  // namespace boxdot::e2e
