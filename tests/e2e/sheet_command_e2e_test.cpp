@@ -20,15 +20,14 @@
 #include <optional>
 #include <regex>
 #include <sstream>
-
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "page/testing/page_readback.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
+#include "tests/e2e/command_run.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
 namespace boxdot::e2e {
@@ -38,60 +37,6 @@ using boxdot::testing::PrinterPty;
 using boxdot::testing::PrivateSpooler;
 using boxdot::testing::ScopedEnvironment;
 using flow::repeated;
-
-struct Finished {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out;
-  std::string err;
-};
-
-// Runs the program with `arguments`, standard input /dev/null; `stdoutPath`
-// sends standard output to that file instead of a pipe.
-Finished run(const std::vector<std::string>& arguments, const std::string& stdoutPath = "") {
-  int out[2];
-  int err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork");
-  if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int target = stdoutPath.empty() ? out[1] : ::open(stdoutPath.c_str(), O_WRONLY);
-    if (in < 0 || target < 0 || ::dup2(in, 0) < 0 || ::dup2(target, 1) < 0 ||
-        ::dup2(err[1], 2) < 0) {
-      ::_exit(127);
-    }
-    std::vector<char*> argv{const_cast<char*>(BOXDOT_EXE)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(BOXDOT_EXE, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Finished finished;
-  pollfd watch[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&finished.out, &finished.err};
-  int open = 2;
-  while (open > 0) {
-    if (::poll(watch, 2, -1) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (watch[i].fd < 0 || watch[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(watch[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        into[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        ::close(watch[i].fd);
-        watch[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return finished;
-}
 
 TEST(SheetCommand, WritesThePrintersBytesForEachPenSize) {
   struct Case {
@@ -168,13 +113,6 @@ TEST(SheetCommand, PrinterGetsTheSameBytesAndFailuresTheirMessages) {
     EXPECT_EQ(finished.out, "") << c.printer;
     EXPECT_EQ(finished.err, "boxdot: " + c.printer + ": " + c.message + "\n");
   }
-}
-
-// The id of the job that `out` names as lp names it, or -1.
-int jobIdIn(const std::string& out, const std::string& queue) {
-  std::smatch found;
-  const std::regex line("request id is " + queue + "-([0-9]+) \\(1 file\\(s\\)\\)\n");
-  return std::regex_match(out, found, line) ? std::stoi(found[1]) : -1;
 }
 
 TEST(SheetCommand, PrinterQueueGetsTheSheetAsAJob) {
@@ -299,95 +237,6 @@ TEST(SheetCommand, PrinterGetsItsSettingsBackWhenASignalEndsTheSheet) {
   ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
 }
 
-// The dots of a sheet's only page: how many, how far apart, on what paper.
-struct PageRead {
-  int pages = 0;
-  int width = 0;  // pixels at the read-back resolution
-  int height = 0;
-  int columns = 0;
-  int rows = 0;
-  double pitch = 0.0;  // mm, across
-};
-
-PageRead readPdf(const std::string& pdf) {
-  const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
-  if (pages.empty()) return {};
-  const testing::DotReading dots = testing::readDots(pages.front(), 0.8);
-  return {static_cast<int>(pages.size()), pages.front().width, pages.front().height,
-          dots.columns, dots.rows, dots.pitchAcross};
-}
-
-// Pixels at 300 dpi of an upright paper.
-constexpr int a4Width = 2480, a4Height = 3508;
-constexpr int letterWidth = 2550, letterHeight = 3300;
-
-TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
-  const std::string conf =
-      ::testing::TempDir() + "boxdot-papersize-" + std::to_string(::getpid());
-  { std::ofstream(conf) << "letter\n"; }
-  struct Case {
-    std::vector<std::string> arguments;
-    std::optional<std::string> papersize;  // nullopt: unset
-    std::string paperconf;
-    int width, height;
-    double pitch = 7.62;
-  };
-  const std::vector<std::string> sheet{"--sheet", "20x10", "--pens", "big", "--format", "pdf"};
-  const auto with = [&](std::vector<std::string> more) {
-    std::vector<std::string> all = sheet;
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
-  };
-  const Case cases[] = {
-      {with({"--paper", "a4"}), "letter", conf, a4Width, a4Height},
-      {with({"--paper=LETTER"}), {}, "/nonexistent", letterWidth, letterHeight},
-      {with({"--paper", "Legal"}), {}, conf, 2550, 4200},
-      // 20 big-pen dots are too wide for A5 at 7.62 mm.
-      {with({"--paper", "a5"}), {}, conf, 1748, 2480, (148.0 - 25.4 - 0.8) / 19},
-      {sheet, {}, conf, letterWidth, letterHeight},        // as /etc/papersize says
-      {sheet, "a4", conf, a4Width, a4Height},              // PAPERSIZE first
-      {sheet, {}, "/nonexistent", a4Width, a4Height},      // nothing set: A4
-  };
-  for (const Case& c : cases) {
-    const ScopedEnvironment size("PAPERSIZE", c.papersize);
-    const ScopedEnvironment file("PAPERCONF", c.paperconf);
-    const Finished finished = run(c.arguments);
-    const std::string where = c.arguments.back() + " " + c.papersize.value_or("-");
-    EXPECT_EQ(finished.status, 0) << where << ": " << finished.err;
-    EXPECT_EQ(finished.err, "") << where;
-    const PageRead page = readPdf(finished.out);
-    EXPECT_EQ(page.pages, 1) << where;
-    EXPECT_NEAR(page.width, c.width, 1) << where;
-    EXPECT_NEAR(page.height, c.height, 1) << where;
-    EXPECT_EQ(page.columns, 20) << where;
-    EXPECT_EQ(page.rows, 10) << where;
-    EXPECT_NEAR(page.pitch, c.pitch, 0.01 * c.pitch) << where;
-  }
-  std::remove(conf.c_str());
-}
-
-// Pages to a file too, and the dots the printer's loops would print.
-TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
-  const std::string path = ::testing::TempDir() + "boxdot-sheet-" + std::to_string(::getpid());
-  { std::ofstream{path}; }
-  const Finished pdf =
-      run({"--sheet", "65x132", "--pens", "small", "--format", "pdf", "--paper", "a4"}, path);
-  EXPECT_EQ(pdf.status, 0) << pdf.err;
-  std::ifstream file(path, std::ios::binary);
-  const std::string written{std::istreambuf_iterator<char>(file), {}};
-  EXPECT_EQ(readPdf(written).pages, 6);
-  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 page 2 of 6"),
-            std::string::npos);
-  std::remove(path.c_str());
-
-  const Finished svg = run({"--sheet", "2.5x3", "--pens", "small", "--format", "svg"});
-  EXPECT_EQ(svg.status, 0) << svg.err;
-  const testing::DotReading dots = testing::readDots(testing::rasteriseSvg(svg.out), 0.8);
-  EXPECT_EQ(dots.columns, 2);
-  EXPECT_EQ(dots.rows, 3);
-  EXPECT_NEAR(dots.pitchAcross, 5.08, 0.0508);
-}
-
 TEST(SheetCommand, PdfIsNotWrittenToATerminal) {
   Options options;
   options.args = {"--sheet", "20x10", "--pens", "big", "--format", "pdf"};
@@ -414,131 +263,6 @@ TEST(SheetCommand, HelpDescribesIt) {
                             "--format pdf [--paper NAME]", "--format svg"}) {
     EXPECT_NE(finished.out.find(usage), std::string::npos) << finished.out;
   }
-}
-
-// Boards side by side, through standard output, a device and a queue.
-TEST(SheetCommand, BoardsSideBySideToEveryCharacterPrinter) {
-  const std::string today = run({"--sheet", "20x10", "--pens", "big"}).out;
-  EXPECT_EQ(run({"--sheet", "20x10", "--pens", "big", "--boards", "1"}).out, today);
-  const std::string two = repeated(" . . . . .    . . . . .\r\n", 3);
-  const Finished plain = run({"--sheet", "5x3", "--pens", "small", "--boards", "2"});
-  EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out, two);
-  const Finished scored = run({"--sheet", "5x3", "--pens", "small", "--boards", "2", "--score",
-                               "--players", "Ann,Bob", "--width", "45"});
-  EXPECT_EQ(scored.out, repeated(" . . . . ." + std::string(14, ' ') + " . . . . .\r\n", 3) +
-                            "Ann  ____   Bob  ____   Ann  ____   Bob  ____\r\n");
-  {
-    PrinterPty pty;
-    const Finished finished =
-        run({"--sheet", "5x3", "--pens", "small", "--boards", "2", "--printer", pty.path()});
-    EXPECT_EQ(finished.status, 0) << finished.err;
-    EXPECT_EQ(pty.receivedSoFar(), two);
-  }
-  PrivateSpooler spooler;
-  const Finished queued =
-      run({"--sheet", "5x3", "--pens", "small", "--boards", "2", "--printer", "raw"});
-  EXPECT_EQ(queued.status, 0) << queued.err;
-  const std::vector<int> jobs = spooler.waitForJobs("raw", 1);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), two);
-}
-
-TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
-  const Finished finished = run({"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score",
-                                 "--players", "Ann,Bob", "--format", "pdf", "--paper", "a4"});
-  ASSERT_EQ(finished.status, 0) << finished.err;
-  const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(testing::readDots(pages.front(), 0.8).dots.size(), 6u * 36u);
-  const std::string text = testing::pdfPageText(finished.out, 1);
-  for (const char* name : {"Ann", "Bob"}) {
-    std::size_t seen = 0;
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-      ++seen;
-    }
-    EXPECT_EQ(seen, 6u) << text;
-  }
-  EXPECT_EQ(readPdf(run({"--sheet", "10x10", "--pens", "big", "--format", "pdf", "--pitch",
-                         "12.5"}).out).pitch,
-            readPdf(run({"--sheet", "10x10", "--pens", "small", "--format", "pdf", "--pitch",
-                         "12.5"}).out).pitch);
-}
-
-// A page printer gets the boards drawn on its own paper; more than one page
-// holds are spread over pages at one pitch.
-TEST(SheetCommand, BoardsToAPagePrinter) {
-  PrivateSpooler spooler;
-  const struct {
-    std::vector<std::string> arguments;
-    std::size_t boards, dotsEach, pages;
-  } cases[] = {
-      {{"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score"}, 6, 36, 1},
-      {{"--sheet", "20x20", "--pens", "small", "--boards", "5"}, 5, 400, 3},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.end(), {"--printer", "pages"});
-    const Finished finished = run(arguments);
-    ASSERT_EQ(finished.status, 0) << finished.err;
-    const int id = jobIdIn(finished.out, "pages");
-    const std::string pdf = testing::pdfInJob(spooler.waitForJob("pages", id).value_or(""));
-    const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
-    ASSERT_EQ(pages.size(), c.pages) << c.arguments[1];
-    // The pitch as the closest neighbours in a row stand: the mean would take
-    // in the space between boards.
-    const auto pitchOf = [](const testing::DotReading& reading) {
-      double closest = 1e9;
-      for (std::size_t i = 1; i < reading.dots.size(); ++i) {
-        const testing::InkMark& a = reading.dots[i - 1];
-        const testing::InkMark& b = reading.dots[i];
-        if (std::abs(a.centreY - b.centreY) < 1.0) closest = std::min(closest, b.centreX - a.centreX);
-      }
-      return closest;
-    };
-    std::size_t dots = 0;
-    std::optional<double> pitch;
-    for (const testing::InkImage& page : pages) {
-      const testing::DotReading reading = testing::readDots(page, 0.8);
-      dots += reading.dots.size();
-      if (!pitch) pitch = pitchOf(reading);
-      EXPECT_NEAR(pitchOf(reading), *pitch, 0.01 * *pitch) << "one pitch for every page";
-    }
-    EXPECT_EQ(dots, c.boards * c.dotsEach) << c.arguments[1];
-  }
-}
-
-// Status 2, nothing printed, one line naming what is wrong.
-TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
-  PrinterPty pty;
-  const struct {
-    std::vector<std::string> arguments;
-    std::string error;
-  } cases[] = {
-      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
-      {{"--width", "9"}, "--width 9 is too narrow for one board of 10 columns"},
-      {{"--score", "--width", "20", "--printer", pty.path()},
-       "--width 20 is too narrow for one board of 21 columns"},
-      {{"--score", "--players", "Ann,Bob\x07"},
-       "bad players \"Ann,Bob\\x07\": names of printable ASCII characters only"},
-      {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
-      {{"--sheet", "20x20", "--boards", "12", "--format", "pdf", "--paper", "a4"},
-       "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit"},
-      {{"--sheet", "20x20", "--boards", "3", "--score", "--format", "svg", "--pitch", "12",
-        "--paper", "a4"},
-       "3 boards of 20 x 20 small pens with score lines do not fit one a4 page at 12.0 mm: not "
-       "even one fits"},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> arguments{"--pens", "small"};
-    if (c.arguments.front() != "--sheet") arguments.insert(arguments.end(), {"--sheet", "5x3"});
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const Finished finished = run(arguments);
-    EXPECT_EQ(finished.status, 2) << c.error;
-    EXPECT_EQ(finished.out, "") << c.error;
-    EXPECT_EQ(finished.err, "boxdot: " + c.error + "\n");
-  }
-  EXPECT_EQ(pty.receivedSoFar(), "");
 }
 
 }  // namespace
