@@ -28,11 +28,13 @@ class LoggingDevice : public testing::ScriptedDevice {
  public:
   std::vector<std::string>& log;
   std::deque<KeyValue> typedLater;
+  std::string bottomRowAtWait;  // as the screen showed it while the key was awaited
 
   explicit LoggingDevice(std::vector<std::string>& events) : log(events) {}
 
   KeyValue waitKey() override {
     log.push_back("wait key");
+    bottomRowAtWait = rowText(shown, screenRows);
     if (keys.empty()) keys.swap(typedLater);
     return ScriptedDevice::waitKey();
   }
@@ -107,6 +109,49 @@ TEST_F(ProgramEndingTest, FatalErrorAtTheTerminalReportsBelowTheCursorAndWaitsFo
   EXPECT_THAT(log, ElementsAre("close printer", "discard", "wait key", "discard", "restore"));
 }
 
+// The line of what to do stands on the bottom row while the key is
+// awaited, in the colours in force; nothing else changes.
+TEST_F(ProgramEndingTest, AdviceStandsOnTheBottomRowWhileTheKeyIsAwaited) {
+  ConsoleState& s = console.screen();
+  s.setColours(7, 1);
+  s.clearScreen();
+  s.moveCursor(16, 1);
+  device.typedLater = {"x"};
+  const std::string advice = "/dev/usb/lp0: no answer for 30 s; is the printer on and loaded?";
+
+  EXPECT_EQ(ending(true, true).endWithFatalError(outOfPaper, advice), 255);
+
+  const ConsoleState& shown = device.shown;
+  EXPECT_EQ(device.bottomRowAtWait, padded(advice));
+  EXPECT_EQ(rowText(shown, 17), padded("Out of paper in module BOXDOT   at address 1234:ABCD"));
+  EXPECT_EQ(rowText(shown, 19), padded("Hit any key to return to system"));
+  for (int row : {16, 18, 20, 21, 22, 23, 24}) EXPECT_EQ(rowText(shown, row), padded("")) << row;
+  EXPECT_EQ(rowText(shown, 25), padded(advice));
+  for (int column = 1; column <= screenColumns; ++column) {
+    EXPECT_EQ(shown.cell(25, column).attribute, shown.cell(17, 1).attribute) << column;
+  }
+  EXPECT_EQ(shown.cell(17, 1).attribute, 0x17);
+  EXPECT_EQ(shown.cursorRow(), 20);
+  EXPECT_EQ(shown.cursorColumn(), 1);
+}
+
+// Without the wait the line shows all the same; with the report elsewhere
+// the screen stays as it was.
+TEST_F(ProgramEndingTest, AdviceShowsWhereverTheReportIsOnTheScreen) {
+  console.screen().clearScreen();
+  EXPECT_EQ(ending(false, true).endWithFatalError(outOfPaper, "Load paper."), 255);
+  EXPECT_EQ(rowText(device.shown, 2), padded("Out of paper in module BOXDOT   at address 1234:ABCD"));
+  EXPECT_EQ(rowText(device.shown, 25), padded("Load paper."));
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  console.screen().clearScreen();
+  const ConsoleState before = console.screen();
+  ending(false, false, fileno(file)).endWithFatalError(outOfPaper, "Load paper.");
+  std::fclose(file);
+  EXPECT_EQ(device.shown.cells(), before.cells());
+}
+
 TEST_F(ProgramEndingTest, ReportOnTheBottomRowsScrollsAllTwentyFiveRows) {
   ConsoleState& s = console.screen();
   s.clearScreen();
@@ -117,7 +162,8 @@ TEST_F(ProgramEndingTest, ReportOnTheBottomRowsScrollsAllTwentyFiveRows) {
   s.moveCursor(24, 5);
   device.typedLater = {"k"};
 
-  ending(true, true).endWithFatalError({error::deviceUnavailable, 0x00000001u});
+  // The report takes the bottom rows: no row is left for the advice.
+  ending(true, true).endWithFatalError({error::deviceUnavailable, 0x00000001u}, "advice");
 
   const ConsoleState& shown = device.shown;
   for (int row = 1; row <= 21; ++row) {

@@ -1,5 +1,6 @@
 #include "app/ending_wiring.hpp"
 
+#include "app/job_status_row.hpp"
 #include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {
@@ -17,6 +18,14 @@ void ConsoleEnding::writeOnStandardOutput(std::string_view bytes) {
 void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }
 
 void ConsoleEnding::waitForKey() { static_cast<void>(console_.device().waitKey()); }
+
+// The bottom row, as the job's state after a sheet has it; a report that
+// reached the bottom row leaves no row for it.
+void ConsoleEnding::showAdvice(std::string_view line) {
+  if (console_.screen().cursorRow() >= screenRows) return;
+  drawBottomRow(console_, Text(line));
+  console_.present();
+}
 
 void ConsoleEnding::closePrinter() { printer_.close(); }
 

@@ -118,6 +118,16 @@ int writeAnswer(std::string_view text) {
   return 1;
 }
 
+// boxdot: queue "office": Device unavailable: The printer or class does not
+// exist; set BOXDOT_PRINTER (see boxdot(6))
+std::string printerFailureLine(const boxdot::PrinterFailure& printer,
+                               const boxdot::FatalError& failure) {
+  std::string words = printer.words;
+  while (!words.empty() && words.back() == '.') words.pop_back();
+  return "boxdot: " + printer.printer + ": " + std::string(boxdot::errorMessage(failure.number)) +
+         (words.empty() ? "" : ": " + words) + "; set BOXDOT_PRINTER (see boxdot(6))";
+}
+
 int runAtTerminal() {
   // A bad setting is reported before the terminal is touched.
   boxdot::PrinterSettings settings;
@@ -151,14 +161,13 @@ int runAtTerminal() {
     } catch (const boxdot::NormalEnd&) {
       return ending.endNormally();
     } catch (const boxdot::FatalError& failure) {
-      const int status = ending.endWithFatalError(failure);
+      const auto& printerFailure = printer.failure();
+      const int status = ending.endWithFatalError(
+          failure, printerFailure ? std::string_view(printerFailure->advice) : std::string_view());
       // The report names no printer and may have gone to a file: the shell
-      // keeps a line that says which printer and where to set another.
-      if (const auto& name = printer.failedPrinter()) {
-        writeText(stderr, "boxdot: " + *name + ": " +
-                              std::string(boxdot::errorMessage(failure.number)) +
-                              "; set BOXDOT_PRINTER (see boxdot(6))\n");
-      }
+      // keeps a line that says which printer, in the system's or the
+      // spooler's own words, and where to set another.
+      if (printerFailure) writeText(stderr, printerFailureLine(*printerFailure, failure) + "\n");
       return status;
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();

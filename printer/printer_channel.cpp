@@ -5,6 +5,7 @@
 
 #include "platform/signals.hpp"
 #include "printer/device/printer_device.hpp"
+#include "printer/settings/printer_problem.hpp"
 #include "printer/spooler/spooler_job.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -20,12 +21,20 @@ void PrinterChannel::beginSheet(const SheetDescription& sheet) {
   lastJob_.reset();
 }
 
+void PrinterChannel::noteProblem(const PrinterProblem& problem) {
+  failure_ = PrinterFailure{printerNameFor(route_, opened_), problem.words,
+                            printerAdvice(route_, opened_, problem)};
+}
+
 template <typename Step>
 void PrinterChannel::noteFailure(Step step) {
   try {
     step();
+  } catch (const PrinterError& failure) {
+    noteProblem(failure.problem);
+    throw;
   } catch (const FatalError&) {
-    failedPrinter_ = printerName_;
+    noteProblem({});
     throw;
   }
 }
@@ -70,14 +79,15 @@ void PrinterChannel::openPrinter() {
   const PrinterRoute route =
       choosePrinterRoute(settings.kind, settings.kind == PrinterKind::automatic &&
                                             printerDeviceExists(settings.path));
-  failedPrinter_.reset();
-  printerName_ = printerNameFor(route, settings);
+  failure_.reset();
+  opened_ = settings;
+  route_ = route;
   if (route == PrinterRoute::device) {
     std::unique_ptr<PrinterDevice> device;
     try {
       device = std::make_unique<PrinterDevice>(waiting_);
     } catch (const std::bad_alloc&) {
-      raiseFatalError(error::outOfMemory);
+      raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
     }
     // Raises the device's error and leaves the channel closed.
     device->open(settings);
@@ -88,7 +98,7 @@ void PrinterChannel::openPrinter() {
   try {
     job = std::make_unique<SpoolerJob>();
   } catch (const std::bad_alloc&) {
-    raiseFatalError(error::outOfMemory);
+    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
   }
   job->open(route == PrinterRoute::destination ? settings.destination : SpoolerDestination{},
             sheet_, settings.timeout);

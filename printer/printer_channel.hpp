@@ -7,12 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "printer/settings/printer_problem.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "sheet/printer_sink.hpp"
 #include "sheet/sheet_description.hpp"
 
 namespace boxdot {
+
+// A printer's failure as the user is told of it.
+struct PrinterFailure {
+  std::string printer;  // as a message names it (printerNameFor)
+  std::string words;    // the system's or the spooler's own; may be empty
+  std::string advice;   // the screen's line: what was tried, what to do
+};
 
 class PrinterDevice;
 class SpoolerJob;
@@ -44,9 +52,9 @@ class PrinterChannel : public PrinterSink {
   // ended is cancelled, so none of it prints. Harmless when closed.
   void close();
   bool isOpen() const;
-  // The printer that ended the last sheet with an error, as a message names
-  // it (printerNameFor); nullopt when none did.
-  const std::optional<std::string>& failedPrinter() const { return failedPrinter_; }
+  // How the printer ended the last sheet with an error; nullopt when it
+  // did not.
+  const std::optional<PrinterFailure>& failure() const { return failure_; }
   // The spooler job of the sheet that ended last, once it was handed over
   // whole; none for a device or before a sheet has ended.
   const std::optional<SpooledJob>& lastJob() const { return lastJob_; }
@@ -54,16 +62,19 @@ class PrinterChannel : public PrinterSink {
  private:
   void openPrinter();
   void send(std::string_view bytes);
-  // Runs `step`, noting the printer if it raises an error.
+  // Runs `step`, noting the failure if it raises an error.
   template <typename Step>
   void noteFailure(Step step);
+  void noteProblem(const PrinterProblem& problem);
   std::unique_ptr<PrinterDevice> device_;
   std::unique_ptr<SpoolerJob> job_;
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;
-  std::string printerName_;  // the printer opened last
-  std::optional<std::string> failedPrinter_;
+  // The printer opened last, and how.
+  PrinterSettings opened_;
+  PrinterRoute route_ = PrinterRoute::device;
+  std::optional<PrinterFailure> failure_;
   std::optional<SpooledJob> lastJob_;
 };
 

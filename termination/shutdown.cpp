@@ -25,9 +25,10 @@ int ProgramEnding::endNormally() {
   return shutDown();
 }
 
-int ProgramEnding::endWithFatalError(const FatalError& failure) {
+int ProgramEnding::endWithFatalError(const FatalError& failure, std::string_view advice) {
   stopReason_ = StopReason::fatalError;
   exitStatus_ = 255;
+  advice_ = advice;
   writeToStandardOutput(fatalReportText(failure));
   return shutDown();
 }
@@ -47,7 +48,11 @@ int ProgramEnding::endOnSignal(int signalNumber) {
 
 int ProgramEnding::shutDown() {
   port_.closePrinter();
-  if (stopReason_ != StopReason::none && setup_.atTerminal) promptBeforeExit();
+  if (stopReason_ != StopReason::none && setup_.atTerminal) {
+    promptBeforeExit();
+  } else {
+    showAdvice();
+  }
   port_.handBackTerminal();
   return exitStatus_;
 }
@@ -55,11 +60,17 @@ int ProgramEnding::shutDown() {
 void ProgramEnding::promptBeforeExit() {
   writeToStandardOutput(lineEnd);
   writeToStandardOutput("Hit any key to return to system");
+  // Drawn after the report's rows have scrolled where they stay.
+  showAdvice();
   std::this_thread::sleep_for(briefDelay);
   port_.discardTypeAhead();
   port_.waitForKey();
   port_.discardTypeAhead();
   writeToStandardOutput(lineEnd);
+}
+
+void ProgramEnding::showAdvice() {
+  if (!advice_.empty() && setup_.outputIsTerminal) port_.showAdvice(advice_);
 }
 
 // On the terminal the text goes onto the screen at its cursor, so the

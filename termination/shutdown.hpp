@@ -3,6 +3,7 @@
 // the terminal back. The top of the program catches the end and calls one of
 // these once; each returns the exit status.
 
+#include <string>
 #include <string_view>
 
 #include "termination/run_time_error.hpp"
@@ -25,6 +26,9 @@ class EndingPort {
   virtual void discardTypeAhead() = 0;
   // Blocks until a key arrives and takes it.
   virtual void waitForKey() = 0;
+  // Shows `line` on a row that the report leaves blank below its wait, in
+  // the colours in force; the cursor stays.
+  virtual void showAdvice(std::string_view line) = 0;
   // Closes the printer channel; sends nothing.
   virtual void closePrinter() = 0;
   // Hands the terminal back as it was, the screen's contents kept.
@@ -45,7 +49,9 @@ class ProgramEnding {
   // After the closing screen: nothing shown, status 0.
   int endNormally();
   // The one-line report, the wait for a key at the terminal, status 255.
-  int endWithFatalError(const FatalError& failure);
+  // `advice` (may be empty), what was tried and what to do, shows on the
+  // screen while the report does.
+  int endWithFatalError(const FatalError& failure, std::string_view advice = {});
   // "*Break*" behind the typed text, the wait at the terminal, status 0.
   int endWithBreak();
   // Asked for by a signal: nothing shown, no wait; 128 + the signal, the
@@ -59,11 +65,14 @@ class ProgramEnding {
   int shutDown();
   // "Hit any key to return to system" and one key, read without echo.
   void promptBeforeExit();
+  // The advice, where the report is on the screen.
+  void showAdvice();
   void writeToStandardOutput(std::string_view bytes);
 
   EndingPort& port_;
   Setup setup_;
   StopReason stopReason_ = StopReason::none;
+  std::string advice_;
   int exitStatus_ = 0;
 };
 

@@ -12,6 +12,8 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <utility>
 
 #include "platform/waiting_output.hpp"
 #include "printer/device/device_restore.hpp"
@@ -44,10 +46,10 @@ bool isLineprinter(const struct stat& info) {
 
 // What the printer's status lines say, with `otherwise` when none of them
 // names the fault.
-ErrorNumber errorFromStatus(int status, ErrorNumber otherwise) {
-  if ((status & statusPaperOut) != 0) return error::outOfPaper;
-  if ((status & statusSelected) == 0) return error::deviceTimeout;  // off-line
-  if ((status & statusNoError) == 0) return error::deviceFault;
+PrinterCause causeFromStatus(int status, PrinterCause otherwise) {
+  if ((status & statusPaperOut) != 0) return PrinterCause::outOfPaper;
+  if ((status & statusSelected) == 0) return PrinterCause::offLine;
+  if ((status & statusNoError) == 0) return PrinterCause::fault;
   return otherwise;
 }
 
@@ -66,26 +68,67 @@ bool meansNoPermission(int errnoValue) {
          errnoValue == EBUSY;
 }
 
+// What the file is that stands where a device should.
+std::string fileKind(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISBLK(mode)) return "a block device";
+  return "no character device";
+}
+
 }  // namespace
+
+PrinterCause printerCauseFor(PrinterStep step, int errnoValue,
+                             std::optional<int> lineprinterStatus) {
+  if (errnoValue == EBUSY) return PrinterCause::inUse;
+  if (meansNoPermission(errnoValue)) return PrinterCause::noPermission;
+  if (meansNoSuchUnit(errnoValue)) return PrinterCause::noSuchDevice;
+  if (step == PrinterStep::open) return PrinterCause::ioError;
+  switch (errnoValue) {
+    case ENOSPC:
+      return PrinterCause::outOfPaper;
+    case ETIMEDOUT:
+      return lineprinterStatus ? causeFromStatus(*lineprinterStatus, PrinterCause::noAnswer)
+                               : PrinterCause::noAnswer;
+    case EIO:
+      return lineprinterStatus ? causeFromStatus(*lineprinterStatus, PrinterCause::ioError)
+                               : PrinterCause::ioError;
+    default:
+      return PrinterCause::ioError;
+  }
+}
 
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
                             std::optional<int> lineprinterStatus) {
-  if (meansNoPermission(errnoValue)) return error::permissionDenied;
+  const PrinterCause cause = printerCauseFor(step, errnoValue, lineprinterStatus);
+  if (cause == PrinterCause::inUse || cause == PrinterCause::noPermission) {
+    return error::permissionDenied;
+  }
   // A device that cannot be opened is unavailable, whatever the reason.
   if (step == PrinterStep::open) return error::deviceUnavailable;
-  if (meansNoSuchUnit(errnoValue)) return error::deviceUnavailable;
-  switch (errnoValue) {
-    case ENOSPC:
+  switch (cause) {
+    case PrinterCause::noSuchDevice:
+      return error::deviceUnavailable;
+    case PrinterCause::outOfPaper:
       return error::outOfPaper;
-    case ETIMEDOUT:
-      return lineprinterStatus ? errorFromStatus(*lineprinterStatus, error::deviceTimeout)
-                               : error::deviceTimeout;
-    case EIO:
-      return lineprinterStatus ? errorFromStatus(*lineprinterStatus, error::deviceIoError)
-                               : error::deviceIoError;
+    case PrinterCause::noAnswer:
+    case PrinterCause::offLine:
+      return error::deviceTimeout;
+    case PrinterCause::fault:
+      return error::deviceFault;
     default:
       return error::deviceIoError;
   }
+}
+
+void raiseDeviceError(PrinterStep step, int errnoValue, std::optional<int> lineprinterStatus,
+                      std::string words, const std::source_location& where) {
+  if (words.empty()) words = std::strerror(errnoValue);
+  throw PrinterError{
+      {printerErrorFor(step, errnoValue, lineprinterStatus), addressOf(where)},
+      {printerCauseFor(step, errnoValue, lineprinterStatus), std::move(words)}};
 }
 
 bool printerDeviceExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -100,14 +143,24 @@ void PrinterDevice::open(const PrinterSettings& settings) {
   do {
     fd = ::open(settings.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseFatalError(printerErrorFor(PrinterStep::open, errno));
+  if (fd < 0) raiseDeviceError(PrinterStep::open, errno);
 
   struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int failure = errno;
+    ::close(fd);
+    raiseDeviceError(PrinterStep::open, failure);
+  }
+  if (!S_ISCHR(info.st_mode)) {
+    ::close(fd);
+    raisePrinterError(error::deviceUnavailable, {PrinterCause::notADevice, fileKind(info.st_mode)});
+  }
   // The program's own terminal is the screen, not a printer: a sheet there
   // would print into the screens and be reported as printed.
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || isControllingTerminal(fd)) {
+  if (isControllingTerminal(fd)) {
     ::close(fd);
-    raiseFatalError(error::deviceUnavailable);
+    raisePrinterError(error::deviceUnavailable,
+                      {PrinterCause::ownTerminal, "the program's own terminal"});
   }
 
   termios modes{};
@@ -123,7 +176,7 @@ void PrinterDevice::open(const PrinterSettings& settings) {
       const int failure = errno;
       disarmDeviceRestore();
       ::close(fd);
-      raiseFatalError(printerErrorFor(PrinterStep::open, failure));
+      raiseDeviceError(PrinterStep::open, failure);
     }
     saved_.modes = modes;
   }
@@ -159,7 +212,9 @@ void PrinterDevice::writeByte(char byte) {
   for (;;) {
     const ssize_t written = ::write(fd_, &byte, 1);
     if (written == 1) return;
-    if (written == 0) raiseFatalError(error::deviceUnavailable);  // refused without a report
+    if (written == 0) {  // refused without a report
+      raisePrinterError(error::deviceUnavailable, {PrinterCause::ioError, "took no byte"});
+    }
     const int failure = errno;
     if (failure == EINTR) continue;
     if (failure != EAGAIN && failure != EWOULDBLOCK) raiseWriteError(failure);
@@ -210,7 +265,9 @@ void PrinterDevice::raiseWriteError(int errnoValue) {
     int value = 0;
     if (::ioctl(fd_, LPGETSTATUS, &value) == 0) status = value;
   }
-  raiseFatalError(printerErrorFor(PrinterStep::write, errnoValue, status));
+  // The timeout is ours: the system said nothing.
+  raiseDeviceError(PrinterStep::write, errnoValue, status,
+                   errnoValue == ETIMEDOUT ? "no answer for " + secondsText(timeout_) : "");
 }
 
 }  // namespace boxdot

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "printer/device/device_restore.hpp"
+#include "printer/settings/printer_problem.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -19,10 +21,19 @@ namespace boxdot {
 // Where the failure happened: opening the device, or handing it a byte.
 enum class PrinterStep { open, write };
 
-// The run-time error for an errno of `step`. `lineprinterStatus` is the
-// LPGETSTATUS byte of a parallel or USB printer, when it could be read.
+// What an errno of `step` means for the printer. `lineprinterStatus` is
+// the LPGETSTATUS byte of a parallel or USB printer, when it could be read.
+PrinterCause printerCauseFor(PrinterStep step, int errnoValue,
+                             std::optional<int> lineprinterStatus = std::nullopt);
+// The run-time error for an errno of `step`, as printerCauseFor reads it.
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
                             std::optional<int> lineprinterStatus = std::nullopt);
+
+// Raises the run-time error of an errno of `step`, with its cause and the
+// system's words (strerror, unless `words` says otherwise).
+[[noreturn]] void raiseDeviceError(
+    PrinterStep step, int errnoValue, std::optional<int> lineprinterStatus = std::nullopt,
+    std::string words = {}, const std::source_location& where = std::source_location::current());
 
 class WaitingOutput;
 

@@ -39,41 +39,45 @@ struct ErrorCase {
   int errnoValue;
   std::optional<int> status;
   ErrorNumber expected;
+  PrinterCause cause;
 };
 
-TEST(PrinterErrorFor, MapsEachFailureToItsRunTimeError) {
+TEST(PrinterErrorFor, MapsEachFailureToItsRunTimeErrorAndCause) {
+  using C = PrinterCause;
   const ErrorCase cases[] = {
-      {PrinterStep::open, ENOENT, {}, error::deviceUnavailable},
-      {PrinterStep::open, ENXIO, {}, error::deviceUnavailable},   // lp0 with no port bound
-      {PrinterStep::open, ENODEV, {}, error::deviceUnavailable},  // USB printer unplugged
-      {PrinterStep::open, EISDIR, {}, error::deviceUnavailable},
-      {PrinterStep::open, ENOSPC, {}, error::deviceUnavailable},
-      {PrinterStep::open, EBUSY, {}, error::permissionDenied},  // held by another program
-      {PrinterStep::open, EACCES, {}, error::permissionDenied},
-      {PrinterStep::open, EPERM, {}, error::permissionDenied},
-      {PrinterStep::open, EROFS, {}, error::permissionDenied},
-      {PrinterStep::write, ENOSPC, {}, error::outOfPaper},
-      {PrinterStep::write, EIO, {}, error::deviceIoError},  // a pty whose master closed
-      {PrinterStep::write, EIO, 0x20 | 0x10 | 0x08, error::outOfPaper},
-      {PrinterStep::write, EIO, 0x08, error::deviceTimeout},  // not selected: off-line
-      {PrinterStep::write, EIO, 0x10, error::deviceFault},
-      {PrinterStep::write, EIO, 0x10 | 0x08 | 0x80, error::deviceIoError},
-      {PrinterStep::write, ETIMEDOUT, {}, error::deviceTimeout},
-      {PrinterStep::write, ETIMEDOUT, 0x20 | 0x18, error::outOfPaper},
-      {PrinterStep::write, ETIMEDOUT, 0x18, error::deviceTimeout},  // merely busy
-      {PrinterStep::write, ENXIO, {}, error::deviceUnavailable},
-      {PrinterStep::write, ENODEV, {}, error::deviceUnavailable},
-      {PrinterStep::write, EACCES, {}, error::permissionDenied},
-      {PrinterStep::write, EPERM, {}, error::permissionDenied},
-      {PrinterStep::write, EROFS, {}, error::permissionDenied},
-      {PrinterStep::write, EBUSY, {}, error::permissionDenied},
-      {PrinterStep::write, EPIPE, {}, error::deviceIoError},
-      {PrinterStep::write, EINVAL, {}, error::deviceIoError},
+      {PrinterStep::open, ENOENT, {}, error::deviceUnavailable, C::noSuchDevice},
+      {PrinterStep::open, ENXIO, {}, error::deviceUnavailable, C::noSuchDevice},  // lp0, no port
+      {PrinterStep::open, ENODEV, {}, error::deviceUnavailable, C::noSuchDevice},  // unplugged
+      {PrinterStep::open, EISDIR, {}, error::deviceUnavailable, C::ioError},
+      {PrinterStep::open, ENOSPC, {}, error::deviceUnavailable, C::ioError},
+      {PrinterStep::open, EBUSY, {}, error::permissionDenied, C::inUse},  // another program's
+      {PrinterStep::open, EACCES, {}, error::permissionDenied, C::noPermission},
+      {PrinterStep::open, EPERM, {}, error::permissionDenied, C::noPermission},
+      {PrinterStep::open, EROFS, {}, error::permissionDenied, C::noPermission},
+      {PrinterStep::write, ENOSPC, {}, error::outOfPaper, C::outOfPaper},
+      {PrinterStep::write, EIO, {}, error::deviceIoError, C::ioError},  // a pty, master closed
+      {PrinterStep::write, EIO, 0x20 | 0x10 | 0x08, error::outOfPaper, C::outOfPaper},
+      {PrinterStep::write, EIO, 0x08, error::deviceTimeout, C::offLine},  // not selected
+      {PrinterStep::write, EIO, 0x10, error::deviceFault, C::fault},
+      {PrinterStep::write, EIO, 0x10 | 0x08 | 0x80, error::deviceIoError, C::ioError},
+      {PrinterStep::write, ETIMEDOUT, {}, error::deviceTimeout, C::noAnswer},
+      {PrinterStep::write, ETIMEDOUT, 0x20 | 0x18, error::outOfPaper, C::outOfPaper},
+      {PrinterStep::write, ETIMEDOUT, 0x18, error::deviceTimeout, C::noAnswer},  // merely busy
+      {PrinterStep::write, ENXIO, {}, error::deviceUnavailable, C::noSuchDevice},
+      {PrinterStep::write, ENODEV, {}, error::deviceUnavailable, C::noSuchDevice},
+      {PrinterStep::write, EACCES, {}, error::permissionDenied, C::noPermission},
+      {PrinterStep::write, EPERM, {}, error::permissionDenied, C::noPermission},
+      {PrinterStep::write, EROFS, {}, error::permissionDenied, C::noPermission},
+      {PrinterStep::write, EBUSY, {}, error::permissionDenied, C::inUse},
+      {PrinterStep::write, EPIPE, {}, error::deviceIoError, C::ioError},
+      {PrinterStep::write, EINVAL, {}, error::deviceIoError, C::ioError},
   };
   for (const ErrorCase& c : cases) {
-    EXPECT_EQ(printerErrorFor(c.step, c.errnoValue, c.status), c.expected)
-        << (c.step == PrinterStep::open ? "open" : "write") << " errno " << c.errnoValue
-        << " status " << c.status.value_or(-1);
+    SCOPED_TRACE(::testing::Message() << (c.step == PrinterStep::open ? "open" : "write")
+                                      << " errno " << c.errnoValue << " status "
+                                      << c.status.value_or(-1));
+    EXPECT_EQ(printerErrorFor(c.step, c.errnoValue, c.status), c.expected);
+    EXPECT_EQ(printerCauseFor(c.step, c.errnoValue, c.status), c.cause);
   }
 }
 

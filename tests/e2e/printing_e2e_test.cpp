@@ -34,7 +34,7 @@ using flow::uniformAttributes;
 using testing::PrinterPty;
 
 const std::string jobCompleted = "Job completed............Do you want to do that again? <Y/N>";
-const std::string hitAnyKey = "Hit any key to return to system";
+using flow::hitAnyKey;
 
 // 20 dots across, 10 lines down, big pens, width confirmed, printer ready.
 const std::string typicalRoad = "n20\r10\rby\r";
@@ -184,30 +184,45 @@ TEST(Printing, ASlowPrinterGetsItsProgressShownInFarFewerFramesThanDots) {
 }
 
 struct FailingPrinter {
-  const char* path;
-  const char* message;
+  std::string path;
+  std::string message;
+  std::string advice;
 };
 
-TEST(Printing, FailureAtTheFirstRowStandsOnRowTwo) {
+// Each failure at the first row: the report on row 2, and on the bottom
+// row what was tried and what to do.
+TEST(Printing, FailureAtTheFirstRowStandsOnRowTwoWithWhatToDo) {
+  PrinterPty stalled;  // takes nothing: the device timeout runs out
+  ASSERT_EQ(tcflow(stalled.slave(), TCOOFF), 0);
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("boxdot-" + std::to_string(getpid()));
+  std::ofstream(file) << "a file";
   const FailingPrinter printers[] = {
-      {"/nonexistent/lp0", "Device unavailable"},
-      {"/dev/full", "Out of paper"},
-      {"/dev/tty", "Device unavailable"},  // the program's own terminal is no printer
+      {"/nonexistent/lp0", "Device unavailable",
+       "/nonexistent/lp0: no such device; plug the printer in, or set BOXDOT_PRINTER."},
+      {"/dev/full", "Out of paper", "/dev/full is out of paper; load paper and print the sheet again."},
+      // The program's own terminal is no printer.
+      {"/dev/tty", "Device unavailable",
+       "/dev/tty is this program's own terminal, not a printer. Set BOXDOT_PRINTER."},
+      {file.string(), "Device unavailable",
+       file.string() + " is a regular file, not a printer; set BOXDOT_PRINTER."},
+      {stalled.path(), "Device timeout",
+       stalled.path() + ": no answer for 0.3 s; is the printer on and loaded?"},
   };
   for (const FailingPrinter& printer : printers) {
     SCOPED_TRACE(printer.path);
-    Session session(printingTo(printer.path));
+    Options options = printingTo(printer.path);
+    options.env.emplace_back("BOXDOT_PRINTER_TIMEOUT", "0.3");
+    Session session(options);
     startAtTitle(session);
     session.send(typicalRoad);
-    ASSERT_TRUE(session.waitForText(4, 1, hitAnyKey)) << session.screenText();
-    EXPECT_EQ(session.rowText(1), std::string(80, ' '));
-    EXPECT_TRUE(std::regex_match(session.rowText(2), reportLine(printer.message)))
-        << session.screenText();
-    EXPECT_EQ(session.rowText(3), std::string(80, ' '));
+    ASSERT_TRUE(session.waitForText(25, 1, printer.advice)) << session.screenText();
     session.settle();  // a key sent before the wait has begun is discarded
+    EXPECT_TRUE(flow::reportsAtFirstRow(session, printer.message, printer.advice));
     session.send(" ");
     EXPECT_EQ(session.waitForExit(), 255);
   }
+  std::filesystem::remove(file);
 }
 
 std::string fileText(const std::filesystem::path& path) {
@@ -225,10 +240,11 @@ TEST(Printing, APrinterFailureLeavesALineOnStandardError) {
     std::string printer, keys, line;
   } cases[] = {
       {"/nonexistent/lp0", typicalRoad,
-       "boxdot: printer \"/nonexistent/lp0\": Device unavailable; set BOXDOT_PRINTER (see "
-       "boxdot(6))\n"},
+       "boxdot: printer \"/nonexistent/lp0\": Device unavailable: No such file or directory; set "
+       "BOXDOT_PRINTER (see boxdot(6))\n"},
       {"/dev/full", typicalRoad,
-       "boxdot: printer \"/dev/full\": Out of paper; set BOXDOT_PRINTER (see boxdot(6))\n"},
+       "boxdot: printer \"/dev/full\": Out of paper: No space left on device; set BOXDOT_PRINTER "
+       "(see boxdot(6))\n"},
       {"/dev/null", "n4E38\r", ""},  // an error of its own, not the printer's
   };
   for (const auto& c : cases) {

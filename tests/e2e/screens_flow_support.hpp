@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,27 @@ inline std::pair<std::string, std::string> progressAfter(std::size_t sent) {
   auto padded = [](std::string text) { return text + std::string(80 - text.size(), ' '); };
   return {padded(std::string(19, ' ') + "Line number  " + std::to_string(row) + " "),
           padded(std::string(9, ' ') + "Postion number  " + std::to_string(dot) + " ")};
+}
+
+inline const std::string hitAnyKey = "Hit any key to return to system";
+
+// The screen while the program waits for a key after a printer failed at a
+// sheet's first row: the report of `message` on row 2, the wait on row 4,
+// `advice` on the bottom row, every other row blank and every cell grey on
+// blue.
+inline ::testing::AssertionResult reportsAtFirstRow(const Session& session,
+                                                    const std::string& message,
+                                                    const std::string& advice) {
+  std::string report = session.rowText(2);
+  report.erase(report.find_last_not_of(' ') + 1);
+  const std::regex wanted(message + " in module BOXDOT   at address [0-9A-F]{4}:[0-9A-F]{4}");
+  if (!std::regex_match(report, wanted)) {
+    return ::testing::AssertionFailure() << "row 2: " << report << "\n" << session.screenText();
+  }
+  if (auto same = screenIs(session, rowsWith({{2, report}, {4, hitAnyKey}, {25, advice}})); !same) {
+    return same;
+  }
+  return attributesAre(session, 1, 1, uniformAttributes(0x17));
 }
 
 }  // namespace boxdot::e2e::flow
