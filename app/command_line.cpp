@@ -1,5 +1,8 @@
 #include "app/command_line.hpp"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -21,6 +24,15 @@ using Problem = std::optional<std::string>;
 
 CommandLine wrong(std::string error) { return {Mode::wrong, {}, std::move(error)}; }
 
+// Well-formed UTF-8 with no control character (C0, DEL or C1) in it.
+bool isUtf8Text(std::string_view text) {
+  if (g_utf8_validate_len(text.data(), text.size(), nullptr) == FALSE) return false;
+  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+    if (g_unichar_iscntrl(g_utf8_get_char(p)) != FALSE) return false;
+  }
+  return true;
+}
+
 // The options that take a value, as --name VALUE or --name=VALUE; a flag
 // takes none, and stands with an empty one.
 struct Valued {
@@ -30,7 +42,7 @@ struct Valued {
 };
 
 struct SheetOptions {
-  std::array<Valued, 10> options{{{"--sheet", {}},
+  std::array<Valued, 11> options{{{"--sheet", {}},
                                   {"--pens", {}},
                                   {"--printer", {}},
                                   {"--format", {}},
@@ -39,7 +51,8 @@ struct SheetOptions {
                                   {"--score", {}, true},
                                   {"--players", {}},
                                   {"--width", {}},
-                                  {"--pitch", {}}}};
+                                  {"--pitch", {}},
+                                  {"--coordinates", {}, true}}};
   Valued& sheet() { return options[0]; }
   Valued& pens() { return options[1]; }
   Valued& printer() { return options[2]; }
@@ -50,6 +63,7 @@ struct SheetOptions {
   Valued& players() { return options[7]; }
   Valued& width() { return options[8]; }
   Valued& pitch() { return options[9]; }
+  Valued& coordinates() { return options[10]; }
   bool wait = false;  // --wait, the one option without a value
 };
 
@@ -203,23 +217,43 @@ Problem readScore(std::string_view, SheetRequest& request) {
   return std::nullopt;
 }
 
-// Two names, printed as given: printable ASCII alone, so that neither a
-// printer nor a page is sent a control byte from outside.
+// A name as a character printer takes it: printable ASCII alone, so that
+// no printer is sent a control byte from outside.
+bool printableAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// Two to four names, printed as given: on pages any text, but no control
+// character from outside.
 Problem readPlayers(std::string_view text, SheetRequest& request) {
   if (!request.score) return "--players needs --score";
   const std::string bad = "bad players " + quoted(text) + ": ";
-  const std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) {
-    return bad + "two names with a comma between, such as Ann,Bob";
+  std::vector<std::string_view> names;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    names.push_back(text.substr(from, comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
   }
-  const std::array<std::string_view, 2> names{text.substr(0, comma), text.substr(comma + 1)};
+  if (names.size() < 2 || names.size() > request.players.size()) {
+    return bad + "two to four names with commas between, such as Ann,Bob";
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
-    for (const char c : names[i]) {
-      if (c < ' ' || c > '~') return bad + "names of printable ASCII characters only";
+    const std::string_view name = names[i];
+    if (name.find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
+    if (request.format == SheetFormat::text) {
+      if (!printableAscii(name)) return bad + "names of printable ASCII characters only";
+    } else if (!isUtf8Text(name)) {
+      return bad + "names of UTF-8 text without control characters";
     }
-    request.players[i] = std::string(names[i]);
+    request.players[i] = std::string(name);
   }
+  return std::nullopt;
+}
+
+Problem readCoordinates(std::string_view, SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--coordinates takes only --format text";
+  request.coordinates = true;
   return std::nullopt;
 }
 
@@ -282,12 +316,13 @@ CommandLine readSheet(SheetOptions& options) {
   using Reader = Problem (*)(std::string_view, SheetRequest&);
   // In this order: the later ones depend on the format, --players on
   // --score, --paper on the boards.
-  const std::array<std::pair<Valued*, Reader>, 10> readers{{{&options.sheet(), readSize},
+  const std::array<std::pair<Valued*, Reader>, 11> readers{{{&options.sheet(), readSize},
                                                             {&options.pens(), readPens},
                                                             {&options.format(), readFormat},
                                                             {&options.boards(), readBoards},
                                                             {&options.score(), readScore},
                                                             {&options.players(), readPlayers},
+                                                            {&options.coordinates(), readCoordinates},
                                                             {&options.width(), readWidth},
                                                             {&options.pitch(), readPitch},
                                                             {&options.paper(), readPaper},
@@ -302,7 +337,7 @@ CommandLine readSheet(SheetOptions& options) {
 }  // namespace
 
 bool isBoardSheet(const SheetRequest& request) {
-  return request.boards > 1 || request.score || request.width.has_value();
+  return request.boards > 1 || request.score || request.width.has_value() || request.coordinates;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {

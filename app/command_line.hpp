@@ -33,6 +33,8 @@ struct SheetRequest {
   int boards = 1;
   bool score = false;
   Players players;
+  // Column letters above and row numbers beside the dots; text only.
+  bool coordinates = false;
   // Printer columns the boards share (text), or the dot pitch in mm
   // instead of the natural one (pages).
   std::optional<int> width;

@@ -153,6 +153,11 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
        1, true, {"Ann", "Bob"}, {}, {}, true},
       {{"--sheet", "5x3", "--pens", "small", "--players=Mary Ann,O'Brien", "--score"},
        1, true, {"Mary Ann", "O'Brien"}, {}, {}, true},
+      {{"--sheet", "5x3", "--pens", "small", "--score", "--players", "Ann,Bob,Cyd"},
+       1, true, {"Ann", "Bob", "Cyd"}, {}, {}, true},
+      {{"--sheet", "5x3", "--pens", "small", "--score", "--players", "Zo\xc3\xab,Bob,Cyd,Dee",
+        "--format", "pdf"},
+       1, true, {"Zo\xc3\xab", "Bob", "Cyd", "Dee"}, {}, {}, true},
       {{"--sheet", "5x3", "--pens", "small", "--format", "pdf", "--pitch", "7.5"},
        1, false, {}, {}, 7.5f, false},
       {{"--sheet", "5x3", "--pens", "small", "--format", "svg", "--pitch", "2E1", "--boards", "2",
@@ -171,6 +176,10 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
     EXPECT_EQ(line.sheet.pitch, c.pitch);
     EXPECT_EQ(isBoardSheet(line.sheet), c.boardSheet);
   }
+  const CommandLine framed = parse({"--sheet", "5x3", "--pens", "small", "--coordinates"});
+  ASSERT_EQ(framed.mode, Mode::sheet) << framed.error;
+  EXPECT_TRUE(framed.sheet.coordinates);
+  EXPECT_TRUE(isBoardSheet(framed.sheet));
 }
 
 TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
@@ -195,9 +204,20 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
       {{"--score", "--score"}, "--score given twice"},
       {{"--players", "Ann,Bob"}, "--players needs --score"},
       {{"--score", "--players", "Ann"},
-       "bad players \"Ann\": two names with a comma between, such as Ann,Bob"},
-      {{"--score", "--players", "A,B,C"},
-       "bad players \"A,B,C\": two names with a comma between, such as Ann,Bob"},
+       "bad players \"Ann\": two to four names with commas between, such as Ann,Bob"},
+      {{"--score", "--players", "A,B,C,D,E"},
+       "bad players \"A,B,C,D,E\": two to four names with commas between, such as Ann,Bob"},
+      {{"--score", "--players", "A,B,"}, "bad players \"A,B,\": an empty name"},
+      // Pages take any text, but no control character and nothing that is
+      // not UTF-8.
+      {{"--score", "--format", "pdf", "--players", "Ann,Bob\x07"},
+       "bad players \"Ann,Bob\\x07\": names of UTF-8 text without control characters"},
+      {{"--score", "--format", "svg", "--players", "Ann,Bob\xc2\x9b"},
+       "bad players \"Ann,Bob\\xc2\\x9b\": names of UTF-8 text without control characters"},
+      {{"--score", "--format", "pdf", "--players", "Ann,Jos\xe9"},
+       "bad players \"Ann,Jos\\xe9\": names of UTF-8 text without control characters"},
+      {{"--coordinates", "--format", "pdf"}, "--coordinates takes only --format text"},
+      {{"--coordinates=yes"}, "--coordinates takes no value"},
       {{"--score", "--players", "Ann, "}, "bad players \"Ann, \": an empty name"},
       {{"--score", "--players", ",Bob"}, "bad players \",Bob\": an empty name"},
       {{"--score", "--players", "Ann,B\x1b[2Job"},

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -176,10 +177,14 @@ SheetOutcome waitForJob(const SpooledJob& job) {
   }
 }
 
+// Without --width the boards stand side by side within 80 columns, and a
+// board wider than that (one alone above all) takes its own width.
 BoardSheet boardSheetOf(const SheetRequest& request) {
-  return {request.dotsAcross, request.linesDown, request.pens,
-          request.boards,     request.width.value_or(defaultWidth), request.score,
-          request.players};
+  BoardSheet sheet{request.dotsAcross, request.linesDown, request.pens,
+                   request.boards,     request.width.value_or(defaultWidth), request.score,
+                   request.players,    request.coordinates};
+  if (!request.width) sheet.width = std::max(defaultWidth, boardColumns(sheet));
+  return sheet;
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace boxdot {
 
@@ -54,19 +56,32 @@ void drawLabel(cairo_t* cr, const PageTile& tile) {
   cairo_show_text(cr, tile.label.c_str());
 }
 
-// The score line from its place, in the label's face; set smaller where
-// the face runs wider than the line's room.
+// The score lines from their place, in the label's face; set smaller where
+// the face runs wider than the lines' room.
 void drawScoreLine(cairo_t* cr, const PageTile& tile) {
   if (tile.scoreLine.empty()) return;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, scoreFontSize);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, tile.scoreLine.c_str(), &extents);
-  if (extents.x_advance > tile.scoreWidth && extents.x_advance > 0.0) {
-    cairo_set_font_size(cr, scoreFontSize * tile.scoreWidth / extents.x_advance);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = tile.scoreLine.find('\n', from);
+    lines.push_back(tile.scoreLine.substr(from, end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
   }
-  cairo_move_to(cr, tile.scoreX, tile.scoreBaseline);
-  cairo_show_text(cr, tile.scoreLine.c_str());
+  double widest = 0.0;
+  for (const std::string& line : lines) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, line.c_str(), &extents);
+    widest = std::max(widest, extents.x_advance);
+  }
+  if (widest > tile.scoreWidth && widest > 0.0) {
+    cairo_set_font_size(cr, scoreFontSize * tile.scoreWidth / widest);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    cairo_move_to(cr, tile.scoreX, tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing);
+    cairo_show_text(cr, lines[i].c_str());
+  }
 }
 
 void drawTile(cairo_t* cr, const PageTile& tile, double pitch) {

@@ -149,6 +149,7 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
   if (boards.score) {
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dotDiameter / 2.0;
+    block.slotHeight += (playerCount(boards.players) - 1) / 2 * scoreLineSpacing;
   }
   block.spacing = boardSpacingPitches * pitch - dotDiameter;
   const double step = block.slotWidth + block.spacing;
@@ -209,7 +210,10 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper
     tile.firstDotY = slotTop + dotDiameter / 2.0;
     tile.onPreviousPage = i > 0;
     if (boards.score) {
-      tile.scoreLine = scoreLine(columns, boards.players);
+      for (const std::string& line : scoreLines(columns, boards.players)) {
+        if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
+        tile.scoreLine += line;
+      }
       tile.scoreX = slotLeft;
       tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;

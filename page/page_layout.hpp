@@ -29,6 +29,8 @@ inline constexpr double labelFontSize = 7.0;
 inline constexpr double labelBand = mmToPoints(4.0);
 // The line under each board for the players' names and scores.
 inline constexpr double scoreFontSize = 8.0;
+// From one score line's baseline to the next, for a third and fourth player.
+inline constexpr double scoreLineSpacing = 1.5 * scoreFontSize;
 // What a character of that line takes across, about, in a sans-serif face:
 // the line's fields are fitted to its board with it.
 inline constexpr double scoreCharacterWidth = 0.55 * scoreFontSize;
@@ -83,8 +85,10 @@ struct PageTile {
   double labelBaseline = 0.0;
   // A further board on the page of the tile before, not a page of its own.
   bool onPreviousPage = false;
-  // The line under the board, empty without one; it starts at scoreX, left
-  // with the board's dots, and is at most scoreWidth long.
+  // The lines under the board, empty without one, a line feed between two;
+  // each starts at scoreX, left with the board's dots, and is at most
+  // scoreWidth long; the first stands on scoreBaseline, the next
+  // scoreLineSpacing lower.
   std::string scoreLine;
   double scoreX = 0.0;
   double scoreBaseline = 0.0;

@@ -43,7 +43,19 @@ std::string sideBySide(const std::string& part, int count, int slot) {
 
 }  // namespace
 
-std::string scoreLine(int columns, const Players& players) {
+int playerCount(const Players& players) {
+  int count = 0;
+  for (int i = 0; i < playersMost; ++i) {
+    if (!players[static_cast<std::size_t>(i)].empty()) count = i + 1;
+  }
+  return std::max(count, 2);
+}
+
+namespace {
+
+// A line of `count` (1 or 2) of the players from `first`, its fields as
+// wide as on a line of two, so that the lines under a board line up.
+std::string scoreLineFrom(int columns, const Players& players, std::size_t first, int count) {
   columns = std::max(columns, scoreLineShortest);
   constexpr std::string_view nameLabel = "Name ";
   constexpr std::string_view scoreLabel = " Score ";
@@ -53,8 +65,8 @@ std::string scoreLine(int columns, const Players& players) {
   const bool labels = columns - labelled >= 2 * shortestLabelledName;
   const int nameColumns = (columns - (labels ? labelled : bare)) / 2;
   std::string line;
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    if (i > 0) line += halvesGap;
+  for (std::size_t i = first; i < first + static_cast<std::size_t>(count); ++i) {
+    if (i > first) line += halvesGap;
     if (labels) line += nameLabel;
     line += nameField(players[i], nameColumns);
     line += labels ? scoreLabel : std::string_view(" ");
@@ -64,9 +76,94 @@ std::string scoreLine(int columns, const Players& players) {
   return line;
 }
 
+// Columns before a board's dots: its row numbers, as wide as the last.
+int numberColumns(const BoardSheet& sheet, const SheetExtent& extent) {
+  return sheet.coordinates ? static_cast<int>(std::to_string(extent.rows).size()) : 0;
+}
+
+// The column letters over a board whose dots start after `indent` columns,
+// each name ending in its dot's column. Where two letters would touch their
+// neighbours (two columns a dot), the names stand upright instead, one
+// letter a line, read downwards.
+std::vector<std::string> headerLines(int dots, int columnsPerDot, int indent) {
+  const std::size_t longest = columnName(dots).size();
+  const bool level = static_cast<int>(longest) < columnsPerDot;
+  std::vector<std::string> lines(level ? 1 : longest,
+                                 std::string(static_cast<std::size_t>(indent + dots * columnsPerDot), ' '));
+  for (int dot = 1; dot <= dots; ++dot) {
+    const std::string name = columnName(dot);
+    const auto at = static_cast<std::size_t>(indent + dot * columnsPerDot - 1);
+    if (level) {
+      lines.front().replace(at + 1 - name.size(), name.size(), name);
+      continue;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) lines[lines.size() - name.size() + i][at] = name[i];
+  }
+  for (std::string& line : lines) trimEnd(line);
+  return lines;
+}
+
+// One board's lines, its header and score lines included, each as wide as
+// it needs.
+std::vector<std::string> boardLines(const BoardSheet& sheet, int slot) {
+  const SheetPattern& pattern = sheetPatternFor(sheet.pens);
+  const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
+  const int indent = numberColumns(sheet, extent);
+  std::string dotRow;
+  for (int dot = 0; dot < extent.dotsAcross; ++dot) {
+    dotRow += pattern.gap;
+    dotRow += SheetPattern::dot;
+  }
+  std::vector<std::string> lines;
+  // After the header as after a row, so the grid keeps its spacing.
+  const auto rowEnds = [&] {
+    for (int end = 1; end < pattern.lineEndsPerRow; ++end) lines.emplace_back();
+  };
+  if (sheet.coordinates) {
+    lines = headerLines(extent.dotsAcross, pattern.columnsPerDot(), indent);
+    rowEnds();
+  }
+  for (int row = 1; row <= extent.rows; ++row) {
+    std::string number = sheet.coordinates ? std::to_string(row) : "";
+    number.insert(0, static_cast<std::size_t>(indent) - number.size(), ' ');
+    lines.push_back(number + dotRow);
+    rowEnds();
+  }
+  if (sheet.score) {
+    for (std::string& line : scoreLines(slot, sheet.players)) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string scoreLine(int columns, const Players& players) {
+  return scoreLineFrom(columns, players, 0, 2);
+}
+
+std::vector<std::string> scoreLines(int columns, const Players& players) {
+  const int count = playerCount(players);
+  std::vector<std::string> lines;
+  for (int first = 0; first < count; first += 2) {
+    lines.push_back(
+        scoreLineFrom(columns, players, static_cast<std::size_t>(first), std::min(2, count - first)));
+  }
+  return lines;
+}
+
+std::string columnName(int column) {
+  std::string name;
+  // Counted in letters with no zero: after z comes aa.
+  for (; column > 0; column = (column - 1) / 26) {
+    name.insert(name.begin(), static_cast<char>('a' + (column - 1) % 26));
+  }
+  return name;
+}
+
 int boardColumns(const BoardSheet& sheet) {
-  const int dots = sheetExtent(sheet.dotsAcross, sheet.linesDown).dotsAcross *
-                   sheetPatternFor(sheet.pens).columnsPerDot();
+  const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
+  const int dots = numberColumns(sheet, extent) +
+                   extent.dotsAcross * sheetPatternFor(sheet.pens).columnsPerDot();
   return sheet.score ? std::max(dots, scoreLineShortest) : dots;
 }
 
@@ -78,17 +175,10 @@ int boardsAcross(const BoardSheet& sheet) {
 }
 
 std::vector<std::string> boardSheetRows(const BoardSheet& sheet) {
-  const SheetPattern& pattern = sheetPatternFor(sheet.pens);
-  const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
   const int slot = boardColumns(sheet);
   const int across = boardsAcross(sheet);
   if (across < 1) return {};
-  std::string dotRow;
-  for (int dot = 0; dot < extent.dotsAcross; ++dot) {
-    dotRow += pattern.gap;
-    dotRow += SheetPattern::dot;
-  }
-  const std::string underBoard = sheet.score ? scoreLine(slot, sheet.players) : "";
+  const std::vector<std::string> board = boardLines(sheet, slot);
 
   std::vector<std::string> rows;
   for (int first = 0; first < sheet.boards; first += across) {
@@ -100,11 +190,7 @@ std::vector<std::string> boardSheetRows(const BoardSheet& sheet) {
       for (auto empty = blank - rows.rbegin(); empty < 2; ++empty) rows.emplace_back();
     }
     const int count = std::min(across, sheet.boards - first);
-    for (int row = 0; row < extent.rows; ++row) {
-      rows.push_back(sideBySide(dotRow, count, slot));
-      for (int end = 1; end < pattern.lineEndsPerRow; ++end) rows.emplace_back();
-    }
-    if (sheet.score) rows.push_back(sideBySide(underBoard, count, slot));
+    for (const std::string& line : board) rows.push_back(sideBySide(line, count, slot));
   }
   return rows;
 }
@@ -116,6 +202,7 @@ SheetDescription describeBoardSheet(const BoardSheet& sheet) {
   description.boards = sheet.boards;
   description.score = sheet.score;
   description.players = sheet.players;
+  description.coordinates = sheet.coordinates;
   const std::vector<std::string> rows = boardSheetRows(sheet);
   description.lineEnds = static_cast<int>(rows.size());
   description.columns = 0;

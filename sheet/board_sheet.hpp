@@ -1,8 +1,8 @@
 #pragma once
 // Several boards of one size on one character sheet, side by side within a
 // width, each with a line under it for the players' names and scores when
-// asked. Every printed row is one item and a line end; nothing is shown on
-// a screen.
+// asked, and with column letters and row numbers when asked. Every printed
+// row is one item and a line end; nothing is shown on a screen.
 
 #include <array>
 #include <string>
@@ -18,11 +18,17 @@ inline constexpr int boardGapColumns = 3;
 // The narrowest score line: its four fields without their labels.
 inline constexpr int scoreLineShortest = 21;
 
-// The line under a board, exactly `columns` wide (at least
+// The line under a board for two players, exactly `columns` wide (at least
 // scoreLineShortest): "Name ________ Score ____   Name ________ Score ____"
 // with the name fields stretched to fill, or the four fields alone where
-// the labels do not fit. A name longer than its field is cut to it.
+// the labels do not fit. A name longer than its field is cut to it; a
+// third and fourth name are left out.
 std::string scoreLine(int columns, const Players& players);
+// The lines under a board, two players to a line as scoreLine sets them.
+std::vector<std::string> scoreLines(int columns, const Players& players);
+
+// A column's name, counted from 1: "a" to "z", then "aa", "ab", ...
+std::string columnName(int column);
 
 struct BoardSheet {
   float dotsAcross = 1.0f;
@@ -32,6 +38,7 @@ struct BoardSheet {
   int width = 80;  // printer columns the boards share
   bool score = false;
   Players players;
+  bool coordinates = false;
 };
 
 // Columns one board takes, its score line included.

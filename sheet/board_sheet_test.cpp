@@ -183,5 +183,81 @@ TEST(BoardSheet, ScoreLineFittedToTheBoard) {
                 "\r\nAnn  ____   Bob  ____   Ann  ____   Bob  ____\r\n");
 }
 
+// Three or four players: two to a line, the fields of the lines in line.
+TEST(BoardSheet, ScoreLinesTwoPlayersALine) {
+  const struct {
+    Players players;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{}, {"____ ____   ____ ____"}},
+      {{"Ann", "Bob"}, {"Ann  ____   Bob  ____"}},
+      {{"Ann", "Bob", "Cyd"}, {"Ann  ____   Bob  ____", "Cyd  ____            "}},
+      {{"Ann", "Bob", "Cyd", "Dee"}, {"Ann  ____   Bob  ____", "Cyd  ____   Dee  ____"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scoreLines(21, c.players), c.lines) << c.players[2];
+  EXPECT_EQ(scoreLines(51, {"Ann", "Bob", "Cyd"}),
+            (std::vector<std::string>{"Name Ann      Score ____   Name Bob      Score ____",
+                                      "Name Cyd      Score ____" + std::string(27, ' ')}));
+  EXPECT_EQ(printed({5, 1, PenSize::small, 2, 80, true, {"Ann", "Bob", "Cyd", "Dee"}}),
+            std::string(small5) + std::string(14, ' ') + small5 +
+                "\r\nAnn  ____   Bob  ____   Ann  ____   Bob  ____\r\n"
+                "Cyd  ____   Dee  ____   Cyd  ____   Dee  ____\r\n");
+}
+
+TEST(BoardSheet, ColumnNames) {
+  const struct {
+    int column;
+    const char* name;
+  } cases[] = {{1, "a"}, {2, "b"}, {26, "z"}, {27, "aa"}, {28, "ab"}, {52, "az"},
+               {53, "ba"}, {65, "bm"}, {702, "zz"}, {703, "aaa"}};
+  for (const auto& c : cases) EXPECT_EQ(columnName(c.column), c.name) << c.column;
+}
+
+// Letters over the dots and numbers before the rows; the rows themselves
+// as a plain sheet prints them.
+TEST(BoardSheet, CoordinatesByteForByte) {
+  const auto sheet = [](float dots, float lines, PenSize pens, int count = 1, bool score = false) {
+    BoardSheet board{dots, lines, pens, count, 200, score, {}};
+    board.coordinates = true;
+    return board;
+  };
+  const std::string small27 = repeat(" .", 27);
+  const std::string big28 = repeat("  .", 28);
+  const struct {
+    const char* what;
+    BoardSheet sheet;
+    std::string bytes;
+  } cases[] = {
+      {"small", sheet(5, 3, PenSize::small),
+       "  a b c d e\r\n1 . . . . .\r\n2 . . . . .\r\n3 . . . . .\r\n"},
+      {"big", sheet(5, 3, PenSize::big),
+       "   a  b  c  d  e\r\n\r\n1  .  .  .  .  .\r\n\r\n2  .  .  .  .  .\r\n\r\n"
+       "3  .  .  .  .  .\r\n\r\n"},
+      // Row numbers as wide as the last one, right-aligned.
+      {"ten rows", sheet(2, 10, PenSize::small),
+       "   a b\r\n 1 . .\r\n 2 . .\r\n 3 . .\r\n 4 . .\r\n 5 . .\r\n"
+       " 6 . .\r\n 7 . .\r\n 8 . .\r\n 9 . .\r\n10 . .\r\n"},
+      // Two letters fit over a big-pen dot with a blank before them ...
+      {"big, 28 across", sheet(28, 1, PenSize::big),
+       "   a  b  c  d  e  f  g  h  i  j  k  l  m  n  o  p  q  r  s  t  u  v  w  x  y  z aa ab"
+       "\r\n\r\n1" + big28 + "\r\n\r\n"},
+      // ... but not over a small-pen one: there they stand upright.
+      {"small, 27 across", sheet(27, 1, PenSize::small),
+       std::string(54, ' ') + "a\r\n  a b c d e f g h i j k l m n o p q r s t u v w x y z a\r\n1" +
+           small27 + "\r\n"},
+      {"two boards, score", sheet(3, 2, PenSize::small, 2, true),
+       "  a b c" + std::string(17, ' ') + "  a b c\r\n1 . . ." + std::string(17, ' ') +
+           "1 . . .\r\n2 . . ." + std::string(17, ' ') + "2 . . .\r\n" +
+           "____ ____   ____ ____   ____ ____   ____ ____\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printed(c.sheet), c.bytes) << c.what;
+  // The columns the printer is told of count the numbers in.
+  BytesSink sink;
+  printBoardSheet(sink, sheet(5, 3, PenSize::big));
+  EXPECT_EQ(sink.description.columns, 16);
+  EXPECT_EQ(sink.description.lineEnds, 8);
+  EXPECT_TRUE(sink.description.coordinates);
+}
+
 }  // namespace
 }  // namespace boxdot

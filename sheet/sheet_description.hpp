@@ -9,9 +9,12 @@
 
 namespace boxdot {
 
-// The names printed in the score line's two name fields; an empty name
-// leaves its field to be written in.
-using Players = std::array<std::string, 2>;
+// The names printed in the score lines' name fields, the players in turn;
+// an empty name leaves its field to be written in. Two players at least: as
+// many as the names given, else two fields to write in.
+inline constexpr int playersMost = 4;
+using Players = std::array<std::string, playersMost>;
+int playerCount(const Players& players);
 
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
@@ -26,6 +29,8 @@ struct SheetDescription {
   int boards = 1;
   bool score = false;
   Players players;
+  // Column letters above and row numbers beside each board.
+  bool coordinates = false;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

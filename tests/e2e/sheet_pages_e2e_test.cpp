@@ -143,20 +143,51 @@ TEST(SheetCommand, BoardsSideBySideToEveryCharacterPrinter) {
   EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), two);
 }
 
+// Without --width a board wider than 80 columns takes its own width; a
+// width given still limits.
+TEST(SheetCommand, WidthLimitsOnlyWhenGivenOrBoardsShareIt) {
+  const std::string row30 = repeated("  .", 30) + "\r\n\r\n";
+  const std::string score90 =
+      "Name " + std::string(27, '_') + " Score ____   Name " + std::string(27, '_') + " Score ____";
+  const Finished one = run({"--sheet", "30x5", "--pens", "big", "--score"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, repeated(row30, 5) + score90 + "\r\n");
+  // Two such boards cannot stand side by side in 80 columns: one under the other.
+  const Finished two = run({"--sheet", "30x1", "--pens", "big", "--boards", "2"});
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, row30 + "\r\n" + row30);
+  const Finished given = run({"--sheet", "30x5", "--pens", "big", "--score", "--width", "80"});
+  EXPECT_EQ(given.status, 2);
+  EXPECT_EQ(given.err, "boxdot: --width 80 is too narrow for one board of 90 columns\n");
+  EXPECT_EQ(given.out, "");
+  const Finished framed = run({"--sheet", "3x2", "--pens", "small", "--coordinates"});
+  EXPECT_EQ(framed.status, 0) << framed.err;
+  EXPECT_EQ(framed.out, "  a b c\r\n1 . . .\r\n2 . . .\r\n");
+}
+
 TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
-  const Finished finished = run({"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score",
-                                 "--players", "Ann,Bob", "--format", "pdf", "--paper", "a4"});
-  ASSERT_EQ(finished.status, 0) << finished.err;
-  const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(testing::readDots(pages.front(), 0.8).dots.size(), 6u * 36u);
-  const std::string text = testing::pdfPageText(finished.out, 1);
-  for (const char* name : {"Ann", "Bob"}) {
-    std::size_t seen = 0;
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-      ++seen;
+  // Two players, and four in two lines, any UTF-8 on a page.
+  const struct {
+    const char* players;
+    std::vector<std::string> names;
+  } cases[] = {{"Ann,Bob", {"Ann", "Bob"}},
+               {"Zo\xc3\xab,Bob,Cyd,Dee", {"Zo\xc3\xab", "Bob", "Cyd", "Dee"}}};
+  for (const auto& c : cases) {
+    const Finished finished = run({"--sheet", "6x6", "--pens", "big", "--boards", "6", "--score",
+                                   "--players", c.players, "--format", "pdf", "--paper", "a4"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(testing::readDots(pages.front(), 0.8).dots.size(), 6u * 36u);
+    const std::string text = testing::pdfPageText(finished.out, 1);
+    for (const std::string& name : c.names) {
+      std::size_t seen = 0;
+      for (std::size_t at = text.find(name); at != std::string::npos;
+           at = text.find(name, at + 1)) {
+        ++seen;
+      }
+      EXPECT_EQ(seen, 6u) << text;
     }
-    EXPECT_EQ(seen, 6u) << text;
   }
   EXPECT_EQ(readPdf(run({"--sheet", "10x10", "--pens", "big", "--format", "pdf", "--pitch",
                          "12.5"}).out).pitch,
@@ -220,6 +251,8 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
        "--width 20 is too narrow for one board of 21 columns"},
       {{"--score", "--players", "Ann,Bob\x07"},
        "bad players \"Ann,Bob\\x07\": names of printable ASCII characters only"},
+      {{"--score", "--players", "Zo\xc3\xab,Bob"},
+       "bad players \"Zo\\xc3\\xab,Bob\": names of printable ASCII characters only"},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
       {{"--sheet", "20x20", "--boards", "12", "--format", "pdf", "--paper", "a4"},
        "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit"},
