@@ -31,6 +31,11 @@ using Clock = ConsoleDevice::Clock;
 constexpr int defaultCursorShape = 0;
 // Linux console: cursor back to the default size (its own CSI ? Ps c).
 constexpr std::string_view linuxCursorDefault = "\x1b[?0c";
+// xterm's title stack (XTWINOPS 22 and 23; 0: icon and window title): the
+// title is pushed before it is set, and the one the shell had comes back.
+constexpr std::string_view titlePush = "\x1b[22;0t";
+constexpr std::string_view titleSet = "\x1b]0;boxdot\x1b\\";  // OSC 0 ... ST
+constexpr std::string_view titlePop = "\x1b[23;0t";
 // How long the closing pause sleeps between looks at the input queue.
 constexpr int pressCheckMs = 10;
 // How long a stop waits for a terminal that takes the latest grid slowly.
@@ -126,7 +131,7 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
       saved_(saved),
       renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole,
                               settings.noColour}),
-      decoder_(eraseCharOf(saved), settings.utf8) {}
+      decoder_(eraseCharOf(saved), settings.utf8, settings.keys) {}
 
 TerminalDevice::~TerminalDevice() {
   if (!restored_) restore(lastShown_ ? *lastShown_ : ConsoleState{});
@@ -143,7 +148,7 @@ void TerminalDevice::enterRawMode() {
   raw.c_cc[VTIME] = 0;
   if (armed_) {
     prepareLeave(ConsoleState{});
-    prepareEmergencyResume(raw, renderer_.enterSequence());
+    prepareEmergencyResume(raw, enterBytes());
   }
   terminal_.setModes(raw);
   // What is queued now was typed while the line discipline still had the
@@ -152,7 +157,7 @@ void TerminalDevice::enterRawMode() {
   std::tie(rows_, columns_) = terminalSize(terminal_.fd());
   // Most terminals open a row short of the grid: asked once, at the start;
   // where the request is not honoured the size message says what to do.
-  writeAll(renderer_.enterSequence() + Renderer::growRequest(rows_, columns_));
+  writeAll(enterBytes() + Renderer::growRequest(rows_, columns_));
 }
 
 char TerminalDevice::readByte() {
@@ -396,9 +401,24 @@ void TerminalDevice::writeAll(const std::string& bytes) {
   if (!terminal_.writeAll(bytes)) terminalGone();
 }
 
+// The renderer's start, the title, and keys as terminfo describes them
+// (keypad-transmit mode: st's Delete and Insert send kdch1 and kich1 only so).
+std::string TerminalDevice::enterBytes() const {
+  std::string bytes = renderer_.enterSequence();
+  if (settings_.titleStack) {
+    bytes += titlePush;
+    bytes += titleSet;
+  }
+  bytes += settings_.keypadTransmit;
+  return bytes;
+}
+
+// Gives back what enterBytes() took.
 std::string TerminalDevice::leaveBytes(const ConsoleState& screen) const {
   std::string bytes = renderer_.leaveSequence(screen, defaultCursorShape);
   if (settings_.linuxConsole) bytes += linuxCursorDefault;
+  bytes += settings_.keypadLocal;
+  if (settings_.titleStack) bytes += titlePop;
   return bytes;
 }
 

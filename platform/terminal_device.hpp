@@ -82,6 +82,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   // Sets the descriptor's timer for the frame owed, where it must wait.
   void wakeWhenDue();
   void writeAll(const std::string& bytes);
+  std::string enterBytes() const;
   std::string leaveBytes(const ConsoleState& screen) const;
   void prepareLeave(const ConsoleState& screen);
   [[noreturn]] void terminalGone();

@@ -44,10 +44,10 @@ class TerminalOnPty : public ::testing::Test {
   }
 
   // Starts the device; `typedAhead` waits in the line discipline by then.
-  void start(std::string_view typedAhead = {}) {
+  void start(std::string_view typedAhead = {}, const TerminalSettings& settings = {}) {
     type(typedAhead);
     std::string whyNot;
-    device_ = TerminalDevice::adopt(dup(slave_), TerminalSettings{}, whyNot);
+    device_ = TerminalDevice::adopt(dup(slave_), settings, whyNot);
     ASSERT_TRUE(device_) << whyNot;
   }
   void type(std::string_view bytes) {
@@ -112,6 +112,30 @@ TEST_F(TerminalOnPty, RawModeWhileRunningAndTheModesBackExactlyAfter) {
 
   device_->restore(screen);
   EXPECT_EQ(shown(), "");
+}
+
+// Keypad-transmit mode (st's Delete and Insert send what terminfo says only
+// in it) and xterm's title stack: set after the renderer's start, given back
+// after its end, so the shell finds the keys and the title it had.
+TEST_F(TerminalOnPty, KeypadModeAndTitleSetAtTheStartAndGivenBackAtTheEnd) {
+  TerminalSettings settings;
+  settings.keypadTransmit = "\x1b[?1h\x1b=";
+  settings.keypadLocal = "\x1b[?1l\x1b>";
+  settings.titleStack = true;
+  start({}, settings);
+  EXPECT_EQ(shown(), "\x1b[1;25r\x1b[?25l\x1b[22;0t\x1b]0;boxdot\x1b\\\x1b[?1h\x1b=");
+  ConsoleState screen;
+  device_->restore(screen);
+  const std::string leave = shown();
+  EXPECT_TRUE(leave.ends_with("\x1b[?1l\x1b>\x1b[23;0t")) << testing::PrintToString(leave);
+  device_.reset();
+
+  settings.titleStack = false;
+  settings.keypadTransmit = settings.keypadLocal = "";
+  start({}, settings);
+  EXPECT_EQ(shown(), "\x1b[1;25r\x1b[?25l");
+  device_->restore(screen);
+  EXPECT_EQ(shown().find("\x1b[23"), std::string::npos);
 }
 
 TEST_F(TerminalOnPty, KeysComeBackInOrderAndNoneIsLost) {

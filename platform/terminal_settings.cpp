@@ -5,7 +5,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <string_view>
+
+#include "platform/terminal_type.hpp"
 
 namespace boxdot {
 
@@ -27,6 +30,17 @@ TerminalSettings TerminalSettings::fromEnvironment() {
   settings.linuxConsole = term != nullptr && std::string_view(term) == "linux";
   const char* noColour = std::getenv("NO_COLOR");
   settings.noColour = noColour != nullptr && *noColour != '\0';
+  TerminalDescription description = describeTerminal(term);
+  settings.keys = std::move(description.keys);
+  settings.keypadTransmit = std::move(description.keypadTransmit);
+  settings.keypadLocal = std::move(description.keypadLocal);
+  settings.backgroundErase = description.backgroundErase;
+  const char* konsole = std::getenv("KONSOLE_VERSION");
+  const bool inKonsole = konsole != nullptr && *konsole != '\0';
+  settings.sizeRequest = !inKonsole;
+  // xterm and the terminals that name themselves after it keep a stack of
+  // titles; konsole's is not known to give the old one back.
+  settings.titleStack = term != nullptr && std::string_view(term).starts_with("xterm") && !inKonsole;
   return settings;
 }
 

@@ -5,7 +5,7 @@
 # libstdc++ 12's std::source_location).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          libncurses-dev
+          libncurses-dev ncurses-term
           groff-base desktop-file-utils
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils
           libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core)

@@ -238,7 +238,7 @@ std::vector<long> numbersOf(std::string_view parameters) {
 }
 
 std::optional<KeyValue> csiKey(std::string_view parameters, std::string_view intermediates,
-                               char final) {
+                               char final, bool pauseAsCsiP) {
   if (!parameters.empty() && !(parameters[0] >= '0' && parameters[0] <= ';')) {
     return std::nullopt;  // private (< = > ?): reports, not keys
   }
@@ -264,7 +264,10 @@ std::optional<KeyValue> csiKey(std::string_view parameters, std::string_view int
     return std::nullopt;
   }
   if (final == 'Z') return extendedKey(scan::shiftTab);  // CBT
-  if (final == 'P' && p.empty()) return ctrlBreak;  // Pause on the Linux console
+  if (final == 'P' && p.empty()) {
+    if (pauseAsCsiP) return ctrlBreak;  // Pause on the Linux console
+    return std::nullopt;  // st's Delete outside keypad-transmit mode: never a break
+  }
   if (final >= 'a' && final <= 'd') {
     return namedKey(rxvtArrow(final), {});  // rxvt's Shift+arrows
   }
@@ -275,7 +278,7 @@ std::optional<KeyValue> csiKey(std::string_view parameters, std::string_view int
 }
 
 // ESC [ ...: a control sequence (ECMA-48 5.4), or the Linux console's F1-F5.
-DecodedKey decodeCsi(std::string_view s, bool moreMayCome) {
+DecodedKey decodeCsi(std::string_view s, bool moreMayCome, bool pauseAsCsiP) {
   if (s.size() < 3) return moreMayCome ? needMore() : invalid(s.size());
   if (s[2] == '[') {
     if (s.size() < 4) return moreMayCome ? needMore() : invalid(s.size());
@@ -300,7 +303,7 @@ DecodedKey decodeCsi(std::string_view s, bool moreMayCome) {
   if (!rxvtShifted && !isFinalByte(s[i])) return invalid(i);  // broken off: drop what came
   if (i > longestSequence) return invalid(i + 1);
   const std::string_view intermediates = s.substr(parametersEnd, i - parametersEnd);
-  std::optional<KeyValue> key = csiKey(parameters, intermediates, s[i]);
+  std::optional<KeyValue> key = csiKey(parameters, intermediates, s[i], pauseAsCsiP);
   if (!key) return invalid(i + 1);
   return complete(*key, i + 1);
 }
@@ -343,10 +346,31 @@ DecodedKey dropControlString(std::string_view s, bool moreMayCome) {
   return moreMayCome ? needMore() : invalid(s.size());
 }
 
-DecodedKey decodeEscape(std::string_view s, bool moreMayCome) {
+// The longest of the terminal type's sequences that `s` starts with, or
+// needMore while `s` may still grow into a longer one.
+std::optional<DecodedKey> terminalKey(std::string_view s, bool moreMayCome,
+                                      const TerminalKeys& terminal) {
+  const TerminalKeys::Sequence* longest = nullptr;
+  bool longerMayCome = false;
+  for (const TerminalKeys::Sequence& sequence : terminal.sequences) {
+    const std::string_view bytes = sequence.bytes;
+    if (bytes.size() < 2) continue;  // a lone byte is a character of its own
+    if (s.starts_with(bytes)) {
+      if (longest == nullptr || bytes.size() > longest->bytes.size()) longest = &sequence;
+    } else if (moreMayCome && bytes.starts_with(s)) {
+      longerMayCome = true;
+    }
+  }
+  if (longerMayCome) return needMore();
+  if (longest != nullptr) return complete(longest->key, longest->bytes.size());
+  return std::nullopt;
+}
+
+DecodedKey decodeEscape(std::string_view s, bool moreMayCome, const TerminalKeys& terminal) {
+  if (std::optional<DecodedKey> key = terminalKey(s, moreMayCome, terminal)) return *key;
   if (s.size() == 1) return moreMayCome ? needMore() : complete(character(27), 1);
   const char second = s[1];
-  if (second == '[') return decodeCsi(s, moreMayCome);
+  if (second == '[') return decodeCsi(s, moreMayCome, terminal.pauseAsCsiP);
   if (second == 'O') return decodeSs3(s, moreMayCome);
   if (second == 'P' || second == ']') {
     if (s.size() == 2 && moreMayCome) return needMore();
@@ -398,10 +422,10 @@ DecodedKey decodeUtf8(std::string_view s, bool moreMayCome) {
 }  // namespace
 
 DecodedKey decodeKey(std::string_view pending, bool moreMayCome, std::uint8_t eraseChar,
-                     bool utf8) {
+                     bool utf8, const TerminalKeys& terminal) {
   if (pending.empty()) return needMore();
   const auto first = static_cast<unsigned char>(pending[0]);
-  if (first == 0x1B) return decodeEscape(pending, moreMayCome);
+  if (first == 0x1B) return decodeEscape(pending, moreMayCome, terminal);
   if (first == 0) return complete(extendedKey(scan::ctrlAt), 1);  // Ctrl+@ / Ctrl+Space, as on a PC
   // BS is Backspace (Ctrl-H) whatever the erase character. DEL is Backspace
   // too, unless BS is the erase character: such a terminal sends DEL for
@@ -412,7 +436,8 @@ DecodedKey decodeKey(std::string_view pending, bool moreMayCome, std::uint8_t er
   return complete(character(first), 1);
 }
 
-KeyDecoder::KeyDecoder(std::uint8_t eraseChar, bool utf8) : eraseChar_(eraseChar), utf8_(utf8) {}
+KeyDecoder::KeyDecoder(std::uint8_t eraseChar, bool utf8, TerminalKeys terminal)
+    : eraseChar_(eraseChar), utf8_(utf8), terminal_(std::move(terminal)) {}
 
 void KeyDecoder::feed(char byte, Clock::time_point now) {
   pending_ += byte;
@@ -430,7 +455,7 @@ std::optional<KeyValue> KeyDecoder::take(Clock::time_point now) {
     }
     const bool moreMayCome = together == pending_.size() && now - arrivals_.back() < escapeWait;
     DecodedKey decoded = decodeKey(std::string_view(pending_).substr(0, together), moreMayCome,
-                                   eraseChar_, utf8_);
+                                   eraseChar_, utf8_, terminal_);
     if (decoded.status == Status::needMore) return std::nullopt;
     const std::size_t used = std::clamp<std::size_t>(decoded.consumed, 1, together);
     pending_.erase(0, used);

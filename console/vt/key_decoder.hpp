@@ -20,6 +20,19 @@ namespace boxdot {
 // the Esc key only once this has passed.
 inline constexpr std::chrono::milliseconds escapeWait{50};
 
+// What the terminal type's description (terminfo) says its keys send,
+// handed in by the caller: these sequences win over the built-in forms.
+struct TerminalKeys {
+  struct Sequence {
+    std::string bytes;  // starts with ESC
+    KeyValue key;
+  };
+  std::vector<Sequence> sequences;
+  // ESC [ P is the Pause key, as the Linux console sends it; elsewhere it is
+  // no key (st sends it for Delete outside keypad-transmit mode).
+  bool pauseAsCsiP = false;
+};
+
 struct DecodedKey {
   enum class Status { complete, needMore, invalid };
   Status status;
@@ -31,16 +44,17 @@ struct DecodedKey {
 // once escapeWait has passed since the last byte: a lone ESC is then Esc,
 // and an incomplete sequence is dropped whole (invalid). `eraseChar` is the
 // terminal's erase character (Backspace); `utf8` whether bytes from 0x80 on
-// form UTF-8 characters or are codes as they stand.
+// form UTF-8 characters or are codes as they stand; `terminal` what the
+// terminal type adds to the built-in forms.
 DecodedKey decodeKey(std::string_view pending, bool moreMayCome, std::uint8_t eraseChar,
-                     bool utf8);
+                     bool utf8, const TerminalKeys& terminal = {});
 
 // Assembles keys from bytes as they arrive, with time injected.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
 
-  KeyDecoder(std::uint8_t eraseChar, bool utf8);
+  KeyDecoder(std::uint8_t eraseChar, bool utf8, TerminalKeys terminal = {});
 
   // One byte received.
   void feed(char byte, Clock::time_point now);
@@ -56,6 +70,7 @@ class KeyDecoder {
  private:
   std::uint8_t eraseChar_;
   bool utf8_;
+  TerminalKeys terminal_;
   std::string pending_;
   std::vector<Clock::time_point> arrivals_;  // one for each pending byte
 };

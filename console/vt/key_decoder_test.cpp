@@ -69,7 +69,7 @@ const KeyCase keyCases[] = {
     {"\x1b" "9", ext(128)}, {"\x1b" "0", ext(129)}, {"\x1b-", ext(130)}, {"\x1b=", ext(131)},
     {"\x1b,", ext(51)}, {"\x1b\x7f", ext(14)}, {"\x1b\r", ext(28)},
     // Shift+Tab, Backspace and Ctrl+Backspace, Pause as Ctrl-Break.
-    {"\x1b[Z", ext(15)}, {"\x7f", ch(8)}, {"\x08", ch(8)}, {"\x1b[P", ctrlBreak},
+    {"\x1b[Z", ext(15)}, {"\x7f", ch(8)}, {"\x08", ch(8)},
     {"\x1b[57362;5u", ctrlBreak},
     // Backspace with modifiers: kitty's protocol, xterm's modifyOtherKeys.
     {"\x1b[127;5u", ch(127)}, {"\x1b[8;5u", ch(127)}, {"\x1b[127;3u", ext(14)},
@@ -176,6 +176,7 @@ TEST(KeyDecoder, DropsWhatIsNoKeyWithoutTypingIt) {
       {"\x1b[?62;22c", {}},                        // a terminal's DA1 reply
       {"\x1b[<0;10;5M", {}},                       // a mouse report
       {"\x1b[2 q", {}},                            // an intermediate byte
+      {"\x1b[Px", {ch('x')}},                      // Pause only on the Linux console
       {"\x1bOz!", {ch('!')}},                      // unknown SS3
       {"\x1b[[Z", {}},                             // not a Linux console F-key
       {"\x1bP1$r2 q\x1b\\Y", {ch('Y')}},           // a DECRQSS reply
@@ -204,6 +205,50 @@ TEST(KeyDecoder, DropsWhatIsNoKeyWithoutTypingIt) {
     EXPECT_EQ(keysOf(c.bytes), c.keys) << testing::PrintToString(c.bytes);
     EXPECT_EQ(keysReadOneByOne(c.bytes), c.keys) << testing::PrintToString(c.bytes);
   }
+}
+
+// A terminal type's own sequences, as terminfo gives them, win over the
+// built-in forms where they differ, prefixes included; the rest stays.
+TEST(KeyDecoder, TheTerminalTypesSequencesWinOverTheBuiltInForms) {
+  TerminalKeys terminal;
+  terminal.sequences = {{"\x1b[4h", ext(82)},   // st's kich1: Insert
+                        {"\x1b\t", ext(15)},    // the Linux console's kcbt: Shift+Tab
+                        {"\x1b[3~", ext(71)},   // a made-up Delete as Home
+                        {"\x1b[3~x", ext(79)},  // and a longer one beside it
+                        {"\x1b[25~", ext(84)}};
+  struct Case {
+    std::string bytes;
+    Status status;
+    KeyValue key;
+    std::size_t consumed;
+  };
+  const Case cases[] = {
+      {"\x1b[4h", Status::complete, ext(82), 4},
+      {"\x1b[4", Status::needMore, {}, 0},
+      {"\x1b\t", Status::complete, ext(15), 2},
+      {"\x1b[3~", Status::needMore, {}, 0},  // the longer one may still come
+      {"\x1b[3~x", Status::complete, ext(79), 5},
+      {"\x1b[3~y", Status::complete, ext(71), 4},
+      {"\x1b[25~", Status::complete, ext(84), 5},
+      {"\x1b[4~", Status::complete, ext(79), 4},  // built-in: End
+      {"\x1b[P", Status::invalid, {}, 3},
+  };
+  for (const Case& c : cases) {
+    const DecodedKey d = decodeKey(c.bytes, true, 127, true, terminal);
+    EXPECT_EQ(d.status, c.status) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.key, c.key) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.consumed, c.consumed) << testing::PrintToString(c.bytes);
+  }
+  EXPECT_EQ(decodeKey("\x1b[3~", false, 127, true, terminal).key, ext(71));
+
+  TerminalKeys linuxConsole;
+  linuxConsole.pauseAsCsiP = true;
+  EXPECT_EQ(decodeKey("\x1b[P", true, 127, true, linuxConsole).key, ctrlBreak);
+  KeyDecoder decoder(127, true, terminal);
+  const Time t{};
+  for (char b : std::string("\x1b[4h\x1b[4~")) decoder.feed(b, t);
+  EXPECT_EQ(decoder.take(t), ext(82));
+  EXPECT_EQ(decoder.take(t), ext(79));
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheRestOfASequence) {
