@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/job_status_row.hpp"
 #include "console/screen/console.hpp"
@@ -138,10 +137,6 @@ SheetOutcome writePages(const SheetRequest& request, int outputFd) {
   return {};
 }
 
-// How often the wait for a job's end looks at the latest answer and whether
-// an end (Ctrl-C) was asked for; the follower asks the spooler once a second.
-constexpr std::chrono::milliseconds jobCheckPace{250};
-
 void writeLine(int fd, const std::string& line) {
   static_cast<void>(writeEverything(fd, line + "\n"));
 }
@@ -154,26 +149,27 @@ std::string clockTime() {
   return text;
 }
 
-// Follows the job until it ends, a line on standard error for each change.
-// An end asked for (Ctrl-C) stops the waiting and leaves the job to the
-// spooler.
+// Follows the job until it ends, a line on standard error for each change,
+// asking on this thread: signals are its own, and an end asked for (Ctrl-C)
+// cuts a question or a wait short and leaves the job to the spooler.
 SheetOutcome waitForJob(const SpooledJob& job) {
-  JobFollower follower(job);
+  constexpr JobFollower::Pace pace;
+  JobQuestions questions(job, pace.patience, {});
   std::string said;
   for (;;) {
     endIfAsked();
-    if (const std::optional<JobStatus> status = follower.latest()) {
-      const std::string text = jobStatusText(job, *status);
-      if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);
-      said = text;
-      if (status->reached && isFinal(status->state)) {
-        if (status->state == JobState::completed) return {};
-        return {status->state == JobState::cancelled ? jobCancelledStatus : jobAbortedStatus,
-                "job " + job.destination + "-" + std::to_string(job.id) + " " +
-                    (status->state == JobState::cancelled ? "cancelled" : "aborted")};
-      }
+    const JobStatus status = questions.ask();
+    endIfAsked();  // a question cut short by the end is no answer
+    const std::string text = jobStatusText(job, status);
+    if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);
+    said = text;
+    if (status.reached && isFinal(status.state)) {
+      if (status.state == JobState::completed) return {};
+      return {status.state == JobState::cancelled ? jobCancelledStatus : jobAbortedStatus,
+              "job " + job.destination + "-" + std::to_string(job.id) + " " +
+                  (status.state == JobState::cancelled ? "cancelled" : "aborted")};
     }
-    std::this_thread::sleep_for(jobCheckPace);
+    sleepUnlessEnded(pace.interval);
   }
 }
 

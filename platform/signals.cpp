@@ -1,5 +1,6 @@
 #include "platform/signals.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -164,6 +165,13 @@ void onTerminate() {
 
 }  // namespace
 
+HandledSignalsBlocked::HandledSignalsBlocked() noexcept {
+  const sigset_t handled = handledSignals();
+  pthread_sigmask(SIG_BLOCK, &handled, &previous_);
+}
+
+HandledSignalsBlocked::~HandledSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 void takeOverSignals() {
   static bool taken = false;
   if (std::exchange(taken, true)) return;
@@ -202,6 +210,22 @@ int endSignalAsked() noexcept { return endSignal.load(); }
 
 void endIfAsked() {
   if (const int s = endSignal.load()) throw SignalEnd{s};
+}
+
+void sleepUnlessEnded(std::chrono::milliseconds time) noexcept {
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (int s : endSignals) sigaddset(&ends, s);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &ends, &previous);
+  // Blocked from the look until the wait: an end in between ends the wait.
+  if (endSignal.load() == 0) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time);
+    const timespec length{static_cast<time_t>(seconds.count()),
+                          static_cast<long>((time - seconds).count() * 1000000)};
+    ppoll(nullptr, 0, &length, &previous);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void endAsSignal(int signalNumber) noexcept {

@@ -7,8 +7,30 @@
 // second ends the process at once, after the emergency restores that the
 // terminal and the printer device registered. Each handler runs with every
 // other handled signal blocked, so none interrupts another.
+//
+// Signals belong to the main thread: any other thread starts with every
+// handled signal blocked (HandledSignalsBlocked around its start), so the
+// kernel never hands one to it, and the main flow's own blocking of them
+// holds for the whole process.
+
+#include <signal.h>
+
+#include <chrono>
 
 namespace boxdot {
+
+// While it lives, the calling thread has every handled signal blocked; a
+// thread started meanwhile keeps them blocked for good.
+class HandledSignalsBlocked {
+ public:
+  HandledSignalsBlocked() noexcept;
+  ~HandledSignalsBlocked();
+  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Once, at the start: the handlers, and a closed pipe failing the write
 // (EPIPE) instead of ending the process.
@@ -31,6 +53,8 @@ void setSignalWakeFd(int fd) noexcept;
 int endSignalAsked() noexcept;
 // The main flow's safe point: throws SignalEnd when an end signal has come.
 void endIfAsked();
+// Waits `time`, or less when an end signal comes (or has come already).
+void sleepUnlessEnded(std::chrono::milliseconds time) noexcept;
 // Ends the process as `signalNumber` would with its default action, once
 // the main flow has handed everything back.
 [[noreturn]] void endAsSignal(int signalNumber) noexcept;

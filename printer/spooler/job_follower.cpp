@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/signals.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
 namespace boxdot {
@@ -37,7 +38,7 @@ IppMessage request(http_t* http, ipp_t* question, const char* uriName, const cha
 }
 
 // The job's state, and the printer's while the job waits for it or prints.
-JobStatus ask(http_t* http, const SpooledJob& spooled) {
+JobStatus askSpooler(http_t* http, const SpooledJob& spooled) {
   JobStatus status;
   static const char* const jobWanted[] = {"job-state", "job-printer-uri"};
   const IppMessage job = request(http, ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES), "job-uri",
@@ -102,8 +103,55 @@ bool isFinal(JobState state) {
          state == JobState::completed;
 }
 
-JobFollower::JobFollower(SpooledJob job, Pace pace)
-    : job_(std::move(job)), pace_(pace), thread_([this] { follow(); }) {}
+struct JobQuestions::Asking {
+  SpooledJob job;
+  Patience patience;
+  int* cancelConnect = nullptr;
+  SpoolerHttp connection;
+
+  void connect() {
+    connection = connectToSpooler(patience.timeout, patience, answerCheck, cancelConnect);
+  }
+  bool givingUp() const {
+    return (patience.stop != nullptr && patience.stop->load()) ||
+           (patience.heedEnds && endSignalAsked() != 0);
+  }
+};
+
+JobQuestions::JobQuestions(SpooledJob job, std::chrono::milliseconds patience, Heeding heeding)
+    : asking_(std::make_unique<Asking>()) {
+  asking_->job = std::move(job);
+  asking_->patience.timeout = patience;
+  asking_->patience.stop = heeding.stop;
+  asking_->patience.heedEnds = heeding.ends;
+  asking_->cancelConnect = heeding.cancelConnect;
+}
+
+JobQuestions::~JobQuestions() = default;
+
+JobStatus JobQuestions::ask() {
+  Asking& a = *asking_;
+  // The terminal is the screen's.
+  refusePasswords();
+  a.patience.restart();
+  // The spooler may have closed a connection kept from the last time:
+  // one more try on a new one.
+  const bool kept = a.connection != nullptr;
+  if (!kept) a.connect();
+  JobStatus status = a.connection ? askSpooler(a.connection.get(), a.job) : JobStatus{};
+  if (!status.reached && kept && !a.givingUp()) {
+    a.connect();
+    if (a.connection) status = askSpooler(a.connection.get(), a.job);
+  }
+  // A connection that missed an answer may still get it later: never again.
+  if (!status.reached) a.connection.reset();
+  return status;
+}
+
+JobFollower::JobFollower(SpooledJob job, Pace pace) : job_(std::move(job)), pace_(pace) {
+  const HandledSignalsBlocked signalsStayWithTheMainThread;
+  thread_ = std::thread([this] { follow(); });
+}
 
 JobFollower::~JobFollower() {
   {
@@ -121,36 +169,10 @@ std::optional<JobStatus> JobFollower::latest() const {
 }
 
 void JobFollower::follow() {
-  // The terminal is the screen's.
-  refusePasswords();
-  Patience asking{pace_.patience};
-  asking.stop = &stop_;
   // Ends are the main flow's to see to.
-  asking.heedEnds = false;
-  SpoolerHttp connection;
-  http_t* http = nullptr;
-  const auto connect = [&] {
-    connection = connectToSpooler(pace_.patience, asking, answerCheck, &cancelConnect_);
-    http = connection.get();
-  };
-  const auto disconnect = [&] {
-    connection.reset();
-    http = nullptr;
-  };
+  JobQuestions questions(job_, pace_.patience, {&stop_, false, &cancelConnect_});
   while (!stopping()) {
-    asking.restart();
-    // The spooler may have closed a connection kept from the last time:
-    // one more try on a new one.
-    const bool kept = http != nullptr;
-    if (!kept) connect();
-    JobStatus status = http != nullptr ? ask(http, job_) : JobStatus{};
-    if (!status.reached && kept && !stopping()) {
-      disconnect();
-      connect();
-      if (http != nullptr) status = ask(http, job_);
-    }
-    // A connection that missed an answer may still get it later: never again.
-    if (!status.reached) disconnect();
+    const JobStatus status = questions.ask();
     std::unique_lock lock(mutex_);
     if (stopping()) break;
     latest_ = status;
@@ -161,7 +183,6 @@ void JobFollower::follow() {
       wake_.wait_for(lock, pace_.interval, stop);
     }
   }
-  disconnect();
 }
 
 }  // namespace boxdot

@@ -1,13 +1,14 @@
 #pragma once
-// Follows one spooler job after it was handed over: a thread of its own
-// asks the spooler about the job now and then, on a connection of its own,
-// and keeps the latest answer for whoever shows it. Asking never makes the
-// caller wait.
+// Follows one spooler job after it was handed over: questions about the job
+// on a connection of their own, and a follower whose thread asks them now
+// and then and keeps the latest answer for whoever shows it. Asking it
+// never makes the caller wait.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,6 +36,30 @@ struct JobStatus {
   friend bool operator==(const JobStatus&, const JobStatus&) = default;
 };
 
+// Asks the spooler about one job, on a connection of its own kept from one
+// question to the next; each question waits at most `patience`.
+class JobQuestions {
+ public:
+  // What gives up a question under way at once.
+  struct Heeding {
+    const std::atomic<bool>* stop = nullptr;  // set: stop now
+    bool ends = true;                         // an end a signal asked for
+    int* cancelConnect = nullptr;             // set to 1: stop connecting
+  };
+  JobQuestions(SpooledJob job, std::chrono::milliseconds patience, Heeding heeding);
+  ~JobQuestions();
+  JobQuestions(const JobQuestions&) = delete;
+  JobQuestions& operator=(const JobQuestions&) = delete;
+
+  JobStatus ask();
+
+ private:
+  struct Asking;
+  std::unique_ptr<Asking> asking_;
+};
+
+// Asks on a thread of its own, which takes no signal: they are the main
+// thread's.
 class JobFollower {
  public:
   struct Pace {

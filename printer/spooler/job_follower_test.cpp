@@ -3,7 +3,12 @@
 
 #include "printer/spooler/job_follower.hpp"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -162,6 +167,36 @@ TEST_F(JobFollowerTest, SilentSpoolerIsNotReachedAndStoppingWaitsForNothing) {
               static_cast<long long>(took.count()));
   EXPECT_LT(took, testPace.patience) << "it waited for the answer";
   spooler.resume();
+}
+
+std::atomic<pid_t> signalTaker{0};
+void noteSignalTaker(int) { signalTaker.store(static_cast<pid_t>(::syscall(SYS_gettid))); }
+
+// Signals belong to the main thread: one sent to the process while the main
+// thread has it blocked waits for the main thread, and never lands on the
+// follower's (which would run the handler beside the main flow).
+TEST_F(JobFollowerTest, SignalsSentWhileItFollowsReachOnlyTheMainThread) {
+  JobFollower follower(submit("raw"), testPace);
+  ASSERT_TRUE(waitFor(follower, [](const JobStatus& s) { return s.reached; }));
+  const pid_t mainThread = static_cast<pid_t>(::syscall(SYS_gettid));
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGALRM, SIGCONT, SIGWINCH}) {
+    struct sigaction noting{};
+    noting.sa_handler = noteSignalTaker;
+    struct sigaction previous{};
+    ASSERT_EQ(::sigaction(signal, &noting, &previous), 0);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_BLOCK, &only, nullptr);
+    signalTaker.store(0);
+    ::kill(::getpid(), signal);
+    // Time for any thread that could take it to do so.
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(signalTaker.load(), 0) << "signal " << signal << " taken while blocked";
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // the pending one runs here
+    EXPECT_EQ(signalTaker.load(), mainThread) << "signal " << signal;
+    ::sigaction(signal, &previous, nullptr);
+  }
 }
 
 }  // namespace
