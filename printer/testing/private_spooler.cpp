@@ -303,6 +303,18 @@ std::vector<int> PrivateSpooler::jobsNotCompleted(const std::string& queue) cons
   return ids;
 }
 
+std::vector<int> PrivateSpooler::jobsPending(const std::string& queue) const {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  std::vector<int> ids;
+  for (int i = 0; i < count; ++i) {
+    if (jobs[i].state == IPP_JSTATE_PENDING) ids.push_back(jobs[i].id);
+  }
+  cupsFreeJobs(count, jobs);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
 std::string PrivateSpooler::jobTitle(const std::string& queue, int jobId) const {
   std::string title = readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".title");
   if (!title.empty() && title.back() == '\n') title.pop_back();

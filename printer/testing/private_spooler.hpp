@@ -58,6 +58,8 @@ class PrivateSpooler {
   // The jobs of `queue` the spooler still holds: pending, held, processing
   // or stopped (none of them done, cancelled or aborted).
   std::vector<int> jobsNotCompleted(const std::string& queue) const;
+  // Those of them pending: let go, waiting for the printer (none held).
+  std::vector<int> jobsPending(const std::string& queue) const;
   // Kills cupsd at once (a spooler that goes away mid-job).
   void kill();
   // Stops cupsd (SIGSTOP): it takes connections and answers nothing. The

@@ -165,7 +165,10 @@ TEST(SheetCommand, WaitFollowsTheJobToItsEnd) {
   std::atomic<bool> done = false;
   std::thread canceller([&] {
     while (!done && std::chrono::steady_clock::now() < giveUp) {
-      spooler.command({"cancel", "-a", "raw"});
+      // Only once let go: a cancel during the hand-over is another case.
+      for (const int job : spooler.jobsPending("raw")) {
+        spooler.command({"cancel", std::to_string(job)});
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   });
