@@ -13,7 +13,7 @@
 #include "app/screen_state.hpp"
 #include "app/screens.hpp"
 #include "printer/spooler/job_follower.hpp"
-#include "sheet/dot_sheet.hpp"
+#include "app/sheet_start.hpp"
 
 namespace boxdot {
 
@@ -122,8 +122,12 @@ std::optional<ScreenState> enterWidthConfirmation(Flow& flow) {
 }
 
 std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
-  printSheet(flow.console, flow.printer, flow.data.dotsAcross, flow.data.linesDown,
-             penSizeFor(flow.data.bigPens));
+  SheetRequest sheet;
+  sheet.dotsAcross = flow.data.dotsAcross;
+  sheet.linesDown = flow.data.linesDown;
+  sheet.pens = penSizeFor(flow.data.bigPens);
+  ScreenProgress progress(flow.console);
+  printRequestedSheet(flow.printer, sheet, progress);
   return S::JobCompleted;
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "app/job_status_row.hpp"
-#include "console/screen/console.hpp"
+#include "app/sheet_start.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "platform/paper_size.hpp"
@@ -33,18 +33,6 @@ namespace boxdot {
 
 namespace {
 
-// The sheet's progress goes nowhere: there is no screen.
-class NoDisplay : public ConsoleDevice {
- public:
-  void present(const ConsoleState&) override {}
-  KeyValue pollKey() override { return {}; }
-  KeyValue waitKey() override { return {}; }
-  KeyValue waitKeyUntil(Clock::time_point) override { return {}; }
-  void discardTypeAhead() override {}
-  void waitForKeyPress(std::optional<Clock::time_point>) override {}
-  void restore(const ConsoleState&) override {}
-};
-
 // The printer's bytes, kept whole, to be written in one go.
 class SheetBytes : public PrinterSink {
  public:
@@ -63,8 +51,11 @@ SheetOutcome failed(const std::string& what, std::string_view why) {
 // The sheet as the printer would print it, in whole dots and rows.
 SheetGrid gridOf(const SheetRequest& request) {
   const SheetExtent extent = sheetExtent(request.dotsAcross, request.linesDown);
-  return {extent.dotsAcross, extent.rows, &sheetPatternFor(request.pens),
-          sheetTitle(request.dotsAcross, request.linesDown, request.pens)};
+  SheetRequest alone = request;
+  alone.boards = 1;
+  alone.score = false;
+  alone.width.reset();
+  return {extent.dotsAcross, extent.rows, &sheetPatternFor(request.pens), sheetTitle(alone)};
 }
 
 // Half an inch all round: inside what any office printer can print.
@@ -105,14 +96,12 @@ Drawn drawSheet(const SheetRequest& request) {
   if (!layout) {
     const int most = boardsFitting(grid, paper, boards, pitchOf(request));
     return {{},
-            std::to_string(request.boards) + (request.boards == 1 ? " board" : " boards") +
-                " of " + grid.title.substr(grid.title.find(' ') + 1) +
+            boardsText(request.boards) + " of " + grid.title.substr(grid.title.find(' ') + 1) +
                 (request.score ? " with score lines" : "") + " do not fit one " + size.name +
                 " page at " + pitchText(request.pitch ? pitchOf(request) : smallestPitch) +
                 (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit")};
   }
-  const std::string title = grid.title + ", " + std::to_string(request.boards) +
-                            (request.boards == 1 ? " board" : " boards");
+  const std::string title = sheetTitle(request);
   if (request.format == SheetFormat::svg) return {drawSvg(*layout), {}};
   return {drawPdf(*layout, title), {}};
 }
@@ -173,36 +162,15 @@ SheetOutcome waitForJob(const SpooledJob& job) {
   }
 }
 
-// Without --width the boards stand side by side within 80 columns, and a
-// board wider than that (one alone above all) takes its own width.
-BoardSheet boardSheetOf(const SheetRequest& request) {
-  BoardSheet sheet{request.dotsAcross, request.linesDown, request.pens,
-                   request.boards,     request.width.value_or(defaultWidth), request.score,
-                   request.players,    request.coordinates};
-  if (!request.width) sheet.width = std::max(defaultWidth, boardColumns(sheet));
-  return sheet;
-}
-
 }  // namespace
 
 SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
   if (request.format != SheetFormat::text) return writePages(request, outputFd);
-  const bool boards = isBoardSheet(request);
   const BoardSheet board = boardSheetOf(request);
-  if (boards && boardsAcross(board) < 1) {
+  if (isBoardSheet(request) && boardsAcross(board) < 1) {
     return {2, "--width " + std::to_string(board.width) + " is too narrow for one board of " +
                    std::to_string(boardColumns(board)) + " columns"};
   }
-  NoDisplay display;
-  Console console(display);
-  // The sheet alone as ever, with its progress; boards have none to show.
-  const auto print = [&](PrinterSink& printer) {
-    if (boards) {
-      printBoardSheet(printer, board);
-    } else {
-      printSheet(console, printer, request.dotsAcross, request.linesDown, request.pens);
-    }
-  };
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;
     // --printer takes the place of BOXDOT_PRINTER.
@@ -214,7 +182,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     }
     PrinterChannel printer(std::move(settings));
     try {
-      print(printer);
+      printRequestedSheet(printer, request);
     } catch (const FatalError& failure) {
       return failed(*request.printer, errorMessage(failure.number));
     }
@@ -227,7 +195,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     return {};
   }
   SheetBytes sheet;
-  print(sheet);
+  printRequestedSheet(sheet, request);
   if (const int error = writeEverything(outputFd, sheet.bytes()); error != 0) {
     return failed("standard output", std::strerror(error));
   }

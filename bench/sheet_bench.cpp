@@ -18,7 +18,7 @@
 #include "console/screen/console.hpp"
 #include "console/vt/renderer.hpp"
 #include "platform/terminal_device.hpp"
-#include "sheet/dot_sheet.hpp"
+#include "app/sheet_start.hpp"
 #include "printer/printer_channel.hpp"
 
 namespace {
@@ -54,7 +54,12 @@ class RenderingDevice : public boxdot::ConsoleDevice {
 
 // The largest sheet once, the channel closed after it.
 void printLargestSheet(boxdot::Console& console, boxdot::PrinterChannel& printer) {
-  boxdot::printSheet(console, printer, largestDotsAcross, largestLinesDown, boxdot::PenSize::big);
+  boxdot::SheetRequest sheet;
+  sheet.dotsAcross = largestDotsAcross;
+  sheet.linesDown = largestLinesDown;
+  sheet.pens = boxdot::PenSize::big;
+  boxdot::ScreenProgress progress(console);
+  boxdot::printRequestedSheet(printer, sheet, progress);
   printer.close();
 }
 

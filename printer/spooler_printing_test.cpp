@@ -15,13 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/grid_text.hpp"
-#include "console/testing/scripted_device.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
+#include "printer/testing/sheet_feed.hpp"
 #include "printer/testing/spooler_gate.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "termination/run_time_error.hpp"
@@ -35,8 +35,8 @@ using testing::PrivateSpooler;
 using testing::ScopedEnvironment;
 
 struct Sheet {
-  float dotsAcross;
-  float linesDown;
+  int dotsAcross;
+  int linesDown;
   float bigPens;
 };
 
@@ -44,14 +44,14 @@ class SpoolerPrintingTest : public ::testing::Test {
  protected:
   // The sheet through the channel to BOXDOT_PRINTER as it is set now.
   void print(const Sheet& sheet) {
-    printSheet(console, printer, sheet.dotsAcross, sheet.linesDown, penSizeFor(sheet.bigPens));
+    testing::feedSheet(printer, sheet.dotsAcross, sheet.linesDown, penSizeFor(sheet.bigPens));
   }
   // What a directly attached printer gets for the sheet.
   std::string deviceBytes(const Sheet& sheet) {
     PrinterPty pty;
     ScopedEnvironment path("BOXDOT_PRINTER", pty.path());
     PrinterChannel device;
-    printSheet(console, device, sheet.dotsAcross, sheet.linesDown, penSizeFor(sheet.bigPens));
+    testing::feedSheet(device, sheet.dotsAcross, sheet.linesDown, penSizeFor(sheet.bigPens));
     device.close();
     return pty.receivedSoFar();
   }
@@ -63,8 +63,6 @@ class SpoolerPrintingTest : public ::testing::Test {
   }
 
   PrivateSpooler spooler;
-  testing::ScriptedDevice screen;
-  Console console{screen};
   PrinterChannel printer;
 };
 
@@ -287,7 +285,8 @@ TEST_P(PagePrinterTest, GetsTheSheetDrawnOnItsPaper) {
   const PenSize pens = penSizeFor(c.sheet.bigPens);
   const PageLayout layout = layOutPages(
       {static_cast<int>(c.sheet.dotsAcross), static_cast<int>(c.sheet.linesDown),
-       &sheetPatternFor(pens), sheetTitle(c.sheet.dotsAcross, c.sheet.linesDown, pens)},
+       &sheetPatternFor(pens),
+       testing::describeWholeSheet(c.sheet.dotsAcross, c.sheet.linesDown, pens).title},
       c.paper);
   ASSERT_EQ(static_cast<int>(layout.pages.size()), c.pages) << "the case's own page count";
   std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);

@@ -198,7 +198,6 @@ std::vector<std::string> boardSheetRows(const BoardSheet& sheet) {
 SheetDescription describeBoardSheet(const BoardSheet& sheet) {
   const SheetPattern& pattern = sheetPatternFor(sheet.pens);
   SheetDescription description = describeSheet(pattern, sheet.dotsAcross, sheet.linesDown);
-  description.title += ", " + std::to_string(sheet.boards) + (sheet.boards == 1 ? " board" : " boards");
   description.boards = sheet.boards;
   description.score = sheet.score;
   description.players = sheet.players;
@@ -213,12 +212,10 @@ SheetDescription describeBoardSheet(const BoardSheet& sheet) {
 }
 
 void printBoardSheet(PrinterSink& printer, const BoardSheet& sheet) {
-  printer.beginSheet(describeBoardSheet(sheet));
   for (const std::string& row : boardSheetRows(sheet)) {
     if (!row.empty()) printer.printerWrite(row);
     printer.printerEndLine();
   }
-  printer.endSheet();
 }
 
 }  // namespace boxdot

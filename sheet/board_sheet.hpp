@@ -51,12 +51,11 @@ int boardsAcross(const BoardSheet& sheet);
 // line. Needs boardsAcross(sheet) of at least 1.
 std::vector<std::string> boardSheetRows(const BoardSheet& sheet);
 
-// What the sheet is: "boxdot 6 x 6 big pens, 6 boards", its widest row and
-// its line ends.
+// What the sheet is: its boards, its widest row and its line ends; its
+// title is its starter's.
 SheetDescription describeBoardSheet(const BoardSheet& sheet);
 
-// Sends the rows to `printer`, each whole, between its description and its
-// end.
+// Sends the rows to `printer`, each whole.
 void printBoardSheet(PrinterSink& printer, const BoardSheet& sheet);
 
 }  // namespace boxdot

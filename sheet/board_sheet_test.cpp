@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/grid_text.hpp"
-#include "console/testing/scripted_device.hpp"
 #include "sheet/dot_sheet.hpp"
 
 namespace boxdot {
 namespace {
 
-using testing::repeat;
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 // The bytes as the printer gets them, each item kept apart as well.
 struct BytesSink : PrinterSink {
-  void beginSheet(const SheetDescription& sheet) override { description = sheet; }
   void printerWrite(std::string_view text) override {
     bytes += text;
     items.emplace_back(text);
@@ -25,11 +26,8 @@ struct BytesSink : PrinterSink {
     bytes += "\r\n";
     items.emplace_back("|");
   }
-  void endSheet() override { ended = true; }
   std::string bytes;
   std::vector<std::string> items;
-  SheetDescription description;
-  bool ended = false;
 };
 
 std::string printed(const BoardSheet& sheet) {
@@ -102,10 +100,8 @@ TEST(BoardSheet, OneBoardIsTheSheetItself) {
   };
   for (const Size size : {Size{5, 3}, Size{65, 132}, Size{2.5f, 1}, Size{1, -5}, Size{20, 10.5f}}) {
     for (const PenSize pens : {PenSize::big, PenSize::small}) {
-      testing::ScriptedDevice device;
-      Console console(device);
       BytesSink sheet;
-      printSheet(console, sheet, size.dots, size.lines, pens);
+      printSheet(sheet, size.dots, size.lines, pens);
       EXPECT_EQ(printed({size.dots, size.lines, pens, 1, 200, false, {}}), sheet.bytes)
           << size.dots << "x" << size.lines;
     }
@@ -114,14 +110,16 @@ TEST(BoardSheet, OneBoardIsTheSheetItself) {
 
 TEST(BoardSheet, EachRowIsOneItemAndTheSheetIsDescribed) {
   BytesSink sink;
-  printBoardSheet(sink, {6, 6, PenSize::big, 6, 80, true, {}});
-  EXPECT_TRUE(sink.ended);
-  EXPECT_EQ(sink.description.title, "boxdot 6 x 6 big pens, 6 boards");
+  const BoardSheet sheet{6, 6, PenSize::big, 6, 80, true, {}};
+  printBoardSheet(sink, sheet);
+  const SheetDescription description = describeBoardSheet(sheet);
+  EXPECT_EQ(description.boards, 6);
+  EXPECT_TRUE(description.score);
   // Three across (21 + 3 + 21 + 3 + 21), two rows of boards.
-  EXPECT_EQ(sink.description.columns, 69);
-  EXPECT_EQ(sink.description.lineEnds, 2 * (6 * 2 + 1) + 2);
-  EXPECT_EQ(sink.description.columnsPerDot, 3);
-  EXPECT_EQ(sink.description.linesPerRow, 2);
+  EXPECT_EQ(description.columns, 69);
+  EXPECT_EQ(description.lineEnds, 2 * (6 * 2 + 1) + 2);
+  EXPECT_EQ(description.columnsPerDot, 3);
+  EXPECT_EQ(description.linesPerRow, 2);
   // Each board in a slot as wide as its score line.
   const std::string big6 = repeat("  .", 6);
   const std::string slot = big6 + "   " + "   ";
@@ -129,10 +127,7 @@ TEST(BoardSheet, EachRowIsOneItemAndTheSheetIsDescribed) {
   EXPECT_EQ(sink.items[1], "|");
   int lineEnds = 0;
   for (const std::string& item : sink.items) lineEnds += item == "|" ? 1 : 0;
-  EXPECT_EQ(lineEnds, sink.description.lineEnds);
-  BytesSink one;
-  printBoardSheet(one, {2.5f, 2, PenSize::small, 1, 80, true, {}});
-  EXPECT_EQ(one.description.title, "boxdot 2.5 x 2 small pens, 1 board");
+  EXPECT_EQ(lineEnds, description.lineEnds);
 }
 
 TEST(BoardSheet, BoardsAcrossWithinTheWidth) {
@@ -252,11 +247,10 @@ TEST(BoardSheet, CoordinatesByteForByte) {
   };
   for (const auto& c : cases) EXPECT_EQ(printed(c.sheet), c.bytes) << c.what;
   // The columns the printer is told of count the numbers in.
-  BytesSink sink;
-  printBoardSheet(sink, sheet(5, 3, PenSize::big));
-  EXPECT_EQ(sink.description.columns, 16);
-  EXPECT_EQ(sink.description.lineEnds, 8);
-  EXPECT_TRUE(sink.description.coordinates);
+  const SheetDescription description = describeBoardSheet(sheet(5, 3, PenSize::big));
+  EXPECT_EQ(description.columns, 16);
+  EXPECT_EQ(description.lineEnds, 8);
+  EXPECT_TRUE(description.coordinates);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #pragma once
-// The playing sheet: rows of evenly spaced dots, with progress on the screen.
+// The playing sheet: rows of evenly spaced dots, its progress told as it
+// prints.
 
-#include <string>
-
-#include "console/screen/console.hpp"
 #include "sheet/printer_sink.hpp"
 #include "sheet/sheet_pattern.hpp"
+#include "sheet/sheet_progress.hpp"
 
 namespace boxdot {
 
@@ -16,13 +15,12 @@ struct SheetExtent {
 };
 SheetExtent sheetExtent(float dotsAcross, float linesDown);
 
-// The sheet's name, as a spooler job and a page carry it: "boxdot 20 x 10
-// big pens".
-std::string sheetTitle(float dotsAcross, float linesDown, PenSize pens);
-
-// Sends the sheet to `printer` item by item while the screen counts rows and
-// dots; the printer is told first what the sheet is and last that it is over.
-void printSheet(Console& console, PrinterSink& printer, float dotsAcross, float linesDown,
-                PenSize pens);
+// Sends the sheet's items to `printer`, telling `progress` of each row and
+// dot as it goes. Whoever starts the sheet tells the printer what it is and
+// that it is over.
+void printSheet(PrinterSink& printer, float dotsAcross, float linesDown, PenSize pens,
+                SheetProgress& progress);
+// The same with nobody to tell.
+void printSheet(PrinterSink& printer, float dotsAcross, float linesDown, PenSize pens);
 
 }  // namespace boxdot

@@ -1,6 +1,6 @@
 #pragma once
 // What a sheet is, told to its printer before the first item: a spooler job
-// is named by it, and a page printer's pages are drawn from it.
+// is named by its title, and a page printer's pages are drawn from it.
 
 #include <array>
 #include <string>
@@ -34,7 +34,7 @@ struct SheetDescription {
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as
-// its loops count them.
+// its loops count them; no title.
 SheetDescription describeSheet(const SheetPattern& pattern, float dotsAcross, float linesDown);
 
 }  // namespace boxdot
