@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "app/sheet_size.hpp"
@@ -31,92 +33,6 @@ bool isUtf8Text(std::string_view text) {
     if (g_unichar_iscntrl(g_utf8_get_char(p)) != FALSE) return false;
   }
   return true;
-}
-
-// The options that take a value, as --name VALUE or --name=VALUE; a flag
-// takes none, and stands with an empty one.
-struct Valued {
-  std::string_view name;
-  std::optional<std::string_view> value;
-  bool flag = false;
-};
-
-struct SheetOptions {
-  std::array<Valued, 11> options{{{"--sheet", {}},
-                                  {"--pens", {}},
-                                  {"--printer", {}},
-                                  {"--format", {}},
-                                  {"--paper", {}},
-                                  {"--boards", {}},
-                                  {"--score", {}, true},
-                                  {"--players", {}},
-                                  {"--width", {}},
-                                  {"--pitch", {}},
-                                  {"--coordinates", {}, true}}};
-  Valued& sheet() { return options[0]; }
-  Valued& pens() { return options[1]; }
-  Valued& printer() { return options[2]; }
-  Valued& format() { return options[3]; }
-  Valued& paper() { return options[4]; }
-  Valued& boards() { return options[5]; }
-  Valued& score() { return options[6]; }
-  Valued& players() { return options[7]; }
-  Valued& width() { return options[8]; }
-  Valued& pitch() { return options[9]; }
-  Valued& coordinates() { return options[10]; }
-  bool wait = false;  // --wait, the one option without a value
-};
-
-// Takes the option at `arguments[i]` and its value, moving `i` past a value
-// given on its own; nullptr when the argument is no option of a sheet.
-Valued* takeOption(SheetOptions& sheet, const std::vector<std::string_view>& arguments,
-                   std::size_t& i, std::optional<std::string_view>& value) {
-  const std::string_view argument = arguments[i];
-  for (Valued& option : sheet.options) {
-    if (argument == option.name && option.flag) {
-      value = "";
-      return &option;
-    }
-    if (argument == option.name) {
-      // The next option is no value: "--sheet --pens big" lacks the size.
-      if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
-        value = arguments[++i];
-      }
-      return &option;
-    }
-    if (argument.starts_with(option.name) && argument.substr(option.name.size()).starts_with('=')) {
-      value = argument.substr(option.name.size() + 1);
-      return &option;
-    }
-  }
-  return nullptr;
-}
-
-// Every option once, each with a value.
-Problem readOptions(SheetOptions& sheet, const std::vector<std::string_view>& arguments) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--wait") {
-      if (sheet.wait) return std::string("--wait given twice");
-      sheet.wait = true;
-      continue;
-    }
-    std::optional<std::string_view> value;
-    Valued* option = takeOption(sheet, arguments, i, value);
-    if (option == nullptr) {
-      if (argument == "--help" || argument == "--version") {
-        return std::string(argument) + " takes no other arguments";
-      }
-      return "unknown argument " + quoted(argument) + " (boxdot --help lists the options)";
-    }
-    if (option->flag && !value->empty()) return std::string(option->name) + " takes no value";
-    if (!option->flag && (!value || value->empty())) {
-      return std::string(option->name) + " needs a value";
-    }
-    if (option->value) return std::string(option->name) + " given twice";
-    option->value = value;
-  }
-  return std::nullopt;
 }
 
 // A typed size as the prompts take it: read, stored as a single, and judged
@@ -202,14 +118,20 @@ Problem judgeNumber(std::string_view what, std::string_view text, float least, f
   return std::nullopt;
 }
 
-Problem readBoards(std::string_view text, SheetRequest& request) {
-  float boards = 0.0f;
-  if (Problem problem = judgeNumber("boards", text, 1.0f, static_cast<float>(boardsLimit), true,
-                                    "a whole number from 1 to 12", boards)) {
+// A whole number from 1 to `most`, as a count.
+Problem judgeCount(std::string_view what, std::string_view text, int most, std::string_view rule,
+                   int& count) {
+  float value = 0.0f;
+  if (Problem problem =
+          judgeNumber(what, text, 1.0f, static_cast<float>(most), true, rule, value)) {
     return problem;
   }
-  request.boards = static_cast<int>(boards);
+  count = static_cast<int>(value);
   return std::nullopt;
+}
+
+Problem readBoards(std::string_view text, SheetRequest& request) {
+  return judgeCount("boards", text, boardsLimit, "a whole number from 1 to 12", request.boards);
 }
 
 Problem readScore(std::string_view, SheetRequest& request) {
@@ -224,9 +146,8 @@ bool printableAscii(std::string_view name) {
 }
 
 // Two to four names, printed as given: on pages any text, but no control
-// character from outside.
+// character from outside. The format is read before.
 Problem readPlayers(std::string_view text, SheetRequest& request) {
-  if (!request.score) return "--players needs --score";
   const std::string bad = "bad players " + quoted(text) + ": ";
   std::vector<std::string_view> names;
   for (std::size_t from = 0;;) {
@@ -251,25 +172,32 @@ Problem readPlayers(std::string_view text, SheetRequest& request) {
   return std::nullopt;
 }
 
+Problem needsScore(const SheetRequest& request) {
+  if (!request.score) return "--players needs --score";
+  return std::nullopt;
+}
+
 Problem readCoordinates(std::string_view, SheetRequest& request) {
-  if (request.format != SheetFormat::text) return "--coordinates takes only --format text";
   request.coordinates = true;
   return std::nullopt;
 }
 
+Problem needsTextCoordinates(const SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--coordinates takes only --format text";
+  return std::nullopt;
+}
+
 Problem readWidth(std::string_view text, SheetRequest& request) {
-  if (request.format != SheetFormat::text) return "--width takes only --format text";
-  float width = 0.0f;
-  if (Problem problem = judgeNumber("width", text, 1.0f, static_cast<float>(widthLimit), true,
-                                    "a whole number of columns from 1 to 255", width)) {
+  int width = 0;
+  if (Problem problem =
+          judgeCount("width", text, widthLimit, "a whole number of columns from 1 to 255", width)) {
     return problem;
   }
-  request.width = static_cast<int>(width);
+  request.width = width;
   return std::nullopt;
 }
 
 Problem readPitch(std::string_view text, SheetRequest& request) {
-  if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";
   float pitch = 0.0f;
   if (Problem problem = judgeNumber("pitch", text, pitchLeast, pitchMost, false,
                                     "millimetres from 5 to 20", pitch)) {
@@ -279,12 +207,12 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
   return std::nullopt;
 }
 
+Problem needsPages(const SheetRequest& request) {
+  if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";
+  return std::nullopt;
+}
+
 Problem readPaper(std::string_view name, SheetRequest& request) {
-  // A drawing of boards is laid out on a paper, as a page of them is.
-  if (request.format != SheetFormat::pdf &&
-      !(request.format == SheetFormat::svg && isBoardSheet(request))) {
-    return "--paper needs --format pdf";
-  }
   request.paper = paperNamed(name);
   if (!request.paper) {
     return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5";
@@ -292,9 +220,16 @@ Problem readPaper(std::string_view name, SheetRequest& request) {
   return std::nullopt;
 }
 
+// A drawing of boards is laid out on a paper, as a page of them is.
+Problem needsPaperFormat(const SheetRequest& request) {
+  if (request.format != SheetFormat::pdf &&
+      !(request.format == SheetFormat::svg && isBoardSheet(request))) {
+    return "--paper needs --format pdf";
+  }
+  return std::nullopt;
+}
+
 Problem readPrinter(std::string_view dest, SheetRequest& request) {
-  // Pages go to standard output only, for now.
-  if (request.format != SheetFormat::text) return "--printer takes only --format text";
   if (PrinterSettings probe; !usePrinterValue(probe, dest)) {
     return "bad printer " + quoted(dest) + ": " + std::string(printerValueRule);
   }
@@ -302,34 +237,197 @@ Problem readPrinter(std::string_view dest, SheetRequest& request) {
   return std::nullopt;
 }
 
-CommandLine readSheet(SheetOptions& options) {
-  if (!options.sheet().value) {
-    for (Valued& option : options.options) {
-      if (option.value) return wrong(std::string(option.name) + " needs --sheet");
-    }
-    if (options.wait) return wrong("--wait needs --sheet");
+Problem readWait(std::string_view, SheetRequest& request) {
+  request.wait = true;
+  return std::nullopt;
+}
+
+// A queue, not a device: only a spooler follows or copies a job.
+bool printsToAQueue(const SheetRequest& request) {
+  PrinterSettings probe;
+  return request.printer && usePrinterValue(probe, *request.printer) &&
+         probe.kind == PrinterKind::destination;
+}
+
+Problem needsQueueToWait(const SheetRequest& request) {
+  if (!request.printer) return "--wait needs --printer";
+  return std::nullopt;
+}
+
+Problem readCopies(std::string_view text, SheetRequest& request) {
+  int copies = 0;
+  if (Problem problem = judgeCount("copies", text, copiesLimit, "a whole number from 1 to 9999",
+                                   copies)) {
+    return problem;
   }
-  if (options.wait && !options.printer().value) return wrong("--wait needs --printer");
-  if (!options.pens().value) return wrong("--sheet needs --pens big or --pens small");
+  request.copies = copies;
+  return std::nullopt;
+}
+
+Problem needsQueueToCopy(const SheetRequest& request) {
+  if (!printsToAQueue(request)) return "--copies needs --printer to a queue";
+  return std::nullopt;
+}
+
+// Pages go to standard output only, for now.
+Problem needsTextFormat(const SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--printer takes only --format text";
+  return std::nullopt;
+}
+
+Problem needsTextWidth(const SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--width takes only --format text";
+  return std::nullopt;
+}
+
+// Read in this order: a reader may use what the rows above it read.
+constexpr OptionRow options[]{
+    {"--sheet", "DOTSxLINES", readSize, nullptr,
+     "DOTS across (1 to 65) and LINES down (at most 132),\n"
+     "read as the prompts read them, e.g. 20x10",
+     ""},
+    {"--pens", "", readPens, nullptr,
+     "big pens: three columns a dot and an empty line\n"
+     "between rows; small pens: two columns a dot",
+     "big small"},
+    {"--printer", "DEST", readPrinter, needsTextFormat,
+     "send the sheet to DEST, a device or a printer queue as\n"
+     "BOXDOT_PRINTER takes it, instead of standard output;\n"
+     "a queue that prints pages gets it drawn as by\n"
+     "--format pdf, on the queue's paper; to a queue the\n"
+     "job's id follows, as lp gives it",
+     ""},
+    {"--wait", "", readWait, needsQueueToWait,
+     "with --printer to a queue: follow the job until it\n"
+     "ends, a line on standard error for each state;\n"
+     "exit 0 completed, 3 cancelled, 4 aborted; Ctrl-C\n"
+     "stops waiting and leaves the job to the spooler",
+     ""},
+    {"--copies", "N", readCopies, needsQueueToCopy,
+     "with --printer to a queue: the spooler prints N\n"
+     "copies (1 to 9999) of the one job",
+     ""},
+    {"--format", "", readFormat, nullptr,
+     "text (the default): the printer's bytes; pdf: pages\n"
+     "of round dots, boxes square, 7.62 mm apart for big\n"
+     "pens and 5.08 mm for small, closer (never below\n"
+     "5 mm) to fit one page, else over several pages that\n"
+     "repeat their shared edge and say where they go;\n"
+     "svg: the whole grid as one drawing. Both go to\n"
+     "standard output, a PDF never to a terminal",
+     "text pdf svg"},
+    {"--paper", "NAME", readPaper, needsPaperFormat,
+     "the PDF's paper: a4, letter, legal, a5, ... (any\n"
+     "case); default the system's (PAPERSIZE,\n"
+     "/etc/papersize), else a4; margins 12.7 mm",
+     ""},
+    {"--boards", "N", readBoards, nullptr,
+     "N boards of the size (1 to 12) on one sheet: side by\n"
+     "side within the width in text, in a grid on one page\n"
+     "in a PDF or SVG, all at one pitch",
+     ""},
+    {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
+    {"--players", "A,B,...", readPlayers, needsScore,
+     "two to four names printed in those lines, two a line\n"
+     "(printable ASCII in text, any UTF-8 on pages; a name\n"
+     "longer than its field is cut)",
+     ""},
+    {"--width", "COLUMNS", readWidth, needsTextWidth,
+     "text: the columns the boards share (default 80, or a\n"
+     "wider board's own width)",
+     ""},
+    {"--coordinates", "", readCoordinates, needsTextCoordinates,
+     "text: column letters (a-z, aa, ...) over the dots and\n"
+     "row numbers before them",
+     ""},
+    {"--pitch", "MM", readPitch, needsPages,
+     "pdf, svg: the dots this far apart (5 to 20) instead\n"
+     "of 7.62 or 5.08 mm; a sheet that does not fit a page\n"
+     "then takes several",
+     ""},
+    {"--help", "", nullptr, nullptr, "this help", "", Mode::help},
+    {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version},
+};
+
+constexpr std::size_t optionCount = std::size(options);
+constexpr std::size_t noOption = optionCount;
+
+// The values as given, by their row in `options`.
+using Given = std::array<std::optional<std::string_view>, optionCount>;
+
+// The row that `argument` names, as --name or --name=VALUE (the value then
+// in `value`); noOption when it names none.
+std::size_t optionNamed(std::string_view argument, std::optional<std::string_view>& value) {
+  for (std::size_t row = 0; row < optionCount; ++row) {
+    const std::string_view name = options[row].name;
+    if (argument == name) return row;
+    if (argument.starts_with(name) && argument.substr(name.size()).starts_with('=')) {
+      value = argument.substr(name.size() + 1);
+      return row;
+    }
+  }
+  return noOption;
+}
+
+bool takesValue(const OptionRow& option) {
+  return !option.valueName.empty() || !option.words.empty();
+}
+
+// As --help shows it: the name, or the words with | between.
+std::string valueShown(const OptionRow& option) {
+  std::string shown(option.valueName.empty() ? option.words : option.valueName);
+  if (option.valueName.empty()) std::replace(shown.begin(), shown.end(), ' ', '|');
+  return shown;
+}
+
+// Every option once, each with a value or, a flag, with none.
+Problem readOptions(Given& given, const std::vector<std::string_view>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::optional<std::string_view> value;
+    const std::size_t row = optionNamed(arguments[i], value);
+    if (row == noOption) {
+      return "unknown argument " + quoted(arguments[i]) + " (boxdot --help lists the options)";
+    }
+    const OptionRow& option = options[row];
+    const std::string name(option.name);
+    if (option.mode != Mode::sheet) return name + " takes no other arguments";
+    if (!takesValue(option)) {
+      if (value) return name + " takes no value";
+      value = "";
+    } else if (!value && i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+      // The next option is no value: "--sheet --pens big" lacks the size.
+      value = arguments[++i];
+    }
+    if (takesValue(option) && (!value || value->empty())) return name + " needs a value";
+    if (given[row]) return name + " given twice";
+    given[row] = value;
+  }
+  return std::nullopt;
+}
+
+constexpr std::size_t rowOf(std::string_view name) {
+  for (std::size_t row = 0; row < optionCount; ++row) {
+    if (options[row].name == name) return row;
+  }
+  return noOption;
+}
+
+CommandLine readSheet(const Given& given) {
+  if (!given[rowOf("--sheet")]) {
+    for (std::size_t row = 0; row < optionCount; ++row) {
+      if (given[row]) return wrong(std::string(options[row].name) + " needs --sheet");
+    }
+  }
+  if (!given[rowOf("--pens")]) return wrong("--sheet needs --pens big or --pens small");
   CommandLine line{Mode::sheet, {}, {}};
-  line.sheet.wait = options.wait;
-  using Reader = Problem (*)(std::string_view, SheetRequest&);
-  // In this order: the later ones depend on the format, --players on
-  // --score, --paper on the boards.
-  const std::array<std::pair<Valued*, Reader>, 11> readers{{{&options.sheet(), readSize},
-                                                            {&options.pens(), readPens},
-                                                            {&options.format(), readFormat},
-                                                            {&options.boards(), readBoards},
-                                                            {&options.score(), readScore},
-                                                            {&options.players(), readPlayers},
-                                                            {&options.coordinates(), readCoordinates},
-                                                            {&options.width(), readWidth},
-                                                            {&options.pitch(), readPitch},
-                                                            {&options.paper(), readPaper},
-                                                            {&options.printer(), readPrinter}}};
-  for (const auto& [option, read] : readers) {
-    if (!option->value) continue;
-    if (Problem problem = read(*option->value, line.sheet)) return wrong(*problem);
+  // Each value on its own first; then what the options ask of one another.
+  for (std::size_t row = 0; row < optionCount; ++row) {
+    if (!given[row]) continue;
+    if (Problem problem = options[row].read(*given[row], line.sheet)) return wrong(*problem);
+  }
+  for (std::size_t row = 0; row < optionCount; ++row) {
+    if (!given[row] || options[row].rule == nullptr) continue;
+    if (Problem problem = options[row].rule(line.sheet)) return wrong(*problem);
   }
   return line;
 }
@@ -340,13 +438,42 @@ bool isBoardSheet(const SheetRequest& request) {
   return request.boards > 1 || request.score || request.width.has_value() || request.coordinates;
 }
 
+std::span<const OptionRow> commandLineOptions() { return options; }
+
+std::string optionsHelp() {
+  // The descriptions start in this column, counted from 0.
+  constexpr std::size_t descriptionColumn = 22;
+  std::string help;
+  for (const OptionRow& option : options) {
+    std::string head = "  " + std::string(option.name);
+    if (takesValue(option)) head += " " + valueShown(option);
+    // Too long a head stands on a line of its own.
+    if (head.size() + 2 > descriptionColumn) head += "\n";
+    head.resize(head.back() == '\n' ? head.size() + descriptionColumn : descriptionColumn, ' ');
+    std::string_view lines = option.help;
+    for (;;) {
+      const std::size_t end = std::min(lines.find('\n'), lines.size());
+      help += head;
+      help += lines.substr(0, end);
+      help += '\n';
+      if (end == lines.size()) break;
+      lines.remove_prefix(end + 1);
+      head.assign(descriptionColumn, ' ');
+    }
+  }
+  return help;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   if (arguments.empty()) return {};
-  if (arguments.size() == 1 && arguments[0] == "--help") return {Mode::help, {}, {}};
-  if (arguments.size() == 1 && arguments[0] == "--version") return {Mode::version, {}, {}};
-  SheetOptions options;
-  if (Problem problem = readOptions(options, arguments)) return wrong(*problem);
-  return readSheet(options);
+  if (arguments.size() == 1) {
+    for (const OptionRow& option : options) {
+      if (option.mode != Mode::sheet && arguments[0] == option.name) return {option.mode, {}, {}};
+    }
+  }
+  Given given;
+  if (Problem problem = readOptions(given, arguments)) return wrong(*problem);
+  return readSheet(given);
 }
 
 }  // namespace boxdot

@@ -60,6 +60,15 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
   }
 }
 
+TEST(CommandLine, CopiesGoWithAQueue) {
+  EXPECT_EQ(parse({"--sheet", "2x2", "--pens", "big", "--printer", "office"}).sheet.copies,
+            std::nullopt);
+  const CommandLine line =
+      parse({"--sheet", "2x2", "--pens", "big", "--printer=office/draft", "--copies=9999"});
+  ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+  EXPECT_EQ(line.sheet.copies, 9999);
+}
+
 TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
   struct Case {
     std::vector<std::string_view> arguments;
@@ -123,6 +132,18 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"--sheet=", "--pens", "big"}, "--sheet needs a value"},
       {{"--sheet", "20x10", "--pens", "big", "--sheet", "2x2"}, "--sheet given twice"},
       {{"--sheet", "20x10", "--pens", "big", "--help"}, "--help takes no other arguments"},
+      // Only a spooler makes copies.
+      {{"--sheet", "2x2", "--pens", "big", "--copies", "2"}, "--copies needs --printer to a queue"},
+      {{"--sheet", "2x2", "--pens", "big", "--printer", "/dev/lp0", "--copies", "2"},
+       "--copies needs --printer to a queue"},
+      {{"--sheet", "2x2", "--pens", "big", "--format", "pdf", "--copies", "2"},
+       "--copies needs --printer to a queue"},
+      {{"--sheet", "2x2", "--pens", "big", "--printer", "raw", "--copies", "0"},
+       "bad copies \"0\": a whole number from 1 to 9999"},
+      {{"--sheet", "2x2", "--pens", "big", "--printer", "raw", "--copies", "1.5"},
+       "bad copies \"1.5\": a whole number from 1 to 9999"},
+      {{"--sheet", "2x2", "--pens", "big", "--printer", "raw", "--copies", "10000"},
+       "bad copies \"10000\": a whole number from 1 to 9999"},
       {{"--colour"}, "unknown argument \"--colour\" (boxdot --help lists the options)"},
       {{"20x10"}, "unknown argument \"20x10\" (boxdot --help lists the options)"},
   };

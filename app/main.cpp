@@ -27,9 +27,10 @@
 
 namespace {
 
-constexpr std::string_view helpText =
+constexpr std::string_view helpBeforeOptions =
     "usage: boxdot\n"
-    "       boxdot --sheet DOTSxLINES --pens big|small [--printer DEST [--wait]]\n"
+    "       boxdot --sheet DOTSxLINES --pens big|small [--printer DEST [--wait]\n"
+    "              [--copies N]]\n"
     "       boxdot --sheet DOTSxLINES --pens big|small --format pdf [--paper NAME]\n"
     "       boxdot --sheet DOTSxLINES --pens big|small --format svg\n"
     "       boxdot --sheet DOTSxLINES --pens big|small --boards N [--score\n"
@@ -52,44 +53,9 @@ constexpr std::string_view helpText =
     "  width, printer    Y/N to confirm the width, Enter when the printer is on;\n"
     "                    Esc starts again\n"
     "\n"
-    "A sheet without the screens:\n"
-    "  --sheet DOTSxLINES  DOTS across (1 to 65) and LINES down (at most 132),\n"
-    "                      read as the prompts read them, e.g. 20x10\n"
-    "  --pens big|small    big pens: three columns a dot and an empty line\n"
-    "                      between rows; small pens: two columns a dot\n"
-    "  --printer DEST      send the sheet to DEST, a device or a printer queue as\n"
-    "                      BOXDOT_PRINTER takes it, instead of standard output;\n"
-    "                      a queue that prints pages gets it drawn as by\n"
-    "                      --format pdf, on the queue's paper; to a queue the\n"
-    "                      job's id follows, as lp gives it\n"
-    "  --wait              with --printer to a queue: follow the job until it\n"
-    "                      ends, a line on standard error for each state;\n"
-    "                      exit 0 completed, 3 cancelled, 4 aborted; Ctrl-C\n"
-    "                      stops waiting and leaves the job to the spooler\n"
-    "  --format FORMAT     text (the default): the printer's bytes; pdf: pages\n"
-    "                      of round dots, boxes square, 7.62 mm apart for big\n"
-    "                      pens and 5.08 mm for small, closer (never below\n"
-    "                      5 mm) to fit one page, else over several pages that\n"
-    "                      repeat their shared edge and say where they go;\n"
-    "                      svg: the whole grid as one drawing. Both go to\n"
-    "                      standard output, a PDF never to a terminal\n"
-    "  --paper NAME        the PDF's paper: a4, letter, legal, a5, ... (any\n"
-    "                      case); default the system's (PAPERSIZE,\n"
-    "                      /etc/papersize), else a4; margins 12.7 mm\n"
-    "  --boards N          N boards of the size (1 to 12) on one sheet: side by\n"
-    "                      side within the width in text, in a grid on one page\n"
-    "                      in a PDF or SVG, all at one pitch\n"
-    "  --score             a line under each board for two names and scores\n"
-    "  --players A,B,...   two to four names printed in those lines, two a line\n"
-    "                      (printable ASCII in text, any UTF-8 on pages; a name\n"
-    "                      longer than its field is cut)\n"
-    "  --width COLUMNS     text: the columns the boards share (default 80, or a\n"
-    "                      wider board's own width)\n"
-    "  --coordinates       text: column letters (a-z, aa, ...) over the dots and\n"
-    "                      row numbers before them\n"
-    "  --pitch MM          pdf, svg: the dots this far apart (5 to 20) instead\n"
-    "                      of 7.62 or 5.08 mm; a sheet that does not fit a page\n"
-    "                      then takes several\n"
+    "Options:\n";
+
+constexpr std::string_view helpAfterOptions =
     "\n"
     "  boxdot --sheet 20x10 --pens big --format pdf | lp   print it as pages\n"
     "  boxdot --sheet 6x6 --pens big --boards 6 --score --format pdf | lp\n"
@@ -188,7 +154,8 @@ int run(const boxdot::CommandLine& line) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
     case boxdot::CommandLine::Mode::help:
-      return writeAnswer(helpText);
+      return writeAnswer(std::string(helpBeforeOptions) + boxdot::optionsHelp() +
+                         std::string(helpAfterOptions));
     case boxdot::CommandLine::Mode::version:
       return writeAnswer("boxdot " BOXDOT_VERSION "\n");
     case boxdot::CommandLine::Mode::sheet: {

@@ -177,6 +177,7 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     PrinterSettings settings;
     try {
       settings = readPrinterSettings(*request.printer);
+      settings.destination.copies = request.copies;
     } catch (const BadPrinterSetting& problem) {
       return {2, problem.what()};
     }

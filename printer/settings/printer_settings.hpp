@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace boxdot {
 
@@ -17,8 +18,14 @@ inline constexpr std::chrono::milliseconds defaultPrinterTimeout = std::chrono::
 
 // A spooler destination as `lp -d` takes it: "queue" or "queue/instance".
 struct SpoolerDestination {
+  SpoolerDestination() = default;
+  SpoolerDestination(std::string queue, std::string queueInstance)
+      : name(std::move(queue)), instance(std::move(queueInstance)) {}
+
   std::string name;      // empty: the spooler's default destination
   std::string instance;  // empty: the queue itself
+  // The job's IPP copies; unset: the destination's own.
+  std::optional<int> copies;
   bool operator==(const SpoolerDestination&) const = default;
 };
 

@@ -375,6 +375,7 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
     connectToSpooler(c, timeout);
     findDestination(c, destination);
     chooseDocumentFormat(c);
+    if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
     createHeldJob(c, sheet, c.options);
     // A page printer's document starts when its pages are drawn: none of

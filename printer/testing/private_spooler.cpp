@@ -30,13 +30,15 @@ using namespace std::chrono_literals;
 
 // Keeps each job in a file of its own: DEVICE_URI is capture:PATH, the
 // job goes to PATH.JOBID (renamed into place once whole), its name to
-// PATH.JOBID.title and its options to PATH.JOBID.options.
+// PATH.JOBID.title, its options to PATH.JOBID.options and the copies asked
+// of the backend to PATH.JOBID.copies.
 constexpr const char* captureBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Capture to file"'; exit 0; fi
 out=${DEVICE_URI#capture:}
 if [ $# -ge 6 ]; then cat "$6" > "$out.$1.part" || exit 1; else cat > "$out.$1.part" || exit 1; fi
 printf '%s\n' "$3" > "$out.$1.title" || exit 1
 printf '%s\n' "$5" > "$out.$1.options" || exit 1
+printf '%s\n' "$4" > "$out.$1.copies" || exit 1
 mv "$out.$1.part" "$out.$1" || exit 1
 exit 0
 )";
@@ -319,6 +321,12 @@ std::string PrivateSpooler::jobTitle(const std::string& queue, int jobId) const 
   std::string title = readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".title");
   if (!title.empty() && title.back() == '\n') title.pop_back();
   return title;
+}
+
+int PrivateSpooler::jobCopies(const std::string& queue, int jobId) const {
+  const std::string copies =
+      readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".copies");
+  return copies.empty() ? 0 : std::atoi(copies.c_str());
 }
 
 std::string PrivateSpooler::jobOptions(const std::string& queue, int jobId) const {

@@ -53,6 +53,8 @@ class PrivateSpooler {
       std::chrono::milliseconds patience = std::chrono::seconds(20)) const;
   // The job's name as the backend got it.
   std::string jobTitle(const std::string& queue, int jobId) const;
+  // The copies the backend was asked to make; 0 when unknown.
+  int jobCopies(const std::string& queue, int jobId) const;
   // The job's options as the backend got them ("name=value ...").
   std::string jobOptions(const std::string& queue, int jobId) const;
   // The jobs of `queue` the spooler still holds: pending, held, processing

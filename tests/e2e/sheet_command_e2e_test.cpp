@@ -125,6 +125,15 @@ TEST(SheetCommand, PrinterQueueGetsTheSheetAsAJob) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobIdIn(finished.out, "raw"), jobs.back()) << finished.out;
   EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n");
+  EXPECT_EQ(spooler.jobCopies("raw", jobs.back()), 1);
+
+  // The spooler makes the copies of the one job.
+  const Finished copies =
+      run({"--sheet", "2x1", "--pens", "small", "--printer", "raw", "--copies", "3"});
+  EXPECT_EQ(copies.status, 0) << copies.err;
+  const int copiesId = jobIdIn(copies.out, "raw");
+  EXPECT_EQ(spooler.waitForJob("raw", copiesId), " . .\r\n");
+  EXPECT_EQ(spooler.jobCopies("raw", copiesId), 3);
 
   const Finished unknown = run({"--sheet", "2x1", "--pens", "small", "--printer", "nosuchqueue"});
   EXPECT_EQ(unknown.status, 255);
@@ -262,7 +271,8 @@ TEST(SheetCommand, HelpAndVersionThatCannotBeWrittenFail) {
 TEST(SheetCommand, HelpDescribesIt) {
   const Finished finished = run({"--help"});
   EXPECT_EQ(finished.status, 0);
-  for (const char* usage : {"--sheet DOTSxLINES --pens big|small [--printer DEST [--wait]]",
+  for (const char* usage : {"--sheet DOTSxLINES --pens big|small [--printer DEST [--wait]\n",
+                            "[--copies N]]\n",
                             "--format pdf [--paper NAME]", "--format svg"}) {
     EXPECT_NE(finished.out.find(usage), std::string::npos) << finished.out;
   }
