@@ -103,9 +103,13 @@ void stopAtOnce() noexcept {
 void onEndSignal(int signalNumber) {
   const int savedErrno = errno;
   int expected = 0;
-  // A second end does not wait for the first.
-  if (!endSignal.compare_exchange_strong(expected, signalNumber)) endAtOnce(signalNumber);
-  alarm(fallbackSeconds);  // async-signal-safe, unlike setitimer
+  // A second end while one is under way only hurries it: every wait of the
+  // main flow gives up already, and the first end's alarm still bounds it.
+  // Ending at once would skip what the end sees to, the cancel of a job half
+  // handed over above all (an interactive shell's hangup comes twice).
+  if (endSignal.compare_exchange_strong(expected, signalNumber)) {
+    alarm(fallbackSeconds);  // async-signal-safe, unlike setitimer
+  }
   wakeThrough(wakeFd.load());
   errno = savedErrno;
 }

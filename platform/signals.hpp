@@ -2,11 +2,12 @@
 // Every signal of the process, handled in one place. An end that a signal
 // asks for (SIGTERM, SIGHUP, SIGINT, SIGQUIT) is carried out by the main
 // flow at its next safe point, so that everything unwinds: the terminal and
-// the printer are handed back, a spooler job is seen to. A crash, a second
-// end signal, or a main flow that does not come to a safe point within a
-// second ends the process at once, after the emergency restores that the
-// terminal and the printer device registered. Each handler runs with every
-// other handled signal blocked, so none interrupts another.
+// the printer are handed back, a spooler job is seen to. A second end
+// signal only hurries the first. A crash, or a main flow that does not come
+// to a safe point within a second of the first end, ends the process at
+// once, after the emergency restores that the terminal and the printer
+// device registered. Each handler runs with every other handled signal
+// blocked, so none interrupts another.
 //
 // Signals belong to the main thread: any other thread starts with every
 // handled signal blocked (HandledSignalsBlocked around its start), so the
