@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -93,8 +94,9 @@ void SpoolerGate::acceptClients() {
     std::lock_guard<std::mutex> lock(mutex_);
     sockets_.push_back(client);
     sockets_.push_back(server);
-    passers_.emplace_back([this, client, server] { pass(client, server, true); });
-    passers_.emplace_back([this, client, server] { pass(server, client, false); });
+    const auto muted = std::make_shared<std::atomic<bool>>(false);
+    passers_.emplace_back([this, client, server, muted] { pass(client, server, true, muted); });
+    passers_.emplace_back([this, client, server, muted] { pass(server, client, false, muted); });
   }
 }
 
@@ -105,7 +107,22 @@ bool SpoolerGate::reached() const {
 
 // Copies one way until the end, then passes the end on. From a client,
 // bytes that may open the marker wait until it is clear whether they do.
-void SpoolerGate::pass(int from, int to, bool fromClient) {
+// The bytes written on at the gate's rate, in slices of a tenth of a second.
+bool SpoolerGate::passPaced(int to, const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t rate = rate_.load();
+    if (rate == 0) return writeAll(to, bytes.data() + at, bytes.size() - at);
+    const std::size_t slice = std::min(bytes.size() - at, std::max<std::size_t>(1, rate / 10));
+    if (!writeAll(to, bytes.data() + at, slice)) return false;
+    at += slice;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000) * slice / rate);
+  }
+  return true;
+}
+
+void SpoolerGate::pass(int from, int to, bool fromClient,
+                       std::shared_ptr<std::atomic<bool>> muted) {
   char buffer[4096];
   std::string held;
   bool cut = false;
@@ -114,6 +131,7 @@ void SpoolerGate::pass(int from, int to, bool fromClient) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     if (!fromClient) {
+      if (muted->load()) continue;  // lost on the way
       if (!writeAll(to, buffer, static_cast<std::size_t>(got))) break;
       continue;
     }
@@ -131,18 +149,20 @@ void SpoolerGate::pass(int from, int to, bool fromClient) {
         act = ++seen_ == occurrence_;
       }
       if (act) {
-        if (!writeAll(to, out.data(), out.size())) return;
+        if (!passPaced(to, out)) return;
         out.clear();
-        cut = action_() == Then::cut;
+        const Then then = action_();
+        cut = then == Then::cut;
+        if (then == Then::mute) muted->store(true);
         std::lock_guard<std::mutex> lock(mutex_);
         reached_ = true;
       }
       if (!cut) out += held;
       held.clear();
     }
-    if (!writeAll(to, out.data(), out.size())) break;
+    if (!passPaced(to, out)) break;
   }
-  if (!cut) writeAll(to, held.data(), held.size());
+  if (!cut) passPaced(to, held);
   // A cut ends both ways at once: the client finds its connection broken.
   ::shutdown(to, SHUT_WR);
   if (cut) ::shutdown(from, SHUT_RDWR);
