@@ -70,9 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace boxdot;
   fuzz::Choices in(data, size);
   const std::uint8_t flags = in.byte();
-  const RenderOptions options{(flags & 1) != 0, (flags & 2) != 0};
+  RenderOptions options{(flags & 1) != 0, (flags & 2) != 0};
+  options.backgroundErase = (flags & 8) == 0;
   TerminalSize terminalSize = sizes[0];
-  TestTerminal t(terminalSize.rows, terminalSize.columns, options.utf8);
+  // The strictest terminal of its kind: all of G0 mapped, no bce where asked.
+  TestTerminal t(terminalSize.rows, terminalSize.columns, options.utf8,
+                 {options.backgroundErase, !options.utf8});
   if ((flags & 4) != 0) t.feed("\x1b[?7l");  // no auto-wrap: any reliance on it shows
   Renderer r(options);
   ConsoleState s;

@@ -130,7 +130,7 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
       settings_(settings),
       saved_(saved),
       renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole,
-                              settings.noColour}),
+                              settings.noColour, settings.backgroundErase}),
       decoder_(eraseCharOf(saved), settings.utf8, settings.keys) {}
 
 TerminalDevice::~TerminalDevice() {

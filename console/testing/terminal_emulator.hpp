@@ -16,11 +16,27 @@
 
 namespace boxdot::testing {
 
+// Where a terminal departs from libvterm, emulated in front of it.
+struct TerminalQuirks {
+  // false: an erase fills with the terminal's default colours, not the
+  // current background (GNU screen's terminfo has no bce).
+  bool backgroundErase = true;
+  // DEC special graphics mapped over all of G0, as rxvt-unicode, st and
+  // mlterm map more of it than xterm: in that set only the line-drawing
+  // bytes show as lines, any other byte, blank included, as U+FFFD.
+  bool strictDecGraphics = false;
+};
+
+// What the strict terminal shows for a byte in DEC special graphics.
+inline char32_t strictDecGraphicsGlyph(char byte);
+
 // A real terminal emulator that the renderer's bytes are replayed into.
 class TestTerminal {
  public:
-  TestTerminal(int rows, int columns, bool utf8) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+  TestTerminal(int rows, int columns, bool utf8, TerminalQuirks quirks = {})
+      : vt_(vterm_new(rows, columns)), quirks_(quirks) {
+    // The strict set's glyphs reach libvterm as UTF-8.
+    vterm_set_utf8(vt_, utf8 || quirks.strictDecGraphics ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &TestTerminal::onProperty;
     callbacks_.bell = &TestTerminal::onBell;
@@ -31,7 +47,15 @@ class TestTerminal {
   TestTerminal(const TestTerminal&) = delete;
   TestTerminal& operator=(const TestTerminal&) = delete;
 
-  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void feed(std::string_view bytes) {
+    if (quirks_.backgroundErase && !quirks_.strictDecGraphics) {
+      vterm_input_write(vt_, bytes.data(), bytes.size());
+      return;
+    }
+    std::string passed;
+    for (char b : bytes) passed += filtered(b);
+    vterm_input_write(vt_, passed.data(), passed.size());
+  }
   void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
 
   VTermScreenCell cell(int row, int column) const {
@@ -71,9 +95,89 @@ class TestTerminal {
     return 1;
   }
 
+  // The bytes libvterm gets for `b`, after the quirks: a small parser of
+  // what the renderer sends (controls, ESC sequences, CSI, strings).
+  std::string filtered(char b) {
+    const auto byte = static_cast<unsigned char>(b);
+    switch (state_) {
+      case State::ground:
+        if (b == '\x1b') {
+          state_ = State::escape;
+          sequence_ = b;
+          return {};
+        }
+        if (quirks_.strictDecGraphics && g0Graphics_ && byte >= 0x20 && byte < 0x7F) {
+          return utf8Of(strictDecGraphicsGlyph(b));
+        }
+        return std::string(1, b);
+      case State::escape:
+        sequence_ += b;
+        if (b == '[') {
+          state_ = State::controlSequence;
+        } else if (b == ']' || b == 'P') {
+          state_ = State::controlString;
+        } else if (byte >= 0x20 && byte <= 0x2F) {
+          state_ = State::escapeIntermediate;
+        } else {
+          state_ = State::ground;
+          return std::exchange(sequence_, {});
+        }
+        return {};
+      case State::escapeIntermediate:
+        sequence_ += b;
+        if (byte >= 0x20 && byte <= 0x2F) return {};
+        state_ = State::ground;
+        if (sequence_.size() == 3 && sequence_[1] == '(') {  // SCS: designate G0
+          g0Graphics_ = b == '0';
+          if (quirks_.strictDecGraphics) sequence_ = "\x1b(B";  // the glyphs are mapped here
+        }
+        return std::exchange(sequence_, {});
+      case State::controlSequence:
+        sequence_ += b;
+        if (byte < 0x40 || byte > 0x7E) return {};
+        state_ = State::ground;
+        // ED, EL, ECH, ICH, IL, DL, SU, SD fill cells: without bce in the
+        // default colours, so the pen is put aside around them (DECSC, DECRC).
+        if (!quirks_.backgroundErase &&
+            std::string_view("JKX@LMST").find(b) != std::string_view::npos) {
+          return "\x1b" "7\x1b[0m" + std::exchange(sequence_, {}) + "\x1b" "8";
+        }
+        return std::exchange(sequence_, {});
+      case State::controlString:
+        sequence_ += b;
+        if (b == '\a' || (b == '\\' && sequence_[sequence_.size() - 2] == '\x1b')) {
+          state_ = State::ground;
+          return std::exchange(sequence_, {});
+        }
+        return {};
+    }
+    return {};
+  }
+
+  static std::string utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else if (c < 0x800) {
+      s += static_cast<char>(0xC0 | (c >> 6));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+  }
+
+  enum class State { ground, escape, escapeIntermediate, controlSequence, controlString };
+
   VTerm* vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
+  TerminalQuirks quirks_;
+  State state_ = State::ground;
+  std::string sequence_;
+  bool g0Graphics_ = false;
 };
 
 inline constexpr std::array<std::array<int, 3>, 16> paletteRgb{{
@@ -151,6 +255,13 @@ inline char32_t decGraphicsGlyph(char byte) {
     case '~': return U'·';
     default: return static_cast<char32_t>(byte);
   }
+}
+
+inline char32_t strictDecGraphicsGlyph(char byte) {
+  if (std::string_view("`afgjklmnqtuvwxyz{}~").find(byte) == std::string_view::npos) {
+    return U'\uFFFD';
+  }
+  return decGraphicsGlyph(byte);
 }
 
 struct ExpectedCell {

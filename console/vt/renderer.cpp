@@ -201,7 +201,7 @@ std::string Renderer::frame(const ConsoleState& screen, int rows, int columns) {
   if (sizeKnown && (rows < screenRows || columns < screenColumns)) {
     if (!messageShown_ || terminalSize_ != size) drawSizeMessage(out, rows, columns);
   } else {
-    drawGrid(out, screen);
+    drawGrid(out, screen, rows, columns);
   }
   terminalSize_ = size;
 
@@ -253,13 +253,14 @@ Renderer::Look Renderer::lookOf(const Cell& cell) const {
     pen.background = pen.foreground;
     pen = withoutColour(pen);
     pen.reverse = options_.noColour;  // the block in the terminal's foreground
-    return {pen, " ", std::nullopt};
+    return {pen, " ", Charset::ascii};
   }
   pen = withoutColour(pen);
   const auto byte = static_cast<unsigned char>(glyph.byte);
   std::string_view bytes(&asciiBytes[byte], 1);
-  // Only 0x5F-0x7E differ between ASCII and DEC special graphics.
-  if (byte < 0x5F || byte > 0x7E) return {pen, bytes, std::nullopt};
+  // DEC special graphics only for the lines themselves: rxvt-unicode, st and
+  // mlterm map more of G0 than xterm's 0x5F-0x7E (arrows for "+,-.", a block
+  // for "0", boxes for the rest), so blanks and letters go out in ASCII.
   return {pen, bytes,
           glyph.set == AsciiGlyph::Set::decGraphics ? Charset::decGraphics : Charset::ascii};
 }
@@ -271,9 +272,9 @@ Renderer::Pen Renderer::withoutColour(Pen pen) const {
   return Pen{0, 0, pen.blink, pen.foreground >= 8, pen.reverse};
 }
 
-void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
+void Renderer::drawGrid(std::string& out, const ConsoleState& screen, int rows, int columns) {
   const bool full = !cellsKnown_;
-  if (full) beginFullPaint(out);
+  if (full) beginFullPaint(out, rows, columns);
   if (!screen.cursorVisible) hideCursor(out);
   const ConsoleState::Grid& cells = screen.cells();
   for (int row = 1; row <= screenRows; ++row) {
@@ -295,15 +296,32 @@ void Renderer::drawGrid(std::string& out, const ConsoleState& screen) {
 
 // Clears the whole terminal to black, and puts back the scroll region and
 // the ASCII set, which a resize or another program may have changed.
-void Renderer::beginFullPaint(std::string& out) {
+// Without bce an erase would clear to the terminal's own colours: then the
+// cells around the grid get black blanks, and the grid's own are all drawn.
+void Renderer::beginFullPaint(std::string& out, int rows, int columns) {
   out += csi;
   out += "1;25r";  // DECSTBM; homes the cursor
   cursor_ = CellPosition{1, 1};
   out += "\x1b(B";  // SCS: G0 is ASCII
   charset_ = Charset::ascii;
   usePen(out, withoutColour(Pen{7, 0, false}));
-  out += csi;
-  out += "2J";  // ED 2: erase the display in the current (black) background
+  if (options_.backgroundErase) {
+    out += csi;
+    out += "2J";  // ED 2: erase the display in the current (black) background
+    return;
+  }
+  for (int row = 1; row <= rows; ++row) {
+    writeBlanks(out, row, row <= screenRows ? screenColumns + 1 : 1, columns);
+  }
+}
+
+// Blanks in the pen in use over columns `fromColumn` to `toColumn` of `row`.
+void Renderer::writeBlanks(std::string& out, int row, int fromColumn, int toColumn) {
+  if (fromColumn > toColumn) return;
+  out += cursorPosition(row, fromColumn);
+  out.append(static_cast<std::size_t>(toColumn - fromColumn + 1), ' ');
+  // After the last column a wrap may be pending: the next move is absolute.
+  cursor_.reset();
 }
 
 void Renderer::drawCell(std::string& out, CellPosition at, const Cell& cell,
@@ -391,8 +409,10 @@ void Renderer::hideCursor(std::string& out) {
 void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
   hideCursor(out);
   usePen(out, withoutColour(Pen{7, 0, false}));
-  out += csi;
-  out += "2J";  // ED 2
+  if (options_.backgroundErase) {
+    out += csi;
+    out += "2J";  // ED 2
+  }
   useCharset(out, Charset::ascii);
   // The size stays on one line: "80 x 24" is one word to the wrap.
   const std::string message = std::string(sizeMessageFormat) + number(columns) +
@@ -404,6 +424,12 @@ void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
   for (std::size_t i = 0; i < shown; ++i) {
     out += cursorPosition(static_cast<int>(i) + 1, 1);
     out += lines[i];
+  }
+  // Without bce, blanks in the message's colours stand for the erase.
+  for (int row = 1; !options_.backgroundErase && row <= rows; ++row) {
+    const auto line = static_cast<std::size_t>(row - 1);
+    const int used = line < shown ? static_cast<int>(lines[line].size()) : 0;
+    writeBlanks(out, row, used + 1, columns);
   }
   cursor_.reset();
   cellsKnown_ = false;

@@ -19,6 +19,9 @@ struct RenderOptions {
   // The terminal's own colours throughout: a bright foreground shows as
   // bold, and a solid block of the ASCII fallback as a reversed blank.
   bool noColour = false;
+  // An erase fills with the current background (terminfo's bce); without
+  // it blanks are written instead, so cleared cells keep their colours.
+  bool backgroundErase = true;
 };
 
 class Renderer {
@@ -71,15 +74,16 @@ class Renderer {
   struct Look {
     Pen pen;
     std::string_view bytes;
-    std::optional<Charset> charset;  // nullopt: the same in both sets
+    std::optional<Charset> charset;  // nullopt: UTF-8, no set switched
   };
 
   Look lookOf(const Cell& cell) const;
   Pen withoutColour(Pen pen) const;
-  void drawGrid(std::string& out, const ConsoleState& screen);
+  void drawGrid(std::string& out, const ConsoleState& screen, int rows, int columns);
   void drawCell(std::string& out, CellPosition at, const Cell& cell, const ConsoleState& screen);
   void drawSizeMessage(std::string& out, int rows, int columns);
-  void beginFullPaint(std::string& out);
+  void beginFullPaint(std::string& out, int rows, int columns);
+  void writeBlanks(std::string& out, int row, int fromColumn, int toColumn);
   void moveTo(std::string& out, CellPosition to, const ConsoleState& screen);
   std::optional<std::string> rewrite(const ConsoleState& screen, int row, int from, int to,
                                      std::size_t limit) const;

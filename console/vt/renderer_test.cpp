@@ -48,25 +48,38 @@ std::size_t count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-class RendererModes : public ::testing::TestWithParam<RenderOptions> {};
+class RendererModes : public ::testing::TestWithParam<RenderOptions> {
+ protected:
+  // The strictest terminal of each kind: without UTF-8 one that maps all of
+  // G0 in DEC special graphics, without bce one that erases to its own
+  // colours.
+  static TestTerminal terminal(int rows = screenRows, int columns = screenColumns) {
+    const RenderOptions& o = GetParam();
+    return TestTerminal(rows, columns, o.utf8, {o.backgroundErase, !o.utf8});
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModes,
                          ::testing::Values(RenderOptions{true, false}, RenderOptions{true, true},
                                            RenderOptions{false, false},
                                            RenderOptions{false, true},
                                            RenderOptions{true, false, false, true},
-                                           RenderOptions{false, false, false, true}),
+                                           RenderOptions{false, false, false, true},
+                                           RenderOptions{true, false, false, false, false},
+                                           RenderOptions{false, false, false, false, false}),
                          [](const auto& mode) {
+                           std::string name = mode.param.utf8 ? "utf8" : "ascii";
                            if (mode.param.noColour) {
-                             return std::string(mode.param.utf8 ? "utf8" : "ascii") + "NoColour";
+                             name += "NoColour";
+                           } else {
+                             name += mode.param.trueColour ? "TrueColour" : "Palette";
                            }
-                           return std::string(mode.param.utf8 ? "utf8" : "ascii") +
-                                  (mode.param.trueColour ? "TrueColour" : "Palette");
+                           return mode.param.backgroundErase ? name : name + "NoBce";
                          });
 
 TEST_P(RendererModes, FullFrameShowsEveryGlyphAndColourWithoutAutoWrap) {
   const ConsoleState s = everyCodeAndColour();
-  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  TestTerminal t = terminal();
   t.feed("\x1b[?7l");  // a terminal that does not wrap shows any reliance on it
   Renderer r(GetParam());
   t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
@@ -96,7 +109,7 @@ void scribble(ConsoleState& s, std::mt19937& random) {
 TEST_P(RendererModes, RandomChangesStayExactFrameAfterFrame) {
   std::mt19937 random(20240601);
   ConsoleState s = everyCodeAndColour();
-  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  TestTerminal t = terminal();
   Renderer r(GetParam());
   t.feed(r.enterSequence() + r.frame(s, screenRows, screenColumns));
   for (int frame = 0; frame < 200; ++frame) {
@@ -112,7 +125,7 @@ TEST_P(RendererModes, RandomChangesStayExactFrameAfterFrame) {
 TEST_P(RendererModes, FramesMadeWhileBytesWerePendingStillEndExact) {
   std::mt19937 random(20261222);
   ConsoleState s = everyCodeAndColour();
-  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  TestTerminal t = terminal();
   Renderer r(GetParam());
   std::string pending = r.enterSequence() + r.frame(s, screenRows, screenColumns);
   for (int burst = 0; burst < 60; ++burst) {
@@ -130,7 +143,7 @@ TEST_P(RendererModes, FramesMadeWhileBytesWerePendingStillEndExact) {
 
 TEST_P(RendererModes, InvalidateRepaintsWhatAnotherProgramOverwrote) {
   const ConsoleState s = everyCodeAndColour();
-  TestTerminal t(screenRows, screenColumns, GetParam().utf8);
+  TestTerminal t = terminal();
   Renderer r(GetParam());
   t.feed(r.frame(s, screenRows, screenColumns));
   t.feed("\x1b[0;1;7;4m\x1b(0\x1b[Hqqqq\x1b[2J\x1b[?25h\x1b[1 q");  // a shell in between
@@ -248,6 +261,35 @@ TEST(Renderer, BiggerTerminalShowsTheGridTopLeftOnBlack) {
     EXPECT_EQ(firstDifference(t, s, options), "");
     EXPECT_EQ(firstDifferenceAround(t, 30, 100, options), "");
   }
+}
+
+// GNU screen has no bce: cells are never erased there, but written as
+// blanks in their colours, the grid's, the black around it and the size
+// message's.
+TEST(Renderer, WithoutBackgroundEraseEveryCellIsWrittenInItsColours) {
+  RenderOptions options;
+  options.backgroundErase = false;
+  const ConsoleState s = everyCodeAndColour();
+  TestTerminal t(30, 100, true, {false, false});
+  t.feed("\x1b[44m" + std::string(30 * 100 - 1, 'x'));  // what the shell left
+  Renderer r(options);
+  std::string bytes = r.frame(s, 30, 100);
+  t.feed(bytes);
+  EXPECT_EQ(firstDifference(t, s, options), "");
+  EXPECT_EQ(firstDifferenceAround(t, 30, 100, options), "");
+
+  t.resize(24, 80);
+  const std::string message = r.frame(s, 24, 80);
+  t.feed(message);
+  bytes += message;
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(describe(t.cell(row, column).bg, true), "index 0") << row << "," << column;
+    }
+  }
+  EXPECT_EQ(t.rowText(2, 40), "make it larger." + std::string(25, ' '));
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
 }
 
 TEST(Renderer, TooSmallTerminalShowsTheSizeNeededThenRepaintsWhenGrown) {
@@ -434,6 +476,26 @@ TEST(Renderer, AsciiFallbackDrawsBoxesWithOneSwitchOfGraphicsSet) {
   EXPECT_EQ(count(bytes, "\x1b(B"), 2u);  // at the start, then for the letters
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
                           [](char b) { return static_cast<unsigned char>(b) < 0x80; }));
+}
+
+// A title row without UTF-8, in a terminal that maps all of G0: the lines
+// in DEC special graphics, the blanks and letters between them in ASCII.
+TEST(Renderer, AsciiFallbackSwitchesToLineDrawingOnlyForTheLines) {
+  ConsoleState s;
+  s.setColours(15, 4);
+  s.clearScreen();
+  s.moveCursor(4, 26);
+  s.printText(joinText(charFromCode(186), joinText(" CREATE 0+,-.", charFromCode(186))), false);
+  TestTerminal t(screenRows, screenColumns, false, {true, true});
+  Renderer r({false, false});
+  const std::string bytes = r.frame(s, screenRows, screenColumns);
+  t.feed(bytes);
+  EXPECT_EQ(firstDifference(t, s, {false, false}), "");
+  EXPECT_EQ(t.glyph(4, 26), U'│');
+  EXPECT_EQ(t.rowText(4, 39).substr(26, 12), " CREATE 0+,-");
+  EXPECT_EQ(t.glyph(4, 40), U'│');
+  EXPECT_NE(bytes.find("\x1b(0x\x1b(B CREATE 0+,-.\x1b(0x"), std::string::npos)
+      << ::testing::PrintToString(bytes);
 }
 
 TEST(Renderer, GrowRequestAsksASmallTerminalForTheGridKeepingLargerSides) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "console/testing/terminal_emulator.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
@@ -78,6 +80,87 @@ TEST(TerminalSize, LargeEnoughAsksNothingAndAWiderOneKeepsItsWidth) {
     session.settle();
     EXPECT_EQ(growRequests(session.output()), c.requests) << c.rows << "x" << c.columns;
   }
+}
+
+// Where the program's bytes so far show differently on a terminal with
+// `quirks` than on libvterm as it is: glyph, colours or attributes.
+std::string whereStricterTerminalDiffers(const Session& session,
+                                         testing::TerminalQuirks quirks) {
+  testing::TestTerminal plain(session.rows(), session.columns(), true);
+  testing::TestTerminal strict(session.rows(), session.columns(), true, quirks);
+  plain.feed(session.output());
+  strict.feed(session.output());
+  for (int row = 1; row <= session.rows(); ++row) {
+    for (int column = 1; column <= session.columns(); ++column) {
+      const VTermScreenCell a = plain.cell(row, column);
+      const VTermScreenCell b = strict.cell(row, column);
+      if (plain.glyph(row, column) != strict.glyph(row, column) ||
+          testing::describe(a.fg, false) != testing::describe(b.fg, false) ||
+          testing::describe(a.bg, true) != testing::describe(b.bg, true) ||
+          a.attrs.bold != b.attrs.bold || a.attrs.reverse != b.attrs.reverse ||
+          a.attrs.blink != b.attrs.blink) {
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + " shows U+" +
+               std::to_string(strict.glyph(row, column)) + " bg " +
+               testing::describe(b.bg, true);
+      }
+    }
+  }
+  return "";
+}
+
+// Every screen, on terminals stricter than xterm: without UTF-8 one that
+// maps all of G0 in DEC special graphics (rxvt-unicode, st, mlterm), and
+// GNU screen, which has no bce. Each shows exactly what xterm shows.
+TEST(TerminalKinds, EveryScreenShowsTheSameOnStricterTerminals) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    testing::TerminalQuirks quirks;
+    int rows, columns;  // larger than the grid: the cells around it count too
+    std::string titleRow;
+  };
+  const Case cases[] = {
+      {{{"LANG", "C"}, {"LC_ALL", "C"}},
+       {true, true}, 25, 80,
+       std::string(25, ' ') + "│ CREATE `SQUAREFENCE' PUZZLES │"},
+      {{{"TERM", "screen"}}, {false, false}, 30, 100,
+       std::string(25, ' ') + "║ CREATE `SQUAREFENCE' PUZZLES ║"},
+  };
+  // Title, directions, title, the prompts, the printing, the question after
+  // it, and the closing screen.
+  const std::vector<std::string> keys = {"y", "\r", "n", "3\r", "2\r", "b", "y", "\r", "n"};
+  for (const Case& c : cases) {
+    Options options;
+    options.env = c.env;
+    options.env.emplace_back("BOXDOT_PRINTER", "/dev/null");
+    options.rows = c.rows;
+    options.columns = c.columns;
+    Session session(options);
+    flow::startAtTitle(session);
+    session.settle();
+    EXPECT_EQ(session.rowText(4).substr(0, c.titleRow.size()), c.titleRow);
+    EXPECT_EQ(whereStricterTerminalDiffers(session, c.quirks), "") << "title";
+    for (const std::string& key : keys) {
+      session.send(key);
+      session.settle();
+      EXPECT_EQ(whereStricterTerminalDiffers(session, c.quirks), "")
+          << "after " << ::testing::PrintToString(key);
+    }
+    EXPECT_TRUE(session.waitForTextAnywhere("We hope you enjoy playing Squarefence."));
+    session.send("x");
+    EXPECT_EQ(session.waitForExit(), 0);
+  }
+}
+
+// GNU screen a row short: the size message on its own colours, every cell.
+TEST(TerminalKinds, TheSizeMessageKeepsItsColoursWithoutBackgroundErase) {
+  Options options;
+  options.rows = 24;
+  options.env = {{"TERM", "screen"}};
+  Session session(options);
+  session.waitUntilRaw();
+  ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
+  session.settle();
+  EXPECT_EQ(whereStricterTerminalDiffers(session, {false, false}), "");
 }
 
 }  // namespace
