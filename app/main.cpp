@@ -21,7 +21,6 @@
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
-#include "termination/error_messages.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
@@ -89,16 +88,6 @@ int writeAnswer(std::string_view text) {
   return 1;
 }
 
-// boxdot: queue "office": Device unavailable: The printer or class does not
-// exist; set BOXDOT_PRINTER (see boxdot(6))
-std::string printerFailureLine(const boxdot::PrinterFailure& printer,
-                               const boxdot::FatalError& failure) {
-  std::string words = printer.words;
-  while (!words.empty() && words.back() == '.') words.pop_back();
-  return "boxdot: " + printer.printer + ": " + std::string(boxdot::errorMessage(failure.number)) +
-         (words.empty() ? "" : ": " + words) + "; set BOXDOT_PRINTER (see boxdot(6))";
-}
-
 int runAtTerminal() {
   // A bad setting is reported before the terminal is touched.
   boxdot::PrinterSettings settings;
@@ -138,7 +127,10 @@ int runAtTerminal() {
       // The report names no printer and may have gone to a file: the shell
       // keeps a line that says which printer, in the system's or the
       // spooler's own words, and where to set another.
-      if (printerFailure) writeText(stderr, printerFailureLine(*printerFailure, failure) + "\n");
+      if (printerFailure) {
+        writeText(stderr, "boxdot: " + printerFailure->printer + ": " + printerFailure->said() +
+                              "; set BOXDOT_PRINTER (see boxdot(6))\n");
+      }
       return status;
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();

@@ -185,7 +185,8 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     try {
       printRequestedSheet(printer, request);
     } catch (const FatalError& failure) {
-      return failed(*request.printer, errorMessage(failure.number));
+      const auto& said = printer.failure();
+      return failed(*request.printer, said ? said->said() : errorMessage(failure.number));
     }
     // As lp answers, for scripts that read the id; a device has no job.
     const std::optional<SpooledJob>& job = printer.lastJob();

@@ -7,6 +7,7 @@
 #include "printer/device/printer_device.hpp"
 #include "printer/settings/printer_problem.hpp"
 #include "printer/spooler/spooler_job.hpp"
+#include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -21,8 +22,16 @@ void PrinterChannel::beginSheet(const SheetDescription& sheet) {
   lastJob_.reset();
 }
 
-void PrinterChannel::noteProblem(const PrinterProblem& problem) {
-  failure_ = PrinterFailure{printerNameFor(route_, opened_), problem.words,
+std::string PrinterFailure::said() const {
+  std::string text(errorMessage(error));
+  std::string_view rest = words;
+  while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
+  if (!rest.empty()) text += ": " + std::string(rest);
+  return text;
+}
+
+void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
+  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words,
                             printerAdvice(route_, opened_, problem)};
 }
 
@@ -30,11 +39,8 @@ template <typename Step>
 void PrinterChannel::noteFailure(Step step) {
   try {
     step();
-  } catch (const PrinterError& failure) {
-    noteProblem(failure.problem);
-    throw;
-  } catch (const FatalError&) {
-    noteProblem({});
+  } catch (const FatalError& failure) {
+    noteProblem(failure.number, currentProblem());
     throw;
   }
 }

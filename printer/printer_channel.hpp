@@ -18,8 +18,13 @@ namespace boxdot {
 // A printer's failure as the user is told of it.
 struct PrinterFailure {
   std::string printer;  // as a message names it (printerNameFor)
+  ErrorNumber error = 0;
   std::string words;    // the system's or the spooler's own; may be empty
   std::string advice;   // the screen's line: what was tried, what to do
+
+  // "Device unavailable: The printer or class does not exist": the
+  // report's message and the words, for standard error.
+  std::string said() const;
 };
 
 class PrinterDevice;
@@ -65,7 +70,7 @@ class PrinterChannel : public PrinterSink {
   // Runs `step`, noting the failure if it raises an error.
   template <typename Step>
   void noteFailure(Step step);
-  void noteProblem(const PrinterProblem& problem);
+  void noteProblem(ErrorNumber error, const PrinterProblem& problem);
   std::unique_ptr<PrinterDevice> device_;
   std::unique_ptr<SpoolerJob> job_;
   SheetDescription sheet_;

@@ -3,10 +3,13 @@
 
 #include <cups/cups.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
 #include "printer/printer_channel.hpp"
+#include "printer/settings/printer_problem.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
 #include "printer/testing/sheet_feed.hpp"
@@ -389,24 +393,85 @@ TEST_F(SpoolerPrintingTest, PagePrinterFailingAtTheFinishPrintsNothing) {
   EXPECT_EQ(testing::rasterisePdf(pdf).size(), 1u);
 }
 
-// Each way the spooler fails, and the error it becomes at the first item.
-TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
-  {
-    ScopedEnvironment path("BOXDOT_PRINTER", "nosuchqueue");
-    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceUnavailable);
+// What a failure raised, as the report and the advice read it.
+struct Raised {
+  int error = 0;
+  PrinterCause cause = PrinterCause::unknown;
+  std::string words;
+  std::string where;
+};
+
+Raised raisedBy(auto&& action) {
+  try {
+    action();
+  } catch (const PrinterError& failure) {
+    return {failure.number, failure.problem.cause, failure.problem.words, failure.problem.where};
+  } catch (const FatalError& failure) {
+    return {failure.number, PrinterCause::unknown, "", ""};
+  }
+  return {};
+}
+
+// Each way the spooler refuses a sheet at its first item: the error that
+// fits (a timeout only where time ran out), the cause and the spooler's
+// own words; the channel stays closed and no job is left.
+TEST_F(SpoolerPrintingTest, RefusalsAreTheErrorsThatFitInTheSpoolersWords) {
+  ASSERT_TRUE(spooler.command({"lpadmin", "-p", "closed", "-E", "-v", "capture:/dev/null"}));
+  ASSERT_TRUE(spooler.command({"cupsreject", "closed"}));
+  ASSERT_TRUE(spooler.command(
+      {"lpadmin", "-p", "locked", "-E", "-v", "capture:/dev/null", "-o", "printer-op-policy=password"}));
+  ASSERT_TRUE(spooler.command(
+      {"lpadmin", "-p", "barred", "-E", "-v", "capture:/dev/null", "-u", "allow:boxdot-nobody"}));
+  const std::string none = spooler.folder() + "/none.sock";
+  using C = PrinterCause;
+  const struct {
+    const char* what;
+    std::optional<std::string> printer;  // BOXDOT_PRINTER
+    std::optional<std::string> server;   // CUPS_SERVER, where not the spooler's
+    std::optional<std::string> named;    // PRINTER, the default as lp reads it
+    Raised raised;
+  } cases[] = {
+      {"no such queue", "nosuchqueue", {}, {},
+       {error::deviceUnavailable, C::noSuchQueue, "The printer or class does not exist.", ""}},
+      {"rejecting jobs", "closed", {}, {},
+       {error::deviceUnavailable, C::notAccepting, "Destination \"closed\" is not accepting jobs.",
+        "closed"}},
+      {"a password wanted", "locked", {}, {},
+       {error::permissionDenied, C::needsPassword, "Unauthorized", "locked"}},
+      {"the user not allowed", "barred", {}, {},
+       {error::permissionDenied, C::forbidden, "Not allowed to print.", "barred"}},
+      {"no spooler", "raw", none, {},
+       {error::deviceUnavailable, C::spoolerUnreachable, "Host is down", none}},
+      {"no default", std::nullopt, {}, {},
+       {error::deviceUnavailable, C::noDefaultQueue, "No default destination.", ""}},
+      {"a default that names no queue", std::nullopt, {}, "nosuchqueue",
+       {error::deviceUnavailable, C::noSuchQueue,
+        "PRINTER environment variable names default destination that does not exist.",
+        "nosuchqueue"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.printer && access("/dev/lp0", F_OK) == 0) continue;  // it would print there
+    ScopedEnvironment path("BOXDOT_PRINTER", c.printer);
+    ScopedEnvironment named("PRINTER", c.named);
+    ScopedEnvironment server("CUPS_SERVER", c.server ? *c.server : spooler.socketPath());
+    cupsSetServer(nullptr);
+    const Raised raised = raisedBy([&] { print({3, 2, 1}); });
+    EXPECT_EQ(raised.error, c.raised.error);
+    EXPECT_EQ(raised.cause, c.raised.cause);
+    EXPECT_EQ(raised.words, c.raised.words);
+    EXPECT_EQ(raised.where, c.raised.where);
     EXPECT_FALSE(printer.isOpen());
   }
+  cupsSetServer(nullptr);
+  for (const char* queue : {"closed", "locked", "barred"}) {
+    EXPECT_TRUE(spooler.jobsNotCompleted(queue).empty()) << queue;
+  }
+}
+
+// How the spooler fails once it has the job.
+TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
   ScopedEnvironment path("BOXDOT_PRINTER", "raw");
-  {
-    ASSERT_TRUE(spooler.command({"cupsreject", "raw"}));
-    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceTimeout);
-    ASSERT_TRUE(spooler.command({"cupsaccept", "raw"}));
-  }
-  {
-    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "raw", "-o", "printer-op-policy=forbidden"}));
-    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::permissionDenied);
-    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "raw", "-o", "printer-op-policy=default"}));
-  }
   {
     // A stopped printer is no error: the job waits for it.
     ASSERT_TRUE(spooler.command({"cupsdisable", "raw"}));
@@ -424,11 +489,14 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
     // call the job a success).
     ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "1");
     spooler.pause();
-    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceTimeout);
+    const Raised silent = raisedBy([&] { print({3, 2, 1}); });
+    EXPECT_EQ(silent.error, error::deviceTimeout);
+    EXPECT_EQ(silent.cause, PrinterCause::spoolerSilent);
+    EXPECT_EQ(silent.words, "no answer for 1 s");
     spooler.resume();
     printer.printerWrite("  .");
     spooler.pause();
-    EXPECT_EQ(errorRaisedBy([&] { printer.endSheet(); }), error::deviceTimeout);
+    EXPECT_EQ(raisedBy([&] { printer.endSheet(); }).cause, PrinterCause::spoolerSilent);
     spooler.resume();
     printer.close();
   }
@@ -436,18 +504,12 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
     // The spooler goes away mid-sheet; what libcups buffers goes first.
     printer.printerWrite("  .");
     spooler.kill();
-    EXPECT_EQ(errorRaisedBy([&] {
-                for (int i = 0; i < 100000; ++i) printer.printerWrite("  .");
-              }),
-              error::deviceIoError);
+    const Raised lost = raisedBy([&] {
+      for (int i = 0; i < 100000; ++i) printer.printerWrite("  .");
+    });
+    EXPECT_EQ(lost.error, error::deviceIoError);
+    EXPECT_EQ(lost.cause, PrinterCause::spoolerLost);
     printer.close();
-  }
-  {
-    // No spooler at all.
-    ScopedEnvironment server("CUPS_SERVER", spooler.folder() + "/none.sock");
-    cupsSetServer(nullptr);
-    EXPECT_EQ(errorRaisedBy([&] { print({3, 2, 1}); }), error::deviceUnavailable);
-    cupsSetServer(nullptr);
   }
 }
 

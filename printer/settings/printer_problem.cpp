@@ -87,6 +87,7 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
       if (route == PrinterRoute::destination) {
         return queue + " does not exist; lpstat -e lists the queues there are.";
       }
+      if (!problem.where.empty()) return queue + " (PRINTER or LPDEST) does not exist.";
       return "The default queue does not exist; PRINTER, LPDEST or lpoptions -d names it.";
     case PrinterCause::notAccepting:
       return queue + " is not accepting jobs.";
@@ -99,7 +100,7 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
         return "No printer set, no " + settings.path +
                ", no print spooler. Set BOXDOT_PRINTER (man 6 boxdot)";
       }
-      return "No print spooler answers" + (problem.where.empty() ? "" : " at " + problem.where) +
+      return "No print spooler" + (problem.where.empty() ? " answers" : " at " + problem.where) +
              "; is cupsd running?";
     case PrinterCause::spoolerSilent:
       return "The print spooler gave no answer for " + secondsText(settings.timeout) +

@@ -64,6 +64,18 @@ struct PrinterError : FatalError {
   throw PrinterError{{number, addressOf(where)}, std::move(problem)};
 }
 
+// Inside a handler of a FatalError: the problem it carries, none for one
+// raised without.
+inline PrinterProblem currentProblem() {
+  try {
+    throw;
+  } catch (const PrinterError& failure) {
+    return failure.problem;
+  } catch (...) {
+    return {};
+  }
+}
+
 // The screen's one line under a printer's report: what was tried and what
 // to do, printable ASCII, at most 80 characters.
 std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +42,6 @@ const std::string* optionValue(const SpoolerOptions& options, std::string_view n
   }
   return nullptr;
 }
-
-ErrorNumber lastSpoolerError() { return spoolerErrorFor(static_cast<int>(cupsLastError())); }
 
 }  // namespace
 
@@ -81,18 +82,36 @@ Orientation requestedOrientation(const SpoolerOptions& options) {
   return Orientation::portrait;
 }
 
-ErrorNumber spoolerErrorFor(int ippStatus) {
+PrinterCause spoolerCauseFor(int ippStatus) {
   switch (static_cast<ipp_status_t>(ippStatus)) {
-    case IPP_STATUS_ERROR_NOT_FOUND:            // no such queue, or no spooler at all
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:  // the spooler cannot be reached
+    case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-      return error::deviceUnavailable;
+      return PrinterCause::noSuchQueue;
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      return PrinterCause::spoolerUnreachable;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-      return error::deviceTimeout;
-    case IPP_STATUS_ERROR_FORBIDDEN:
+      return PrinterCause::notAccepting;
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return PrinterCause::needsPassword;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+      return PrinterCause::forbidden;
+    default:
+      return PrinterCause::spoolerError;
+  }
+}
+
+ErrorNumber spoolerErrorFor(int ippStatus) {
+  switch (spoolerCauseFor(ippStatus)) {
+    // A queue that takes no job cannot be opened, as a missing one: time
+    // has not run out.
+    case PrinterCause::noSuchQueue:
+    case PrinterCause::spoolerUnreachable:
+    case PrinterCause::notAccepting:
+      return error::deviceUnavailable;
+    case PrinterCause::needsPassword:
+    case PrinterCause::forbidden:
       return error::permissionDenied;
     default:
       return error::deviceIoError;
@@ -124,6 +143,18 @@ class JobOptions {
   int count_ = 0;
 };
 
+// A failure of the spooler: its run-time error and why.
+struct SpoolerFailure {
+  ErrorNumber number;
+  PrinterProblem problem;
+};
+
+[[noreturn]] void raiseSpoolerError(
+    const SpoolerFailure& failure,
+    const std::source_location& where = std::source_location::current()) {
+  raisePrinterError(failure.number, failure.problem, where);
+}
+
 }  // namespace
 
 struct SpoolerJob::Connection {
@@ -148,15 +179,39 @@ struct SpoolerJob::Connection {
     if (dest != nullptr) cupsFreeDests(1, dest);
   }
 
+  // The queue as the spooler named it, once found.
+  std::string queue() const { return dest != nullptr ? dest->name : ""; }
+
+  // The spooler gave no answer in time.
+  SpoolerFailure silence() const {
+    return {error::deviceTimeout,
+            {PrinterCause::spoolerSilent, "no answer for " + secondsText(patience.timeout), queue()}};
+  }
+
   // A request that broke off, or whose answer did not come in time: libcups
   // may still report success for it (measured: a finish whose answer never
   // came returned OK).
-  std::optional<ErrorNumber> failure() const {
-    if (patience.ranOut || httpError(http) == ETIMEDOUT) return error::deviceTimeout;
+  std::optional<SpoolerFailure> failure() const {
+    if (patience.ranOut || httpError(http) == ETIMEDOUT) return silence();
     if (httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) {
-      return error::deviceIoError;
+      const int broken = httpError(http);
+      return SpoolerFailure{error::deviceIoError,
+                            {PrinterCause::spoolerLost,
+                             broken != 0 ? std::strerror(broken) : "the connection broke",
+                             queue()}};
     }
     return std::nullopt;
+  }
+
+  // A request the spooler refused with `status`, in its own words.
+  SpoolerFailure refusal(ipp_status_t status) const {
+    return {spoolerErrorFor(static_cast<int>(status)),
+            {spoolerCauseFor(static_cast<int>(status)), cupsLastErrorString(), queue()}};
+  }
+
+  // What went wrong with the request that ended in `status`.
+  SpoolerFailure failureOr(ipp_status_t status) const {
+    return failure().value_or(refusal(status));
   }
 };
 
@@ -170,7 +225,22 @@ void connectToSpooler(Connection& c, std::chrono::milliseconds timeout) {
   c.patience.timeout = timeout;
   c.http = boxdot::connectToSpooler(connectPatience, c.patience, std::min(timeout, patienceSlice))
                .release();
-  if (c.http == nullptr) raiseFatalError(error::deviceUnavailable);  // no spooler running
+  if (c.http == nullptr) {  // no spooler running
+    raisePrinterError(error::deviceUnavailable,
+                      {PrinterCause::spoolerUnreachable, cupsLastErrorString(), cupsServer()});
+  }
+}
+
+// No default where lp looks, or one that names no queue: LPDEST or PRINTER
+// (libcups takes a PRINTER of "lp" for none).
+PrinterProblem missingDefault(std::string words) {
+  for (const char* variable : {"LPDEST", "PRINTER"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    if (std::string_view(variable) == "PRINTER" && std::string_view(value) == "lp") continue;
+    return {PrinterCause::noSuchQueue, std::move(words), value};
+  }
+  return {PrinterCause::noDefaultQueue, std::move(words)};
 }
 
 void findDestination(Connection& c, const SpoolerDestination& destination) {
@@ -179,18 +249,21 @@ void findDestination(Connection& c, const SpoolerDestination& destination) {
   // spooler): one question on ours first finds a silent spooler in time.
   c.patience.restart();
   ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  if (c.patience.ranOut) raiseFatalError(error::deviceTimeout);
+  if (c.patience.ranOut) raiseSpoolerError(c.silence());
   c.patience.restart();
   c.dest = cupsGetNamedDest(c.http,
                             destination.name.empty() ? nullptr : destination.name.c_str(),
                             destination.instance.empty() ? nullptr : destination.instance.c_str());
   if (c.dest == nullptr) {
-    if (c.patience.ranOut) raiseFatalError(error::deviceTimeout);
-    raiseFatalError(error::deviceUnavailable);  // no such queue, or no default
+    SpoolerFailure failure = c.failureOr(cupsLastError());
+    if (destination.name.empty() && failure.problem.cause == PrinterCause::noSuchQueue) {
+      failure.problem = missingDefault(std::move(failure.problem.words));
+    }
+    raiseSpoolerError(failure);
   }
   c.patience.restart();
   c.info = cupsCopyDestInfo(c.http, c.dest);
-  if (c.info == nullptr) raiseFatalError(c.failure().value_or(lastSpoolerError()));
+  if (c.info == nullptr) raiseSpoolerError(c.failureOr(cupsLastError()));
 }
 
 SpoolerOptions optionsOf(const cups_dest_t& dest) {
@@ -292,7 +365,7 @@ void createHeldJob(Connection& c, const SheetDescription& sheet, JobOptions& opt
                                                  options.options());
   if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     c.jobId = 0;
-    raiseFatalError(c.failure().value_or(spoolerErrorFor(static_cast<int>(created))));
+    raiseSpoolerError(c.failureOr(created));
   }
 }
 
@@ -301,22 +374,21 @@ void startDocument(Connection& c) {
   const http_status_t started =
       cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, c.sheet.title.c_str(), c.format,
                             c.options.count(), c.options.options(), 1);
-  if (started != HTTP_STATUS_CONTINUE) raiseFatalError(c.failure().value_or(lastSpoolerError()));
+  if (started != HTTP_STATUS_CONTINUE) raiseSpoolerError(c.failureOr(cupsLastError()));
 }
 
 // Hands bytes of the document to the spooler; the failure, if any. Each
 // call has the whole timeout.
-std::optional<ErrorNumber> handOver(Connection& c, std::string_view bytes) {
+std::optional<SpoolerFailure> handOver(Connection& c, std::string_view bytes) {
   c.patience.restart();
   // libcups flushes its 2 KB buffer itself when the next bytes do not fit,
   // but drops the buffer when that flush fails and calls the write a
   // success: flush it here, where a failure is seen.
   const std::size_t pending = httpGetPending(c.http);
-  if (pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) {
-    return c.failure().value_or(error::deviceIoError);
-  }
-  if (cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-    return c.failure().value_or(error::deviceIoError);
+  if ((pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) ||
+      cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    return c.failure().value_or(
+        SpoolerFailure{error::deviceIoError, {PrinterCause::spoolerLost, "", c.queue()}});
   }
   return std::nullopt;
 }
@@ -331,7 +403,7 @@ std::string drawPages(const Connection& c) {
     // cairo fails for want of memory, above all.
   } catch (const std::bad_alloc&) {
   }
-  raiseFatalError(error::outOfMemory);
+  raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
 }
 
 // The pages go in pieces, so that a slow spooler that keeps taking them is
@@ -352,9 +424,9 @@ void releaseJob(Connection& c) {
   ipp_t* response = cupsDoRequest(c.http, request, "/jobs/");
   const bool answered = response != nullptr;
   ippDelete(response);
-  if (const auto failure = c.failure()) raiseFatalError(*failure);
+  if (const auto failure = c.failure()) raiseSpoolerError(*failure);
   if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    raiseFatalError(lastSpoolerError());
+    raiseSpoolerError(c.refusal(cupsLastError()));
   }
 }
 
@@ -390,9 +462,9 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
 
 void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (!connection_) raiseFatalError(error::deviceIoError);
+  if (!connection_) raisePrinterError(error::deviceIoError, {PrinterCause::spoolerLost});
   if (connection_->paper) return;  // the pages are drawn at the finish
-  if (const auto failure = handOver(*connection_, bytes)) fail(*failure);
+  if (const auto failure = handOver(*connection_, bytes)) fail(failure->number, failure->problem);
 }
 
 void SpoolerJob::finish() {
@@ -404,20 +476,23 @@ void SpoolerJob::finish() {
       startDocument(c);
       for (std::size_t at = 0; at < pages.size(); at += pagePiece) {
         const std::string_view piece = std::string_view(pages).substr(at, pagePiece);
-        if (const auto failure = handOver(c, piece)) raiseFatalError(*failure);
+        if (const auto failure = handOver(c, piece)) raiseSpoolerError(*failure);
       }
     } catch (const FatalError& failure) {
-      fail(failure.number);
+      fail(failure.number, currentProblem());
     }
   }
   c.patience.restart();
   const ipp_status_t finished = cupsFinishDestDocument(c.http, c.dest, c.info);
-  if (const auto failure = c.failure()) fail(*failure);
-  if (finished > IPP_STATUS_OK_CONFLICTING) fail(spoolerErrorFor(static_cast<int>(finished)));
+  if (const auto failure = c.failure()) fail(failure->number, failure->problem);
+  if (finished > IPP_STATUS_OK_CONFLICTING) {
+    const SpoolerFailure refused = c.refusal(finished);
+    fail(refused.number, refused.problem);
+  }
   try {
     releaseJob(c);
   } catch (const FatalError& failure) {
-    fail(failure.number);
+    fail(failure.number, currentProblem());
   }
   // The job is the spooler's now.
   connection_.reset();
@@ -430,10 +505,10 @@ SpooledJob SpoolerJob::spooled() const {
 
 void SpoolerJob::close() noexcept { cancel(); }
 
-void SpoolerJob::fail(ErrorNumber number) {
+void SpoolerJob::fail(ErrorNumber number, const PrinterProblem& problem) {
   cancel();
   endIfAsked();  // a wait cut short by an end is that end, not a failure
-  raiseFatalError(number);
+  raisePrinterError(number, problem);
 }
 
 void SpoolerJob::cancel() noexcept {

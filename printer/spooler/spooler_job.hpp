@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "page/page_layout.hpp"
+#include "printer/settings/printer_problem.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "sheet/sheet_description.hpp"
@@ -50,6 +51,8 @@ Paper jobPaper(const PageArea& queuePaper, Orientation orientation);
 std::vector<std::string> requestedPaperNames(const SpoolerOptions& options);
 Orientation requestedOrientation(const SpoolerOptions& options);
 
+// What an IPP status of a failed request means for the printer.
+PrinterCause spoolerCauseFor(int ippStatus);
 // The run-time error for an IPP status of a failed request.
 ErrorNumber spoolerErrorFor(int ippStatus);
 
@@ -84,7 +87,7 @@ class SpoolerJob {
   struct Connection;
 
  private:
-  [[noreturn]] void fail(ErrorNumber number);
+  [[noreturn]] void fail(ErrorNumber number, const PrinterProblem& problem);
   void cancel() noexcept;
   std::unique_ptr<Connection> connection_;
 };

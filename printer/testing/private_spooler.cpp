@@ -150,18 +150,22 @@ PrivateSpooler::PrivateSpooler() {
             "RequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nCacheDir " + d + "/cache\n"
             "StateDir " + d + "/state\nAccessLog " + d + "/log/access_log\n"
             "ErrorLog " + d + "/log/error_log\nPageLog " + d + "/log/page_log\n"
-            "Printcap " + d + "/etc/printcap\nSystemGroup root\nSandboxing relaxed\n");
+            "Printcap " + d + "/etc/printcap\nSystemGroup root\nSandboxing relaxed\n"
+            // Over the socket libcups would otherwise prove who the user is
+            // unasked, and no queue could want a password.
+            "PeerCred off\n");
   writeFile(d + "/etc/cupsd.conf",
             "Listen " + socket_ + "\nBrowsing No\nBrowseLocalProtocols none\n"
             "DefaultAuthType None\nWebInterface No\nErrorPolicy abort-job\nLogLevel info\n"
             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
             "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
             "</Policy>\n"
-            // For a queue that refuses jobs to everyone (lpadmin -o
-            // printer-op-policy=forbidden). Addresses cannot do it: a local
-            // client is always let in by address.
-            "<Policy forbidden>\n  <Limit Create-Job Print-Job Send-Document>\n"
-            "    Require user boxdot-nobody\n  </Limit>\n"
+            // For a queue that wants a password for every job (lpadmin -o
+            // printer-op-policy=password). Addresses cannot refuse: a local
+            // client is always let in by address. A queue that refuses the
+            // user outright: lpadmin -u allow:boxdot-nobody.
+            "<Policy password>\n  <Limit Create-Job Print-Job Send-Document>\n"
+            "    AuthType Basic\n    Require user boxdot-nobody\n  </Limit>\n"
             "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n");
 
   home_ = "/tmp/boxdot-spooler-home-" + std::to_string(::getpid());

@@ -104,8 +104,8 @@ TEST(SheetCommand, PrinterGetsTheSameBytesAndFailuresTheirMessages) {
     std::string message;
   };
   const Case cases[] = {
-      {"/nonexistent/lp0", "Device unavailable"},
-      {"/dev/full", "Out of paper"},
+      {"/nonexistent/lp0", "Device unavailable: No such file or directory"},
+      {"/dev/full", "Out of paper: No space left on device"},
   };
   for (const Case& c : cases) {
     const Finished finished = run({"--sheet", "20x10", "--pens", "big", "--printer", c.printer});

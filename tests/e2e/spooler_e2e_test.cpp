@@ -107,22 +107,64 @@ TEST(Spooler, TwoSheetsOfARunAreTwoJobs) {
   EXPECT_EQ(spooler.jobTitle("raw", jobs[1]), "boxdot 3 x 1 big pens");
 }
 
-// A queue that refuses the job ends the program with the device's report,
-// at the first item.
-TEST(Spooler, RefusingQueueEndsWithTheReport) {
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Each way the spooler refuses a sheet at its first item: the report that
+// fits on row 2, what was tried and what to do on the bottom row, and on
+// standard error the spooler's own words.
+TEST(Spooler, EachRefusalReportsWhatToDo) {
   PrivateSpooler spooler;
-  ASSERT_TRUE(spooler.command({"cupsreject", "raw"}));
-  Options options;
-  options.env = {{"BOXDOT_PRINTER", "raw"}};
-  Session session(options);
-  startAtTitle(session);
-  session.send("n2\r1\rsy\r");
-  ASSERT_TRUE(session.waitForTextAnywhere("Device timeout in module BOXDOT"))
-      << session.screenText();
-  ASSERT_TRUE(session.waitForTextAnywhere("Hit any key")) << session.screenText();
-  session.settle();  // a key sent before the wait has begun is discarded
-  session.send(" ");
-  EXPECT_EQ(session.waitForExit(), 255);
+  ASSERT_TRUE(spooler.command({"lpadmin", "-p", "closed", "-E", "-v", "capture:/dev/null"}));
+  ASSERT_TRUE(spooler.command({"cupsreject", "closed"}));
+  ASSERT_TRUE(spooler.command(
+      {"lpadmin", "-p", "locked", "-E", "-v", "capture:/dev/null", "-o", "printer-op-policy=password"}));
+  const std::string none = spooler.folder() + "/none.sock";
+  const std::string stderrFile = spooler.folder() + "/stderr";
+  const std::string tail = "; set BOXDOT_PRINTER (see boxdot(6))\n";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string message, advice, stderrLine;
+  } cases[] = {
+      {"no printer", {{"BOXDOT_PRINTER", ""}}, "Device unavailable",
+       "No printer set, no /dev/lp0, no default queue. Set BOXDOT_PRINTER (man 6 boxdot)",
+       "boxdot: the default queue: Device unavailable: No default destination" + tail},
+      {"missing queue", {{"BOXDOT_PRINTER", "NOPE"}}, "Device unavailable",
+       "Queue \"NOPE\" does not exist; lpstat -e lists the queues there are.",
+       "boxdot: queue \"NOPE\": Device unavailable: The printer or class does not exist" + tail},
+      {"rejecting queue", {{"BOXDOT_PRINTER", "closed"}}, "Device unavailable",
+       "Queue \"closed\" is not accepting jobs.",
+       "boxdot: queue \"closed\": Device unavailable: Destination \"closed\" is not accepting "
+       "jobs" + tail},
+      {"a password wanted", {{"BOXDOT_PRINTER", "locked"}}, "Permission denied",
+       "Queue \"locked\" wants a password, which boxdot cannot give; print with lp.",
+       "boxdot: queue \"locked\": Permission denied: Unauthorized" + tail},
+      {"unreachable spooler", {{"BOXDOT_PRINTER", "raw"}, {"CUPS_SERVER", none}},
+       "Device unavailable", "No print spooler at " + none + "; is cupsd running?",
+       "boxdot: queue \"raw\": Device unavailable: Host is down" + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.env.front().second.empty() && access("/dev/lp0", F_OK) == 0) continue;  // it prints
+    Options options;
+    options.env = c.env;
+    options.stderrFile = stderrFile;
+    Session session(options);
+    startAtTitle(session);
+    session.send("n2\r1\rsy\r");
+    ASSERT_TRUE(session.waitForText(25, 1, c.advice)) << session.screenText();
+    session.settle();  // a key sent before the wait has begun is discarded
+    EXPECT_TRUE(flow::reportsAtFirstRow(session, c.message, c.advice));
+    session.send(" ");
+    EXPECT_EQ(session.waitForExit(), 255);
+    EXPECT_EQ(fileText(stderrFile), c.stderrLine);
+  }
+  for (const char* queue : {"closed", "locked"}) {
+    EXPECT_TRUE(spooler.jobsNotCompleted(queue).empty()) << queue;
+  }
 }
 
 // The question's bottom row while it waits: the job and its state as the
