@@ -7,24 +7,16 @@
 
 namespace boxdot {
 
-namespace {
-
-// A setting as the title shows it: its number text without the sign's blank.
-std::string numberWithoutBlank(float value) {
-  std::string shown = formatNumber(value);
-  if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
-  return shown;
-}
-
-}  // namespace
-
 std::string boardsText(int boards) {
   return std::to_string(boards) + (boards == 1 ? " board" : " boards");
 }
 
+// The sheet as it prints, not as typed: 10.6 x 2.5 prints 10 dots a row
+// and 2 rows.
 std::string sheetTitle(const SheetRequest& request) {
-  std::string title = "boxdot " + numberWithoutBlank(request.dotsAcross) + " x " +
-                      numberWithoutBlank(request.linesDown) + " " +
+  const SheetExtent printed = sheetExtent(request.dotsAcross, request.linesDown);
+  std::string title = "boxdot " + std::to_string(printed.dotsAcross) + " x " +
+                      std::to_string(printed.rows) + " " +
                       std::string(sheetPatternFor(request.pens).penName);
   if (isBoardSheet(request)) title += ", " + boardsText(request.boards);
   return title;

@@ -139,8 +139,7 @@ TEST_F(PrintingScreenTest, PrinterFailureLeavesTheSheetUnendedAndItsCountsShown)
   EXPECT_EQ(rowText(shown(), 15), "         Position number  2");
 }
 
-// The one place a sheet is named: the settings as their number texts show
-// them, the boards after.
+// The one place a sheet is named: the sheet as it prints, the boards after.
 TEST(SheetTitle, NamesTheSettingsAndTheBoards) {
   SheetRequest boards = sheetOf(6, 6, PenSize::big);
   boards.boards = 6;
@@ -152,11 +151,13 @@ TEST(SheetTitle, NamesTheSettingsAndTheBoards) {
     std::string title;
   } cases[] = {
       {sheetOf(20, 10, PenSize::big), "boxdot 20 x 10 big pens"},
-      {sheetOf(2.5f, 132, PenSize::small), "boxdot 2.5 x 132 small pens"},
-      {sheetOf(-5, 3, PenSize::big), "boxdot -5 x 3 big pens"},
-      {sheetOf(4, 0, PenSize::small), "boxdot 4 x 0 small pens"},
+      // As printed: whole dots a row and the rows the sheet has.
+      {sheetOf(10.6f, 2.5f, PenSize::big), "boxdot 10 x 2 big pens"},
+      {sheetOf(2.5f, 132, PenSize::small), "boxdot 2 x 132 small pens"},
+      {sheetOf(-5, 3, PenSize::big), "boxdot 0 x 3 big pens"},
+      {sheetOf(4, 0, PenSize::small), "boxdot 4 x 1 small pens"},
       {boards, "boxdot 6 x 6 big pens, 6 boards"},
-      {oneBoard, "boxdot 2.5 x 2 small pens, 1 board"},
+      {oneBoard, "boxdot 2 x 2 small pens, 1 board"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sheetTitle(c.request), c.title);
