@@ -35,76 +35,19 @@ bool isUtf8Text(std::string_view text) {
   return true;
 }
 
-// A typed size as the prompts take it: read, stored as a single, and judged
-// against its limit; 0 (no number at all included) is no size.
-Problem judgeSize(std::string_view what, std::string_view text, std::string_view whole, float limit,
-                  float& value) {
-  const std::string bad = "bad " + std::string(what) + " " + quoted(text) + " in " + quoted(whole);
-  try {
-    const NumberReading reading = readNumber(text);
-    // The prompts ignore what follows a number; a script means something by it.
-    if (reading.length != 0 && reading.length != text.size()) return bad + ": not a number";
-    value = toSingle(reading.value);
-  } catch (const FatalError& failure) {
-    return bad + ": " + std::string(errorMessage(failure.number));
-  }
-  if (value > limit) return bad + ": more than " + std::to_string(static_cast<int>(limit));
-  if (value == 0.0f) return bad + ": 0 or no number";
-  return std::nullopt;
-}
-
-// DOTSxLINES: two sizes and one x between them; the rows must hold a dot.
-Problem readSize(std::string_view size, SheetRequest& request) {
-  const std::size_t by = size.find_first_of("xX");
-  if (by == std::string_view::npos || size.find_first_of("xX", by + 1) != std::string_view::npos) {
-    return "bad sheet size " + quoted(size) + ": DOTSxLINES, such as 20x10";
-  }
-  const std::string_view dotsText = size.substr(0, by);
-  if (Problem problem =
-          judgeSize("dots across", dotsText, size, dotsAcrossLimit, request.dotsAcross)) {
-    return problem;
-  }
-  if (Problem problem =
-          judgeSize("lines down", size.substr(by + 1), size, linesDownLimit, request.linesDown)) {
-    return problem;
-  }
-  // The screens print such a sheet as line ends alone; a script means none.
-  // From 1 to the limit, the width message's sum always holds.
-  if (!(request.dotsAcross >= 1.0f)) {
-    return "bad dots across " + quoted(dotsText) + " in " + quoted(size) +
-           ": less than 1, so no dot would print";
-  }
-  return std::nullopt;
-}
-
-Problem readPens(std::string_view pens, SheetRequest& request) {
-  if (pens == "big") {
-    request.pens = PenSize::big;
-  } else if (pens == "small") {
-    request.pens = PenSize::small;
-  } else {
-    return "bad pen size " + quoted(pens) + ": big or small";
-  }
-  return std::nullopt;
-}
-
-Problem readFormat(std::string_view format, SheetRequest& request) {
-  constexpr std::array<std::pair<std::string_view, SheetFormat>, 3> formats{
-      {{"text", SheetFormat::text}, {"pdf", SheetFormat::pdf}, {"svg", SheetFormat::svg}}};
-  for (const auto& [name, value] : formats) {
-    if (format == name) {
-      request.format = value;
-      return std::nullopt;
-    }
-  }
-  return "bad format " + quoted(format) + ": text, pdf or svg";
-}
+// What a number is, for its message: "lines down", in "20x0".
+struct NumberName {
+  std::string_view what;
+  std::string_view in = {};  // the whole value it is part of; empty: none
+};
 
 // A number as the command line reads numbers, from `least` to `most`;
 // `whole` for a count.
-Problem judgeNumber(std::string_view what, std::string_view text, float least, float most,
-                    bool whole, std::string_view rule, float& value) {
-  const std::string bad = "bad " + std::string(what) + " " + quoted(text) + ": ";
+Problem judgeNumber(NumberName name, std::string_view text, float least, float most, bool whole,
+                    std::string_view rule, float& value) {
+  std::string bad = "bad " + std::string(name.what) + " " + quoted(text);
+  if (!name.in.empty()) bad += " in " + quoted(name.in);
+  bad += ": ";
   try {
     const NumberReading reading = readNumber(text);
     if (reading.length != 0 && reading.length != text.size()) return bad + "not a number";
@@ -118,12 +61,59 @@ Problem judgeNumber(std::string_view what, std::string_view text, float least, f
   return std::nullopt;
 }
 
+// DOTSxLINES: two sizes and one x between them, each a whole number from 1
+// to its limit. The prompts take any number and cut it; a script that asks
+// for a fraction or for no dot at all means something else.
+Problem readSize(std::string_view size, SheetRequest& request) {
+  const std::size_t by = size.find_first_of("xX");
+  if (by == std::string_view::npos || size.find_first_of("xX", by + 1) != std::string_view::npos) {
+    return "bad sheet size " + quoted(size) + ": DOTSxLINES, such as 20x10";
+  }
+  if (Problem problem = judgeNumber({"dots across", size}, size.substr(0, by), 1.0f,
+                                    dotsAcrossLimit, true, "a whole number from 1 to 65",
+                                    request.dotsAcross)) {
+    return problem;
+  }
+  return judgeNumber({"lines down", size}, size.substr(by + 1), 1.0f, linesDownLimit, true,
+                     "a whole number from 1 to 132", request.linesDown);
+}
+
+// Words are taken in any case: "Big", "PDF".
+bool sameWord(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return g_ascii_tolower(x) == g_ascii_tolower(y);
+  });
+}
+
+Problem readPens(std::string_view pens, SheetRequest& request) {
+  if (sameWord(pens, "big")) {
+    request.pens = PenSize::big;
+  } else if (sameWord(pens, "small")) {
+    request.pens = PenSize::small;
+  } else {
+    return "bad pen size " + quoted(pens) + ": big or small";
+  }
+  return std::nullopt;
+}
+
+Problem readFormat(std::string_view format, SheetRequest& request) {
+  constexpr std::array<std::pair<std::string_view, SheetFormat>, 3> formats{
+      {{"text", SheetFormat::text}, {"pdf", SheetFormat::pdf}, {"svg", SheetFormat::svg}}};
+  for (const auto& [name, value] : formats) {
+    if (sameWord(format, name)) {
+      request.format = value;
+      return std::nullopt;
+    }
+  }
+  return "bad format " + quoted(format) + ": text, pdf or svg";
+}
+
 // A whole number from 1 to `most`, as a count.
 Problem judgeCount(std::string_view what, std::string_view text, int most, std::string_view rule,
                    int& count) {
   float value = 0.0f;
   if (Problem problem =
-          judgeNumber(what, text, 1.0f, static_cast<float>(most), true, rule, value)) {
+          judgeNumber({what}, text, 1.0f, static_cast<float>(most), true, rule, value)) {
     return problem;
   }
   count = static_cast<int>(value);
@@ -199,7 +189,7 @@ Problem readWidth(std::string_view text, SheetRequest& request) {
 
 Problem readPitch(std::string_view text, SheetRequest& request) {
   float pitch = 0.0f;
-  if (Problem problem = judgeNumber("pitch", text, pitchLeast, pitchMost, false,
+  if (Problem problem = judgeNumber({"pitch"}, text, pitchLeast, pitchMost, false,
                                     "millimetres from 5 to 20", pitch)) {
     return problem;
   }
@@ -283,12 +273,12 @@ Problem needsTextWidth(const SheetRequest& request) {
 // Read in this order: a reader may use what the rows above it read.
 constexpr OptionRow options[]{
     {"--sheet", "DOTSxLINES", readSize, nullptr,
-     "DOTS across (1 to 65) and LINES down (at most 132),\n"
-     "read as the prompts read them, e.g. 20x10",
+     "whole numbers: DOTS across (1 to 65) and LINES down\n"
+     "(1 to 132), e.g. 20x10",
      ""},
     {"--pens", "", readPens, nullptr,
-     "big pens: three columns a dot and an empty line\n"
-     "between rows; small pens: two columns a dot",
+     "big pens (the default): three columns a dot and an\n"
+     "empty line between rows; small pens: two columns a dot",
      "big small"},
     {"--printer", "DEST", readPrinter, needsTextFormat,
      "send the sheet to DEST, a device or a printer queue as\n"
@@ -345,8 +335,8 @@ constexpr OptionRow options[]{
      "of 7.62 or 5.08 mm; a sheet that does not fit a page\n"
      "then takes several",
      ""},
-    {"--help", "", nullptr, nullptr, "this help", "", Mode::help},
-    {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version},
+    {"--help", "", nullptr, nullptr, "this help", "", Mode::help, "-h"},
+    {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version, "-V"},
 };
 
 constexpr std::size_t optionCount = std::size(options);
@@ -360,7 +350,9 @@ using Given = std::array<std::optional<std::string_view>, optionCount>;
 std::size_t optionNamed(std::string_view argument, std::optional<std::string_view>& value) {
   for (std::size_t row = 0; row < optionCount; ++row) {
     const std::string_view name = options[row].name;
-    if (argument == name) return row;
+    if (argument == name || (!options[row].shortName.empty() && argument == options[row].shortName)) {
+      return row;
+    }
     if (argument.starts_with(name) && argument.substr(name.size()).starts_with('=')) {
       value = argument.substr(name.size() + 1);
       return row;
@@ -390,7 +382,7 @@ Problem readOptions(Given& given, const std::vector<std::string_view>& arguments
     }
     const OptionRow& option = options[row];
     const std::string name(option.name);
-    if (option.mode != Mode::sheet) return name + " takes no other arguments";
+    if (option.mode != Mode::sheet) return std::string(arguments[i]) + " takes no other arguments";
     if (!takesValue(option)) {
       if (value) return name + " takes no value";
       value = "";
@@ -418,8 +410,9 @@ CommandLine readSheet(const Given& given) {
       if (given[row]) return wrong(std::string(options[row].name) + " needs --sheet");
     }
   }
-  if (!given[rowOf("--pens")]) return wrong("--sheet needs --pens big or --pens small");
   CommandLine line{Mode::sheet, {}, {}};
+  // The Overview's typical sheet, and the natural first try.
+  line.sheet.pens = PenSize::big;
   // Each value on its own first; then what the options ask of one another.
   for (std::size_t row = 0; row < optionCount; ++row) {
     if (!given[row]) continue;
@@ -445,7 +438,9 @@ std::string optionsHelp() {
   constexpr std::size_t descriptionColumn = 22;
   std::string help;
   for (const OptionRow& option : options) {
-    std::string head = "  " + std::string(option.name);
+    std::string head = "  ";
+    if (!option.shortName.empty()) head += std::string(option.shortName) + ", ";
+    head += option.name;
     if (takesValue(option)) head += " " + valueShown(option);
     // Too long a head stands on a line of its own.
     if (head.size() + 2 > descriptionColumn) head += "\n";
@@ -467,8 +462,10 @@ std::string optionsHelp() {
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   if (arguments.empty()) return {};
   if (arguments.size() == 1) {
-    for (const OptionRow& option : options) {
-      if (option.mode != Mode::sheet && arguments[0] == option.name) return {option.mode, {}, {}};
+    std::optional<std::string_view> value;
+    const std::size_t row = optionNamed(arguments[0], value);
+    if (row != noOption && !value && options[row].mode != Mode::sheet) {
+      return {options[row].mode, {}, {}};
     }
   }
   Given given;

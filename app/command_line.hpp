@@ -88,6 +88,8 @@ struct OptionRow {
   std::string_view words;
   // What the option alone asks for; Mode::sheet for an option of a sheet.
   Mode mode = Mode::sheet;
+  // "-h"; empty: none.
+  std::string_view shortName = {};
 };
 
 // Every option, in the order --help lists them.

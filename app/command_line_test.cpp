@@ -14,11 +14,58 @@ CommandLine parse(std::vector<std::string_view> arguments) { return parseCommand
 
 TEST(CommandLine, NoArgumentsHelpAndVersion) {
   EXPECT_EQ(parse({}).mode, Mode::screens);
-  EXPECT_EQ(parse({"--help"}).mode, Mode::help);
-  EXPECT_EQ(parse({"--version"}).mode, Mode::version);
+  for (const std::string_view help : {"--help", "-h"}) EXPECT_EQ(parse({help}).mode, Mode::help);
+  for (const std::string_view version : {"--version", "-V"}) {
+    EXPECT_EQ(parse({version}).mode, Mode::version);
+  }
+  EXPECT_EQ(parse({"--sheet", "2x2", "-h"}).error, "-h takes no other arguments");
 }
 
-// Sizes are read as the prompts read them, limits and rounding included.
+// One rule for both sizes: a whole number from 1 to its limit, read as the
+// prompts read numbers; anything else is refused in one line.
+TEST(CommandLine, SizesAreWholeNumbersFromOneToTheirLimits) {
+  struct Case {
+    std::string_view size;
+    float dotsAcross = 0, linesDown = 0;
+    std::string error = {};
+  };
+  const Case cases[] = {
+      {"1x1", 1, 1},
+      {"65x132", 65, 132},
+      {"&H41x&O17", 65, 15},
+      {"65.00000001x1e2", 65, 100},  // stored as 65, as at the prompts
+      {"-5x10", 0, 0, "bad dots across \"-5\" in \"-5x10\": a whole number from 1 to 65"},
+      {"5x-10", 0, 0, "bad lines down \"-10\" in \"5x-10\": a whole number from 1 to 132"},
+      {"0x5", 0, 0, "bad dots across \"0\" in \"0x5\": a whole number from 1 to 65"},
+      {"5x0", 0, 0, "bad lines down \"0\" in \"5x0\": a whole number from 1 to 132"},
+      {"0.4x10", 0, 0, "bad dots across \"0.4\" in \"0.4x10\": a whole number from 1 to 65"},
+      {"3x0.4", 0, 0, "bad lines down \"0.4\" in \"3x0.4\": a whole number from 1 to 132"},
+      {"10.6x2", 0, 0, "bad dots across \"10.6\" in \"10.6x2\": a whole number from 1 to 65"},
+      {"66x10", 0, 0, "bad dots across \"66\" in \"66x10\": a whole number from 1 to 65"},
+      {"20x133", 0, 0, "bad lines down \"133\" in \"20x133\": a whole number from 1 to 132"},
+      {"abcx10", 0, 0, "bad dots across \"abc\" in \"abcx10\": a whole number from 1 to 65"},
+      {"20x", 0, 0, "bad lines down \"\" in \"20x\": a whole number from 1 to 132"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse({"--sheet", c.size});
+    EXPECT_EQ(line.error, c.error) << c.size;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.sheet.dotsAcross, c.dotsAcross) << c.size;
+    EXPECT_EQ(line.sheet.linesDown, c.linesDown) << c.size;
+  }
+}
+
+// Words in any case; big pens unless small are asked for.
+TEST(CommandLine, WordsInAnyCaseAndBigPensByDefault) {
+  EXPECT_EQ(parse({"--sheet", "2x2"}).sheet.pens, PenSize::big);
+  EXPECT_EQ(parse({"--sheet", "2x2", "--pens", "Small"}).sheet.pens, PenSize::small);
+  EXPECT_EQ(parse({"--sheet", "2x2", "--pens=BIG"}).sheet.pens, PenSize::big);
+  EXPECT_EQ(parse({"--sheet", "2x2", "--format", "PDF"}).sheet.format, SheetFormat::pdf);
+  EXPECT_EQ(parse({"--sheet", "2x2", "--format=Svg"}).sheet.format, SheetFormat::svg);
+  EXPECT_EQ(parse({"--sheet", "2x2", "--format", "TEXT"}).sheet.format, SheetFormat::text);
+}
+
+// Sizes are read as the prompts read numbers.
 TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
   struct Case {
     std::vector<std::string_view> arguments;
@@ -33,10 +80,7 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
       {{"--sheet", "65x132", "--pens", "small", "--printer", "/dev/usb/lp0"}, 65, 132, 0,
        "/dev/usb/lp0"},
       {{"--sheet", "1x1", "--pens", "big", "--printer=office/draft"}, 1, 1, 1, "office/draft"},
-      {{"--sheet", "65.00000001x1", "--pens", "big"}, 65, 1, 1, {}},  // stored as 65
-      {{"--sheet", "&H41x&O17", "--pens", "big"}, 65, 15, 1, {}},
-      {{"--sheet", "2.5x1e2", "--pens", "small"}, 2.5f, 100, 0, {}},
-      {{"--sheet", "1x-5", "--pens", "big"}, 1, -5, 1, {}},  // one row all the same
+      {{"--sheet", "2x1e2", "--pens", "small"}, 2, 100, 0, {}},
       {{"--sheet", "1x1", "--pens", "big", "--format", "text"}, 1, 1, 1, {}},
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf"}, 20, 10, 1, {}, SheetFormat::pdf},
       {{"--sheet", "20x10", "--pens", "small", "--paper=LETTER", "--format=pdf"}, 20, 10, 0, {},
@@ -75,26 +119,13 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
     std::string error;
   };
   const Case cases[] = {
-      {{"--sheet", "66x10", "--pens", "big"}, "bad dots across \"66\" in \"66x10\": more than 65"},
-      {{"--sheet", "20x133", "--pens", "big"},
-       "bad lines down \"133\" in \"20x133\": more than 132"},
       {{"--sheet", "20by10", "--pens", "big"},
        "bad sheet size \"20by10\": DOTSxLINES, such as 20x10"},
-      {{"--sheet", "abcx10", "--pens", "big"}, "bad dots across \"abc\" in \"abcx10\": 0 or no number"},
-      {{"--sheet", "20x0", "--pens", "big"}, "bad lines down \"0\" in \"20x0\": 0 or no number"},
-      {{"--sheet", "20x", "--pens", "big"}, "bad lines down \"\" in \"20x\": 0 or no number"},
       {{"--sheet", "4E38x10", "--pens", "big"}, "bad dots across \"4E38\" in \"4E38x10\": Overflow"},
       {{"--sheet", "20x1E400", "--pens", "big"},
        "bad lines down \"1E400\" in \"20x1E400\": Overflow"},
       {{"--sheet", "70000%x10", "--pens", "big"},
        "bad dots across \"70000%\" in \"70000%x10\": Type mismatch"},
-      // A sheet that would print no dot.
-      {{"--sheet", "-2E38x10", "--pens", "big"},
-       "bad dots across \"-2E38\" in \"-2E38x10\": less than 1, so no dot would print"},
-      {{"--sheet", "-5x10", "--pens", "big"},
-       "bad dots across \"-5\" in \"-5x10\": less than 1, so no dot would print"},
-      {{"--sheet", "0.4x10", "--pens", "small"},
-       "bad dots across \"0.4\" in \"0.4x10\": less than 1, so no dot would print"},
       // Text after the lines down, and an option taken for the size.
       {{"--sheet", "10x10x10", "--pens", "big"},
        "bad sheet size \"10x10x10\": DOTSxLINES, such as 20x10"},
@@ -113,10 +144,8 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--format", "svg"},
        "--format given twice"},
       {{"--sheet", "20x10", "--pens", "medium"}, "bad pen size \"medium\": big or small"},
-      {{"--sheet", "20x10", "--pens", "Big"}, "bad pen size \"Big\": big or small"},
       {{"--sheet", "20x10", "--pens", "big", "--printer", "two words"},
        "bad printer \"two words\": neither a device (/path) nor a queue (name or name/instance)"},
-      {{"--sheet", "20x10"}, "--sheet needs --pens big or --pens small"},
       {{"--pens", "big"}, "--pens needs --sheet"},
       {{"--printer", "/dev/lp0"}, "--printer needs --sheet"},
       {{"--wait"}, "--wait needs --sheet"},

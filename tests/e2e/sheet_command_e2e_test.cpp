@@ -46,8 +46,10 @@ TEST(SheetCommand, WritesThePrintersBytesForEachPenSize) {
   const Case cases[] = {
       {{"--sheet", "20x10", "--pens", "big"}, repeated(repeated("  .", 20) + "\r\n\r\n", 10)},
       {{"--sheet=65x132", "--pens=small"}, repeated(repeated(" .", 65) + "\r\n", 132)},
-      {{"--pens", "small", "--sheet", "2.5x1"}, " . .\r\n"},
+      {{"--pens", "SMALL", "--sheet", "2x1"}, " . .\r\n"},
       {{"--sheet", "&H41x1", "--pens", "big"}, repeated("  .", 65) + "\r\n\r\n"},
+      // Big pens unless small are asked for.
+      {{"--sheet", "3x2"}, repeated(repeated("  .", 3) + "\r\n\r\n", 2)},
   };
   for (const Case& c : cases) {
     const Finished finished = run(c.arguments);
@@ -70,15 +72,16 @@ TEST(SheetCommand, AWrongValueIsOneLineNamingItAndStatusTwo) {
       {{"--sheet", "twentyx10", "--pens", "big"}, "\"twenty\""},
       {{"--sheet", "4E38x10", "--pens", "big"}, "\"4E38\""},
       {{"--sheet", "20x10", "--pens", "huge"}, "\"huge\""},
-      // Sizes that would print no dot, and sizes the option never got.
+      // Sizes that are no whole number from 1, and sizes the option never got.
       {{"--sheet", "-5x2", "--pens", "big"}, "\"-5\""},
-      {{"--sheet", "0.4x10", "--pens", "small"}, "\"0.4\""},
+      {{"--sheet", "5x-10", "--pens", "big"}, "\"-10\""},
+      {{"--sheet", "3x0.4", "--pens", "small"}, "\"0.4\""},
+      {{"--sheet", "2.5x1", "--pens", "small"}, "\"2.5\""},
       {{"--sheet", "10x10x10", "--pens", "big"}, "\"10x10x10\""},
       {{"--sheet", "--pens", "big"}, "--sheet needs a value"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--paper", "foolscap"},
        "\"foolscap\""},
       {{"--sheet", "20x10", "--pens", "big", "--format", "jpeg"}, "\"jpeg\""},
-      {{"--sheet", "20x10"}, "--pens"},
       {{"--sheet", "20x10", "--pens", "big", "--frobnicate"}, "\"--frobnicate\""},
   };
   for (const Case& c : cases) {
@@ -271,7 +274,7 @@ TEST(SheetCommand, HelpAndVersionThatCannotBeWrittenFail) {
 TEST(SheetCommand, HelpDescribesIt) {
   const Finished finished = run({"--help"});
   EXPECT_EQ(finished.status, 0);
-  for (const char* usage : {"--sheet DOTSxLINES --pens big|small [--printer DEST [--wait]\n",
+  for (const char* usage : {"--sheet DOTSxLINES [--pens big|small] [--printer DEST [--wait]\n",
                             "[--copies N]]\n",
                             "--format pdf [--paper NAME]", "--format svg"}) {
     EXPECT_NE(finished.out.find(usage), std::string::npos) << finished.out;

@@ -93,7 +93,7 @@ TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
   std::remove(conf.c_str());
 }
 
-// Pages to a file too, and the dots the printer's loops would print.
+// Pages to a file too, and a drawing to a pipe.
 TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
   const std::string path = ::testing::TempDir() + "boxdot-sheet-" + std::to_string(::getpid());
   { std::ofstream{path}; }
@@ -107,7 +107,7 @@ TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
             std::string::npos);
   std::remove(path.c_str());
 
-  const Finished svg = run({"--sheet", "2.5x3", "--pens", "small", "--format", "svg"});
+  const Finished svg = run({"--sheet", "2x3", "--pens", "small", "--format", "svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;
   const testing::DotReading dots = testing::readDots(testing::rasteriseSvg(svg.out), 0.8);
   EXPECT_EQ(dots.columns, 2);

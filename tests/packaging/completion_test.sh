@@ -50,5 +50,6 @@ check 'office' --printer o
 check "$scratch/dev/lp0 $scratch/dev/lp1" --printer "$scratch/dev/lp"
 check '' --help ''
 check '--help' --he
+check '' -h ''
 [ "$(complete -p boxdot)" = 'complete -F _boxdot boxdot' ] || { echo "not registered"; failures=$((failures + 1)); }
 exit $((failures > 0))
