@@ -15,16 +15,11 @@ if [ "$version" != "$changelog_version" ]; then
 fi
 
 # The source package is made from the files git knows (committed or not),
-# never from build folders.
+# never from build folders, and never with a printed sheet in it.
 out=build-deb
 rm -rf "$out"
 stage=$out/boxdot-$version
-mkdir -p "$stage"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do
-    [ -e "$file" ] && printf '%s\0' "$file"
-  done |
-  tar --null -T - -cf - | tar -xf - -C "$stage"
+bash scripts/stage_source.sh . "$stage"
 
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
 (cd "$stage" && dpkg-buildpackage -us -uc)

@@ -2,9 +2,9 @@
 # Sets up, builds and runs boxdot in this terminal. Without BOXDOT_PRINTER
 # and without /dev/lp0 the sheets go to the print spooler's default queue;
 # when there is none either, to the stand-in printer, which appends them to
-# boxdot-sheet.txt in the current folder.
+# boxdot-sheet.txt in the user's data folder (never in the checkout, where
+# it could be packaged).
 set -euo pipefail
-here=$(pwd)
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
@@ -18,7 +18,9 @@ if lpstat -d 2>/dev/null | grep -q '^system default destination: '; then
   exec build/app/boxdot
 fi
 
-sheet_file=$here/boxdot-sheet.txt
+sheet_folder=${XDG_DATA_HOME:-$HOME/.local/share}/boxdot
+mkdir -p "$sheet_folder"
+sheet_file=$sheet_folder/boxdot-sheet.txt
 path_file=$(mktemp)
 build/tools/boxdot-standin "$sheet_file" </dev/null >"$path_file" &
 standin=$!

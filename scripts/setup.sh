@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           libncurses-dev ncurses-term
-          groff-base desktop-file-utils
+          groff-base desktop-file-utils git
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils
           libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core)
 if [ "${1:-}" = packaging ]; then
