@@ -37,6 +37,10 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 desktop-file-validate "$scratch/root/usr/share/applications/boxdot.desktop"
+# The menu entry starts the installed program by its path: /usr/games is on
+# no PATH of root's and of many a desktop session's.
+exec_line=$(grep '^Exec=' "$scratch/root/usr/share/applications/boxdot.desktop")
+[ "$exec_line" = "Exec=/usr/games/boxdot" ] || { echo "menu entry: $exec_line"; exit 1; }
 
 # The menu entry's icon is the one installed, and the metadata launches the
 # menu entry by its name.
