@@ -29,7 +29,7 @@ struct SheetRequest {
   std::optional<std::string> printer;
   SheetFormat format = SheetFormat::text;
   // For a PDF; the system's paper when not given.
-  std::optional<PaperSize> paper;
+  std::optional<NamedPaper> paper;
   // Boards of the size on one sheet, and a score line under each.
   int boards = 1;
   bool score = false;

@@ -15,6 +15,7 @@
 #include "app/ending_wiring.hpp"
 #include "app/program.hpp"
 #include "app/sheet_command.hpp"
+#include "app/sheet_pages.hpp"
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "platform/signals.hpp"
@@ -110,6 +111,8 @@ int runAtTerminal() {
   }
   boxdot::Console console(*device);
   boxdot::PrinterChannel printer(settings, device.get());
+  boxdot::ScreenPages pages;
+  printer.makePagesWith(&pages);
   const bool outputIsTerminal = device->isSameTerminal(STDOUT_FILENO);
   const bool atTerminal = outputIsTerminal && device->isSameTerminal(STDIN_FILENO);
   boxdot::ConsoleEnding port(console, printer);

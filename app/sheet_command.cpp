@@ -14,8 +14,9 @@
 
 #include "app/job_status_row.hpp"
 #include "app/sheet_start.hpp"
+#include "app/sheet_pages.hpp"
 #include "page/page_drawing.hpp"
-#include "page/page_layout.hpp"
+#include "page/sheet_document.hpp"
 #include "platform/paper_size.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
@@ -48,62 +49,24 @@ SheetOutcome failed(const std::string& what, std::string_view why) {
   return {255, what + ": " + std::string(why)};
 }
 
-// The sheet as the printer would print it, in whole dots and rows.
-SheetGrid gridOf(const SheetRequest& request) {
-  const SheetExtent extent = sheetExtent(request.dotsAcross, request.linesDown);
-  SheetRequest alone = request;
-  alone.boards = 1;
-  alone.score = false;
-  alone.width.reset();
-  return {extent.dotsAcross, extent.rows, &sheetPatternFor(request.pens), sheetTitle(alone)};
-}
-
-// Half an inch all round: inside what any office printer can print.
-constexpr double fileMargin = mmToPoints(12.7);
-
-// The pitch asked for, in points; 0 for the natural one.
-double pitchOf(const SheetRequest& request) {
-  return request.pitch ? mmToPoints(*request.pitch) : 0.0;
-}
-
-// "at 5.0 mm", as a pitch is written.
-std::string pitchText(double points) {
-  const double tenths = std::round(pointsToMm(points) * 10.0);
-  std::string text = std::to_string(static_cast<long>(tenths));
-  if (text.size() < 2) text.insert(0, "0");
-  return text.insert(text.size() - 1, ".") + " mm";
-}
-
-// The document, or the one line saying why the boards do not fit a page.
+// The document, or the one line saying why the sheet does not go on its
+// paper.
 struct Drawn {
   std::string document;
   std::string problem;
 };
 
 Drawn drawSheet(const SheetRequest& request) {
-  const SheetGrid grid = gridOf(request);
-  if (request.format == SheetFormat::svg && !isBoardSheet(request)) {
-    return {drawSvg(layOutDrawing(grid, pitchOf(request))), {}};
+  const NamedPaper paper = request.paper ? *request.paper : systemPaper();
+  PageFitting fitting = fileFitting;
+  if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
+  const auto made =
+      makeSheetDocument(describeRequest(request), paper.paper, fitting,
+                        request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);
+  if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
+    return {{}, refusalText(*refusal, request, paper.name + " page")};
   }
-  const PaperSize size = request.paper ? *request.paper : systemPaper();
-  const Paper paper{size.width,
-                    size.height,
-                    {fileMargin, fileMargin, fileMargin, fileMargin},
-                    Orientation::portrait};
-  if (!isBoardSheet(request)) return {drawPdf(layOutPages(grid, paper, pitchOf(request)), grid.title), {}};
-  const BoardPage boards{request.boards, request.score, request.players};
-  const std::optional<PageLayout> layout = layOutBoards(grid, paper, boards, pitchOf(request));
-  if (!layout) {
-    const int most = boardsFitting(grid, paper, boards, pitchOf(request));
-    return {{},
-            boardsText(request.boards) + " of " + grid.title.substr(grid.title.find(' ') + 1) +
-                (request.score ? " with score lines" : "") + " do not fit one " + size.name +
-                " page at " + pitchText(request.pitch ? pitchOf(request) : smallestPitch) +
-                (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit")};
-  }
-  const std::string title = sheetTitle(request);
-  if (request.format == SheetFormat::svg) return {drawSvg(*layout), {}};
-  return {drawPdf(*layout, title), {}};
+  return {std::get<SheetDocument>(made).bytes, {}};
 }
 
 // The pages, written whole to `outputFd`; a PDF never to a terminal, where
@@ -182,8 +145,12 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
       return {2, problem.what()};
     }
     PrinterChannel printer(std::move(settings));
+    RequestPages pages(request);
+    printer.makePagesWith(&pages);
     try {
       printRequestedSheet(printer, request);
+    } catch (const SheetRefused& refusal) {
+      return {2, refusal.what()};
     } catch (const FatalError& failure) {
       const auto& said = printer.failure();
       return failed(*request.printer, said ? said->said() : errorMessage(failure.number));

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr double halfInch = 36.0;
-constexpr boxdot::Paper a4{595.2756, 841.8898, {halfInch, halfInch, halfInch, halfInch},
-                           boxdot::Orientation::portrait};
+constexpr boxdot::Paper a4{{{595.2756}, {841.8898}},
+                           {{halfInch}, {halfInch}, {halfInch}, {halfInch}}};
 
 void sheetAsPdf(benchmark::State& state) {
   const int dots = static_cast<int>(state.range(0));
@@ -24,7 +24,7 @@ void sheetAsPdf(benchmark::State& state) {
   std::size_t bytes = 0;
   std::size_t pages = 0;
   for (auto _ : state) {
-    const boxdot::PageLayout layout = boxdot::layOutPages(grid, a4);
+    const boxdot::PageLayout layout = boxdot::layOutPages(grid, a4).value();
     const std::string pdf = boxdot::drawPdf(layout, grid.title);
     bytes = pdf.size();
     pages = layout.pages.size();

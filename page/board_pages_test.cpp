@@ -11,6 +11,7 @@
 
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
 #include "page/testing/sample_sheets.hpp"
 
@@ -22,27 +23,29 @@ using testing::a4Landscape;
 using testing::letter;
 using testing::sampleSheet;
 
-constexpr double dotMm = 0.8;
+using testing::dotMm;
 
 struct BoardsCase {
   const char* what;
   SheetGrid grid;
   Paper paper;
   BoardPage boards;
-  double pitch = 0.0;  // asked for; 0 for the natural one
+  std::optional<Points> pitch = std::nullopt;  // asked for; else the natural one
 };
 
 // Inside the printable area, in a grid of slots boardSpacingPitches apart,
 // centred, each score line under its board.
 void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
-  const Paper page = orientedPaper(c.paper);
-  ASSERT_EQ(static_cast<int>(layout.pages.size()), c.boards.boards) << c.what;
-  double left = page.width, right = 0.0, top = page.height, bottom = 0.0;
+  ASSERT_EQ(layout.pages.size(), 1u) << c.what;
+  const std::vector<PageTile>& tiles = layout.pages[0].tiles;
+  ASSERT_EQ(static_cast<int>(tiles.size()), c.boards.boards) << c.what;
+  const double width = c.paper.size.width.value;
+  const double height = c.paper.size.height.value;
+  double left = width, right = 0.0, top = height, bottom = 0.0;
   const double boardWidth = (c.grid.dotsAcross - 1) * layout.pitch;
   const double boardHeight = (c.grid.rows - 1) * layout.pitch;
-  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
-    const PageTile& tile = layout.pages[i];
-    EXPECT_EQ(tile.onPreviousPage, i > 0) << c.what;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const PageTile& tile = tiles[i];
     EXPECT_EQ(tile.dots, (GridSpan{1, c.grid.dotsAcross})) << c.what;
     EXPECT_EQ(tile.rows, (GridSpan{1, c.grid.rows})) << c.what;
     left = std::min(left, tile.firstDotX - dotDiameter / 2);
@@ -58,7 +61,7 @@ void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
     }
     // From every board before it, at least boardSpacingPitches one way.
     for (std::size_t j = 0; j < i; ++j) {
-      const PageTile& other = layout.pages[j];
+      const PageTile& other = tiles[j];
       const double apartX = std::abs(tile.firstDotX - other.firstDotX);
       const double apartY = std::abs(tile.firstDotY - other.firstDotY);
       const bool besides = apartX >= boardWidth + boardSpacingPitches * layout.pitch - 1e-9;
@@ -66,12 +69,13 @@ void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
       EXPECT_TRUE(besides || below) << c.what << ": boards " << j + 1 << " and " << i + 1;
     }
   }
-  const Margins& m = page.margins;
-  EXPECT_GE(left, m.left - 1e-9) << c.what;
-  EXPECT_LE(right, page.width - m.right + 1e-9) << c.what;
-  EXPECT_GE(top, m.top - 1e-9) << c.what;
-  EXPECT_LE(bottom, page.height - m.bottom + 3.0) << c.what;
-  EXPECT_NEAR(left - m.left, page.width - m.right - right, 1.0) << c.what;
+  const double marginLeft = c.paper.margins.left.value;
+  const double marginRight = c.paper.margins.right.value;
+  EXPECT_GE(left, marginLeft - 1e-9) << c.what;
+  EXPECT_LE(right, width - marginRight + 1e-9) << c.what;
+  EXPECT_GE(top, c.paper.margins.top.value - 1e-9) << c.what;
+  EXPECT_LE(bottom, height - c.paper.margins.bottom.value + 3.0) << c.what;
+  EXPECT_NEAR(left - marginLeft, width - marginRight - right, 1.0) << c.what;
 }
 
 TEST(BoardLayout, AtTheNaturalPitchWhenTheyFitElseTheLargestThatDoes) {
@@ -93,7 +97,7 @@ TEST(BoardLayout, AtTheNaturalPitchWhenTheyFitElseTheLargestThatDoes) {
     EXPECT_GE(layout->pitch, smallestPitch) << c.what;
     // No larger pitch would do.
     if (layout->pitch < natural) {
-      EXPECT_FALSE(layOutBoards(c.grid, c.paper, c.boards, layout->pitch * 1.001)) << c.what;
+      EXPECT_FALSE(layOutBoards(c.grid, c.paper, c.boards, Points{layout->pitch * 1.001})) << c.what;
     }
   }
   // At the natural pitch, three across: 3 x 110 points of dots and 2 x 62 between.
@@ -101,28 +105,30 @@ TEST(BoardLayout, AtTheNaturalPitchWhenTheyFitElseTheLargestThatDoes) {
       layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {}});
   ASSERT_TRUE(six);
   EXPECT_DOUBLE_EQ(six->pitch, 21.6);
-  EXPECT_DOUBLE_EQ(six->pages[1].firstDotY, six->pages[0].firstDotY);
-  EXPECT_DOUBLE_EQ(six->pages[2].firstDotY, six->pages[0].firstDotY);
-  EXPECT_GT(six->pages[3].firstDotY, six->pages[0].firstDotY);
-  EXPECT_DOUBLE_EQ(six->pages[3].firstDotX, six->pages[0].firstDotX);
+  EXPECT_DOUBLE_EQ(six->pages[0].tiles[1].firstDotY, six->pages[0].tiles[0].firstDotY);
+  EXPECT_DOUBLE_EQ(six->pages[0].tiles[2].firstDotY, six->pages[0].tiles[0].firstDotY);
+  EXPECT_GT(six->pages[0].tiles[3].firstDotY, six->pages[0].tiles[0].firstDotY);
+  EXPECT_DOUBLE_EQ(six->pages[0].tiles[3].firstDotX, six->pages[0].tiles[0].firstDotX);
 }
 
 TEST(BoardLayout, APitchAskedForIsTakenExactly) {
   const BoardsCase c{"4 of 5x5 small at 10 mm", sampleSheet(5, 5, smallPenPattern), a4,
-                     {4, true, {}}, mmToPoints(10.0)};
+                     {4, true, {}}, Points{mmToPoints(10.0)}};
   const std::optional<PageLayout> layout = layOutBoards(c.grid, c.paper, c.boards, c.pitch);
   ASSERT_TRUE(layout);
   EXPECT_DOUBLE_EQ(layout->pitch, mmToPoints(10.0));
   expectBoardsOnOnePage(c, *layout);
   // One sheet at a pitch that fits, and one that tiles at it.
-  EXPECT_DOUBLE_EQ(layOutPages(sampleSheet(10, 10, bigPenPattern), a4, mmToPoints(12.5)).pitch,
-                   mmToPoints(12.5));
-  const PageLayout tiled = layOutPages(sampleSheet(30, 30, bigPenPattern), a4, mmToPoints(10.0));
+  EXPECT_DOUBLE_EQ(
+      layOutPages(sampleSheet(10, 10, bigPenPattern), a4, Points{mmToPoints(12.5)}).value().pitch,
+      mmToPoints(12.5));
+  const PageLayout tiled =
+      layOutPages(sampleSheet(30, 30, bigPenPattern), a4, Points{mmToPoints(10.0)}).value();
   EXPECT_DOUBLE_EQ(tiled.pitch, mmToPoints(10.0));
   EXPECT_EQ(tiled.pagesAcross, 2);
   EXPECT_EQ(tiled.pagesDown, 2);
-  EXPECT_FALSE(tiled.pages[0].label.empty());
-  EXPECT_EQ(layOutDrawing(sampleSheet(3, 2, bigPenPattern), mmToPoints(20.0)).pitch,
+  EXPECT_FALSE(tiled.pages[0].tiles.at(0).label.empty());
+  EXPECT_EQ(layOutDrawing(sampleSheet(3, 2, bigPenPattern), Points{mmToPoints(20.0)}).pitch,
             mmToPoints(20.0));
 }
 
@@ -131,13 +137,14 @@ TEST(BoardLayout, TooManyForOnePageAndTheMostThatFit) {
     SheetGrid grid;
     Paper paper;
     BoardPage boards;
-    double pitch;
+    std::optional<Points> pitch;
     int most;
   } cases[] = {
-      {sampleSheet(20, 20, bigPenPattern), a4, {12, false, {}}, 0.0, 2},
-      {sampleSheet(20, 20, bigPenPattern), a4Landscape, {12, false, {}}, 0.0, 2},
-      {sampleSheet(9, 9, bigPenPattern), a4, {12, true, {}}, mmToPoints(10.0), 2},  // one across
-      {sampleSheet(65, 132, bigPenPattern), a4, {1, true, {}}, 0.0, 0},
+      {sampleSheet(20, 20, bigPenPattern), a4, {12, false, {}}, std::nullopt, 2},
+      {sampleSheet(20, 20, bigPenPattern), a4Landscape, {12, false, {}}, std::nullopt, 2},
+      {sampleSheet(9, 9, bigPenPattern), a4, {12, true, {}}, Points{mmToPoints(10.0)},
+       2},  // one across
+      {sampleSheet(65, 132, bigPenPattern), a4, {1, true, {}}, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(layOutBoards(c.grid, c.paper, c.boards, c.pitch)) << c.grid.title;
@@ -149,35 +156,6 @@ TEST(BoardLayout, TooManyForOnePageAndTheMostThatFit) {
       EXPECT_TRUE(layOutBoards(c.grid, c.paper, fewer, c.pitch)) << c.grid.title;
     }
   }
-}
-
-// The dots of a page in boards: dots no farther than 1.5 pitches from a
-// neighbour belong to one board.
-std::vector<std::vector<testing::InkMark>> boardsOf(const std::vector<testing::InkMark>& dots,
-                                                    double pitchMm) {
-  std::vector<int> board(dots.size(), -1);
-  int boards = 0;
-  for (std::size_t start = 0; start < dots.size(); ++start) {
-    if (board[start] >= 0) continue;
-    std::vector<std::size_t> waiting{start};
-    board[start] = boards;
-    while (!waiting.empty()) {
-      const std::size_t at = waiting.back();
-      waiting.pop_back();
-      for (std::size_t other = 0; other < dots.size(); ++other) {
-        if (board[other] < 0 && std::hypot(dots[other].centreX - dots[at].centreX,
-                                           dots[other].centreY - dots[at].centreY) <
-                                    1.5 * pitchMm) {
-          board[other] = boards;
-          waiting.push_back(other);
-        }
-      }
-    }
-    ++boards;
-  }
-  std::vector<std::vector<testing::InkMark>> grouped(static_cast<std::size_t>(boards));
-  for (std::size_t i = 0; i < dots.size(); ++i) grouped[static_cast<std::size_t>(board[i])].push_back(dots[i]);
-  return grouped;
 }
 
 int distinct(std::vector<double> values) {
@@ -201,7 +179,7 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
         {12, false, {}}},
        0.0},
       {{"3 of 4x4 big at 12.5 mm, score", sampleSheet(4, 4, bigPenPattern), a4, {3, true, {}},
-        mmToPoints(12.5)},
+        Points{mmToPoints(12.5)}},
        12.5},
   };
   for (const Case& test : cases) {
@@ -213,7 +191,7 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
     const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << c.what;
     const testing::DotReading reading = testing::readDots(pages[0], dotMm);
-    const auto boards = boardsOf(reading.dots, pitchMm);
+    const auto boards = testing::boardsOf(reading.dots, pitchMm);
     ASSERT_EQ(static_cast<int>(boards.size()), c.boards.boards) << c.what;
     for (const auto& board : boards) {
       std::vector<double> xs, ys;
@@ -287,7 +265,7 @@ TEST(BoardPages, SvgHoldsTheBoardsOfThePage) {
   ASSERT_TRUE(layout);
   const testing::DotReading reading =
       testing::readDots(testing::rasteriseSvg(drawSvg(*layout)), dotMm);
-  EXPECT_EQ(boardsOf(reading.dots, 5.08).size(), 6u);
+  EXPECT_EQ(testing::boardsOf(reading.dots, 5.08).size(), 6u);
   EXPECT_EQ(reading.dots.size(), 6u * 16u);
 }
 

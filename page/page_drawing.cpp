@@ -108,11 +108,9 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
   const Context cr(cairo_create(surface.get()));
-  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
-    drawTile(cr.get(), layout.pages[i], layout.pitch);
-    if (i + 1 == layout.pages.size() || !layout.pages[i + 1].onPreviousPage) {
-      cairo_show_page(cr.get());
-    }
+  for (const LaidOutPage& page : layout.pages) {
+    for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout.pitch);
+    cairo_show_page(cr.get());
   }
   finish(surface.get(), cr.get());
   return document;
@@ -124,10 +122,11 @@ std::string drawSvg(const PageLayout& layout) {
       cairo_svg_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
   const Context cr(cairo_create(surface.get()));
   // The first page: its first tile and the boards that share it.
-  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
-    if (i > 0 && !layout.pages[i].onPreviousPage) break;
-    drawDots(cr.get(), layout.pages[i], layout.pitch);
-    drawScoreLine(cr.get(), layout.pages[i]);
+  if (!layout.pages.empty()) {
+    for (const PageTile& tile : layout.pages.front().tiles) {
+      drawDots(cr.get(), tile, layout.pitch);
+      drawScoreLine(cr.get(), tile);
+    }
   }
   finish(surface.get(), cr.get());
   return document;

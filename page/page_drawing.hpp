@@ -16,7 +16,7 @@ class DrawingFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One PDF page per tile, a tile on the previous page drawn on that one;
+// One PDF page for each page of the layout, its tiles drawn on it;
 // `title` goes into the document's information.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
 // The first page's tiles as one SVG drawing of the layout's size.

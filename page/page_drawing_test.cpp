@@ -47,17 +47,17 @@ class PdfPages : public ::testing::TestWithParam<PdfCase> {};
 
 TEST_P(PdfPages, DotsAreWhereTheLayoutPutsThem) {
   const PdfCase& c = GetParam();
-  const PageLayout layout = layOutPages(c.grid, c.paper);
+  const PageLayout layout = layOutPages(c.grid, c.paper).value();
   const std::string pdf = drawPdf(layout, c.grid.title);
   const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
   ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
-  const Paper page = orientedPaper(c.paper);
   // The middle of the printable area; the margins are the same all round.
-  const double middleX = pointsToMm(page.width) / 2.0;
-  const double middleY = pointsToMm(page.height) / 2.0;
+  const double middleX = toMillimetres(c.paper.size.width).value / 2.0;
+  const double middleY = toMillimetres(c.paper.size.height).value / 2.0;
   testing::SharedEdges edges;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const PageTile& tile = layout.pages[i];
+    ASSERT_EQ(layout.pages[i].tiles.size(), 1u);
+    const PageTile& tile = layout.pages[i].tiles[0];
     const std::string where = std::string(c.name) + ", page " + std::to_string(i + 1);
     const std::string text = testing::pdfPageText(pdf, static_cast<int>(i) + 1);
     const DotReading reading =
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);
-  const std::string pdf = drawPdf(layOutPages(grid, a4), grid.title);
+  const std::string pdf = drawPdf(layOutPages(grid, a4).value(), grid.title);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("boxdot 3 x 2 small pens"), std::string::npos);
 }

@@ -55,59 +55,11 @@ double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
 }
 
-Paper orientedPaper(const Paper& paper) {
-  if (paper.orientation == Orientation::portrait) return paper;
+Paper orientedPaper(const Paper& paper, Orientation orientation) {
+  if (orientation == Orientation::portrait) return paper;
   const Margins& upright = paper.margins;
-  Paper turned = paper;
-  turned.width = paper.height;
-  turned.height = paper.width;
-  turned.margins = {upright.right, upright.bottom, upright.left, upright.top};
-  return turned;
-}
-
-PageLayout layOutPages(const SheetGrid& grid, const Paper& paper, double pitch) {
-  const Paper page = orientedPaper(paper);
-  const Margins& margins = page.margins;
-  const double roomAcross = page.width - margins.left - margins.right;
-  const double roomDown = page.height - margins.top - margins.bottom;
-
-  PageLayout layout;
-  layout.width = page.width;
-  layout.height = page.height;
-  const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross), pitchToFit(grid.rows, roomDown));
-  const double closest = pitch > 0.0 ? pitch : smallestPitch;
-  layout.pitch = pitch > 0.0 ? pitch : std::min(naturalPitch(*grid.pens), fitting);
-  const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
-  if (tiled) {
-    layout.pitch = closest;
-    layout.pagesAcross = piecesFor(grid.dotsAcross, dotsFitting(roomAcross, layout.pitch));
-    layout.pagesDown = piecesFor(grid.rows, dotsFitting(roomDown - 2.0 * labelBand, layout.pitch));
-  }
-  const std::vector<GridSpan> dotSpans = sharedEdgeSpans(grid.dotsAcross, layout.pagesAcross);
-  const std::vector<GridSpan> rowSpans = sharedEdgeSpans(grid.rows, layout.pagesDown);
-
-  const int pageCount = layout.pagesAcross * layout.pagesDown;
-  for (const GridSpan& rows : rowSpans) {
-    for (const GridSpan& dots : dotSpans) {
-      PageTile tile;
-      tile.dots = dots;
-      tile.rows = rows;
-      tile.firstDotX = margins.left + (roomAcross - (dots.count() - 1) * layout.pitch) / 2.0;
-      tile.firstDotY = margins.top + (roomDown - (rows.count() - 1) * layout.pitch) / 2.0;
-      if (tiled) {
-        const int number = static_cast<int>(layout.pages.size()) + 1;
-        // "·" between the parts; the title already names the sheet.
-        tile.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
-                     std::to_string(pageCount) + " \u00b7 dots " + spanText(dots) + ", rows " +
-                     spanText(rows);
-        tile.labelX = margins.left + roomAcross / 2.0;
-        // The band's lower half: clear of the dots above and of the margin.
-        tile.labelBaseline = margins.top + roomDown - labelBand / 4.0;
-      }
-      layout.pages.push_back(std::move(tile));
-    }
-  }
-  return layout;
+  return {{paper.size.height, paper.size.width},
+          {upright.right, upright.bottom, upright.left, upright.top}};
 }
 
 namespace {
@@ -122,8 +74,69 @@ struct Room {
 
 Room roomOf(const Paper& page) {
   const Margins& m = page.margins;
-  return {m.left, m.top, page.width - m.left - m.right, page.height - m.top - m.bottom};
+  return {m.left.value, m.top.value, (page.size.width - m.left - m.right).value,
+          (page.size.height - m.top - m.bottom).value};
 }
+
+PageLayout emptyLayout(const Paper& page, double pitch) {
+  PageLayout layout;
+  layout.width = page.size.width.value;
+  layout.height = page.size.height.value;
+  layout.pitch = pitch;
+  return layout;
+}
+
+}  // namespace
+
+std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
+                                      std::optional<Points> pitch) {
+  const Room room = roomOf(page);
+  const double roomAcross = room.across;
+  const double roomDown = room.down;
+
+  PageLayout layout = emptyLayout(page, 0.0);
+  const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross), pitchToFit(grid.rows, roomDown));
+  const double closest = pitch ? pitch->value : smallestPitch;
+  layout.pitch = pitch ? pitch->value : std::min(naturalPitch(*grid.pens), fitting);
+  const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
+  if (tiled) {
+    layout.pitch = closest;
+    const int across = dotsFitting(roomAcross, layout.pitch);
+    const int down = dotsFitting(roomDown - 2.0 * labelBand, layout.pitch);
+    // A page of fewer than two dots (or none inside the margins) would
+    // carry the sheet no further.
+    if ((grid.dotsAcross > 1 && across < 2) || (grid.rows > 1 && down < 2)) return std::nullopt;
+    layout.pagesAcross = piecesFor(grid.dotsAcross, across);
+    layout.pagesDown = piecesFor(grid.rows, down);
+  }
+  const std::vector<GridSpan> dotSpans = sharedEdgeSpans(grid.dotsAcross, layout.pagesAcross);
+  const std::vector<GridSpan> rowSpans = sharedEdgeSpans(grid.rows, layout.pagesDown);
+
+  const int pageCount = layout.pagesAcross * layout.pagesDown;
+  for (const GridSpan& rows : rowSpans) {
+    for (const GridSpan& dots : dotSpans) {
+      PageTile tile;
+      tile.dots = dots;
+      tile.rows = rows;
+      tile.firstDotX = room.left + (roomAcross - (dots.count() - 1) * layout.pitch) / 2.0;
+      tile.firstDotY = room.top + (roomDown - (rows.count() - 1) * layout.pitch) / 2.0;
+      if (tiled) {
+        const int number = static_cast<int>(layout.pages.size()) + 1;
+        // "·" between the parts; the title already names the sheet.
+        tile.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
+                     std::to_string(pageCount) + " \u00b7 dots " + spanText(dots) + ", rows " +
+                     spanText(rows);
+        tile.labelX = room.left + roomAcross / 2.0;
+        // The band's lower half: clear of the dots above and of the margin.
+        tile.labelBaseline = room.top + roomDown - labelBand / 4.0;
+      }
+      layout.pages.push_back({{std::move(tile)}});
+    }
+  }
+  return layout;
+}
+
+namespace {
 
 // What `count` boards take at one pitch, from the edges of their outer dots
 // (and of their score lines).
@@ -170,36 +183,31 @@ bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double
 
 }  // namespace
 
-std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper,
-                                       const BoardPage& boards, double pitch) {
-  const Paper page = orientedPaper(paper);
+std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
+                                       const BoardPage& boards, std::optional<Points> asked) {
   const Room room = roomOf(page);
   const auto fits = [&](double p) { return boardsFit(grid, boards, boards.boards, p, room); };
-  if (pitch <= 0.0) {
-    pitch = naturalPitch(*grid.pens);
-    if (!fits(pitch)) {
-      if (!fits(smallestPitch)) return std::nullopt;
-      // Every length grows with the pitch: the largest that fits, halved
-      // down to far below a printer's dot.
-      double low = smallestPitch;
-      double high = pitch;
-      for (int i = 0; i < 60; ++i) {
-        const double middle = (low + high) / 2.0;
-        (fits(middle) ? low : high) = middle;
-      }
-      pitch = low;
-    }
+  double pitch = asked ? asked->value : naturalPitch(*grid.pens);
+  if (asked) {
+    if (!fits(pitch)) return std::nullopt;
   } else if (!fits(pitch)) {
-    return std::nullopt;
+    if (!fits(smallestPitch)) return std::nullopt;
+    // Every length grows with the pitch: the largest that fits, halved
+    // down to far below a printer's dot.
+    double low = smallestPitch;
+    double high = pitch;
+    for (int i = 0; i < 60; ++i) {
+      const double middle = (low + high) / 2.0;
+      (fits(middle) ? low : high) = middle;
+    }
+    pitch = low;
   }
   const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, room.across);
-  PageLayout layout;
-  layout.width = page.width;
-  layout.height = page.height;
-  layout.pitch = pitch;
+  PageLayout layout = emptyLayout(page, pitch);
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
   const int columns = static_cast<int>(std::floor(block.slotWidth / scoreCharacterWidth + slack));
+  LaidOutPage& only = layout.pages.emplace_back();
   for (int i = 0; i < boards.boards; ++i) {
     PageTile tile;
     tile.dots = {1, grid.dotsAcross};
@@ -208,7 +216,6 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
     tile.firstDotX = slotLeft + dotDiameter / 2.0;
     tile.firstDotY = slotTop + dotDiameter / 2.0;
-    tile.onPreviousPage = i > 0;
     if (boards.score) {
       for (const std::string& line : scoreLines(columns, boards.players)) {
         if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
@@ -218,24 +225,48 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper
       tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
-    layout.pages.push_back(std::move(tile));
+    only.tiles.push_back(std::move(tile));
   }
   return layout;
 }
 
-int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
-                  double pitch) {
-  const Room room = roomOf(orientedPaper(paper));
-  const double at = pitch > 0.0 ? pitch : smallestPitch;
+int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boards,
+                  std::optional<Points> pitch) {
+  const Room room = roomOf(page);
+  const double at = pitch ? pitch->value : smallestPitch;
   int count = 0;
   // Each further board needs as much room or more.
   while (boardsFit(grid, boards, count + 1, at, room)) ++count;
   return count;
 }
 
-PageLayout layOutDrawing(const SheetGrid& grid, double pitch) {
+std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
+                                           const BoardPage& boards,
+                                           std::optional<Points> pitch) {
+  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, pitch)) return one;
+  const int most = boardsFitting(grid, page, boards, pitch);
+  if (most == 0) return std::nullopt;
+  std::optional<PageLayout> all;
+  for (int left = boards.boards; left > 0; left -= most) {
+    BoardPage part = boards;
+    part.boards = std::min(most, left);
+    // Fewer boards at the first page's pitch fit as well.
+    const std::optional<PageLayout> next =
+        layOutBoards(grid, page, part, all ? std::optional(Points{all->pitch}) : pitch);
+    if (!next) return std::nullopt;
+    if (!all) {
+      all = next;
+      continue;
+    }
+    all->pages.push_back(next->pages.front());
+    ++all->pagesDown;
+  }
+  return all;
+}
+
+PageLayout layOutDrawing(const SheetGrid& grid, std::optional<Points> pitch) {
   PageLayout layout;
-  layout.pitch = pitch > 0.0 ? pitch : naturalPitch(*grid.pens);
+  layout.pitch = pitch ? pitch->value : naturalPitch(*grid.pens);
   layout.width = (grid.dotsAcross + 1) * layout.pitch;
   layout.height = (grid.rows + 1) * layout.pitch;
   PageTile tile;
@@ -243,29 +274,8 @@ PageLayout layOutDrawing(const SheetGrid& grid, double pitch) {
   tile.rows = {1, grid.rows};
   tile.firstDotX = layout.pitch;
   tile.firstDotY = layout.pitch;
-  layout.pages.push_back(tile);
+  layout.pages.push_back({{tile}});
   return layout;
-}
-
-PageLayout layOutPrinterPages(const SheetGrid& grid, const Paper& paper, const BoardPage& boards) {
-  if (boards.boards <= 1 && !boards.score) return layOutPages(grid, paper);
-  if (std::optional<PageLayout> one = layOutBoards(grid, paper, boards)) return *std::move(one);
-  const int most = boardsFitting(grid, paper, boards);
-  if (most == 0) return layOutPages(grid, paper);
-  PageLayout all;
-  for (int left = boards.boards; left > 0; left -= most) {
-    BoardPage part = boards;
-    part.boards = std::min(most, left);
-    const std::optional<PageLayout> page = layOutBoards(grid, paper, part, all.pitch);
-    if (!page) break;  // cannot happen: fewer boards at the same pitch fit as well
-    if (all.pages.empty()) {
-      all = *page;
-      continue;
-    }
-    all.pages.insert(all.pages.end(), page->pages.begin(), page->pages.end());
-    ++all.pagesDown;
-  }
-  return all;
 }
 
 }  // namespace boxdot

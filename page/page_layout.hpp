@@ -1,7 +1,7 @@
 #pragma once
 // Where the dots of a sheet go on paper: the pitch, the pages a sheet takes
-// and where each page's dots and label stand. Pure arithmetic in points
-// (1/72 inch); the drawing is page_drawing's.
+// and where each page's dots and label stand. Pure arithmetic; the lengths
+// it gives are in points (1/72 inch). The drawing is page_drawing's.
 
 #include <optional>
 #include <string>
@@ -10,12 +10,10 @@
 
 #include "sheet/board_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
+#include "units/length.hpp"
+#include "units/paper.hpp"
 
 namespace boxdot {
-
-inline constexpr double pointsPerInch = 72.0;
-constexpr double mmToPoints(double mm) { return mm * pointsPerInch / 25.4; }
-constexpr double pointsToMm(double points) { return points * 25.4 / pointsPerInch; }
 
 // One diameter for every dot: twice the full stop a text filter sets, dark
 // enough to find with a pencil, and at 300 dpi still ten pixels across.
@@ -36,25 +34,6 @@ inline constexpr double scoreLineSpacing = 1.5 * scoreFontSize;
 inline constexpr double scoreCharacterWidth = 0.55 * scoreFontSize;
 // Neighbouring boards on a page: their nearest dots this many pitches apart.
 inline constexpr int boardSpacingPitches = 3;
-
-struct Margins {
-  double top = 0.0;
-  double right = 0.0;
-  double bottom = 0.0;
-  double left = 0.0;
-};
-
-enum class Orientation { portrait, landscape };
-
-// A paper as its maker names it: the size upright, the margins of the upright
-// sheet; landscape turns it a quarter to the left, so the upright top margin
-// becomes the left one.
-struct Paper {
-  double width = 0.0;
-  double height = 0.0;
-  Margins margins;
-  Orientation orientation = Orientation::portrait;
-};
 
 // A sheet in whole dots and rows (each at least 1), as the printer would
 // print it.
@@ -83,8 +62,6 @@ struct PageTile {
   std::string label;
   double labelX = 0.0;
   double labelBaseline = 0.0;
-  // A further board on the page of the tile before, not a page of its own.
-  bool onPreviousPage = false;
   // The lines under the board, empty without one, a line feed between two;
   // each starts at scoreX, left with the board's dots, and is at most
   // scoreWidth long; the first stands on scoreBaseline, the next
@@ -95,27 +72,36 @@ struct PageTile {
   double scoreWidth = 0.0;
 };
 
+// One page: a piece of a tiled sheet, the sheet whole, or boards.
+struct LaidOutPage {
+  std::vector<PageTile> tiles;
+};
+
 struct PageLayout {
   double width = 0.0;  // of each page as it lies
   double height = 0.0;
   double pitch = 0.0;  // across and down alike, so the boxes are square
+  // The pieces of a tiled sheet, across and down.
   int pagesAcross = 1;
   int pagesDown = 1;
-  std::vector<PageTile> pages;  // across first, then down
+  std::vector<LaidOutPage> pages;  // across first, then down
 };
 
 // A 10-characters-an-inch printer's spacing across, used down as well.
 double naturalPitch(const SheetPattern& pens);
 
-// The paper as it lies: width, height and margins turned for landscape.
-Paper orientedPaper(const Paper& paper);
+// The paper as it lies: size and margins turned for landscape.
+Paper orientedPaper(const Paper& paper, Orientation orientation);
 
-// The sheet at its natural pitch when it fits the printable area, else
-// shrunk just enough to fit one page, but never below smallestPitch: then
-// tiled over pages that repeat their shared edge row or column. Each page's
-// grid is centred in the printable area. A `pitch` above 0 is taken as it
-// is, tiling the sheet when it does not fit one page at it.
-PageLayout layOutPages(const SheetGrid& grid, const Paper& paper, double pitch = 0.0);
+// The sheet at its natural pitch when it fits the printable area of the
+// paper (as it lies), else shrunk just enough to fit one page, but never
+// below smallestPitch: then tiled over pages that repeat their shared edge
+// row or column. Each page's grid is centred in the printable area. A
+// `pitch` given is taken as it is, tiling the sheet when it does not fit one
+// page at it. Nothing when the sheet must be tiled and a page cannot hold
+// two of its dots across or down: there would be no end of pages.
+std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& paper,
+                                      std::optional<Points> pitch = std::nullopt);
 
 // Several boards of the sheet, or one with its score line, on one page.
 struct BoardPage {
@@ -127,23 +113,25 @@ struct BoardPage {
 // The boards in a grid in the middle of the printable area, as many across
 // as fit, boardSpacingPitches apart, each with its score line under it when
 // asked; at the natural pitch if they fit, else at the largest that does,
-// down to smallestPitch; at `pitch` exactly when it is above 0. Nothing
-// when they do not fit one page.
+// down to smallestPitch; at `pitch` exactly when given. One page; nothing
+// when they do not fit one.
 std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper,
-                                       const BoardPage& boards, double pitch = 0.0);
+                                       const BoardPage& boards,
+                                       std::optional<Points> pitch = std::nullopt);
 // The most boards of the kind that fit one page, at `pitch`, or at
-// smallestPitch when it is 0.
+// smallestPitch when none is given.
 int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
-                  double pitch = 0.0);
+                  std::optional<Points> pitch = std::nullopt);
 
-// The sheet as a printer that makes pages gets it: the sheet alone as
-// layOutPages lays it out; boards on one page when they fit it, else as many
-// pages of as many boards as fit, all at the first page's pitch; and a board
-// too large for a page alone, tiled.
-PageLayout layOutPrinterPages(const SheetGrid& grid, const Paper& paper, const BoardPage& boards);
+// The boards as many pages of as many boards as fit one page, all at the
+// pitch of the first page (`pitch` when given). Nothing when not even one
+// board fits a page.
+std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& paper,
+                                           const BoardPage& boards,
+                                           std::optional<Points> pitch = std::nullopt);
 
-// The whole grid at its natural pitch, or at `pitch` when above 0, on one
-// canvas of the grid's size plus a pitch of border on every side.
-PageLayout layOutDrawing(const SheetGrid& grid, double pitch = 0.0);
+// The whole grid at its natural pitch, or at `pitch`, on one canvas of the
+// grid's size plus a pitch of border on every side.
+PageLayout layOutDrawing(const SheetGrid& grid, std::optional<Points> pitch = std::nullopt);
 
 }  // namespace boxdot

@@ -43,10 +43,10 @@ TEST(PageLayout, OnePageAtTheNaturalPitchOrShrunkToFit) {
       {"37x55 small", sampleSheet(37, 55, smallPenPattern), a4, 14.21522, 41.76377, 37.13386},
   };
   for (const Case& c : cases) {
-    const PageLayout layout = layOutPages(c.grid, c.paper);
+    const PageLayout layout = layOutPages(c.grid, c.paper).value();
     ASSERT_EQ(layout.pages.size(), 1u) << c.what;
     EXPECT_NEAR(layout.pitch, c.pitch, 1e-4) << c.what;
-    const PageTile& page = layout.pages[0];
+    const PageTile& page = layout.pages[0].tiles.at(0);
     EXPECT_EQ(page.dots, (GridSpan{1, c.grid.dotsAcross})) << c.what;
     EXPECT_EQ(page.rows, (GridSpan{1, c.grid.rows})) << c.what;
     EXPECT_NEAR(page.firstDotX, c.firstDotX, 1e-4) << c.what;
@@ -80,55 +80,79 @@ TEST(PageLayout, TiledAtFiveMillimetresWithSharedEdges) {
        {{1, 29}, {29, 56}}},
   };
   for (const Case& c : cases) {
-    const PageLayout layout = layOutPages(c.grid, c.paper);
+    const PageLayout layout = layOutPages(c.grid, c.paper).value();
     EXPECT_NEAR(layout.pitch, 14.17323, 1e-4) << c.what;
     EXPECT_EQ(layout.pagesAcross, c.across) << c.what;
     EXPECT_EQ(layout.pagesDown, c.down) << c.what;
     ASSERT_EQ(layout.pages.size(), c.dotSpans.size() * c.rowSpans.size()) << c.what;
-    const Paper page = orientedPaper(c.paper);
+    const double width = c.paper.size.width.value;
+    const double height = c.paper.size.height.value;
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
-      const PageTile& tile = layout.pages[i];
+      ASSERT_EQ(layout.pages[i].tiles.size(), 1u) << c.what;
+      const PageTile& tile = layout.pages[i].tiles[0];
       EXPECT_EQ(tile.dots, c.dotSpans[i % c.dotSpans.size()]) << c.what << " page " << i + 1;
       EXPECT_EQ(tile.rows, c.rowSpans[i / c.dotSpans.size()]) << c.what << " page " << i + 1;
       // Centred: as far from the left edge as the last dot from the right one.
       const double lastDotX = tile.firstDotX + (tile.dots.count() - 1) * layout.pitch;
       const double lastDotY = tile.firstDotY + (tile.rows.count() - 1) * layout.pitch;
-      EXPECT_NEAR(tile.firstDotX, page.width - lastDotX, 1e-6) << c.what;
-      EXPECT_NEAR(tile.firstDotY, page.height - lastDotY, 1e-6) << c.what;
+      EXPECT_NEAR(tile.firstDotX, width - lastDotX, 1e-6) << c.what;
+      EXPECT_NEAR(tile.firstDotY, height - lastDotY, 1e-6) << c.what;
       // The label's line stays under the dots and inside the printable area.
       EXPECT_GT(tile.labelBaseline, lastDotY + dotDiameter / 2 + labelFontSize) << c.what;
-      EXPECT_LT(tile.labelBaseline, page.height - 36.0 - 2.0) << c.what;
-      EXPECT_DOUBLE_EQ(tile.labelX, page.width / 2) << c.what;
+      EXPECT_LT(tile.labelBaseline, height - 36.0 - 2.0) << c.what;
+      EXPECT_DOUBLE_EQ(tile.labelX, width / 2) << c.what;
     }
   }
 }
 
 TEST(PageLayout, EachTiledPageIsLabelledWithTheSheetAndItsPlace) {
-  const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4);
+  const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
   ASSERT_EQ(layout.pages.size(), 6u);
-  EXPECT_EQ(layout.pages[0].label,
+  EXPECT_EQ(layout.pages[0].tiles.at(0).label,
             "boxdot 65 x 132 big pens \u00b7 page 1 of 6 \u00b7 dots 1\u201333, rows 1\u201345");
-  EXPECT_EQ(layout.pages[1].label,
+  EXPECT_EQ(layout.pages[1].tiles.at(0).label,
             "boxdot 65 x 132 big pens \u00b7 page 2 of 6 \u00b7 dots 33\u201365, rows 1\u201345");
-  EXPECT_EQ(layout.pages[5].label,
+  EXPECT_EQ(layout.pages[5].tiles.at(0).label,
             "boxdot 65 x 132 big pens \u00b7 page 6 of 6 \u00b7 dots 33\u201365, rows "
             "89\u2013132");
 }
 
 TEST(PageLayout, LandscapeTurnsThePaperAQuarterToTheLeft) {
-  const Paper upright{100.0, 200.0, {10.0, 20.0, 30.0, 40.0}, Orientation::landscape};
-  const Paper turned = orientedPaper(upright);
-  EXPECT_EQ(turned.width, 200.0);
-  EXPECT_EQ(turned.height, 100.0);
+  const Paper upright{{{100.0}, {200.0}}, {{10.0}, {20.0}, {30.0}, {40.0}}};
+  const Paper turned = orientedPaper(upright, Orientation::landscape);
   // The upright top edge is now on the left, the left edge at the bottom.
-  EXPECT_EQ(turned.margins.top, 20.0);
-  EXPECT_EQ(turned.margins.right, 30.0);
-  EXPECT_EQ(turned.margins.bottom, 40.0);
-  EXPECT_EQ(turned.margins.left, 10.0);
+  EXPECT_EQ(turned, (Paper{{{200.0}, {100.0}}, {{20.0}, {30.0}, {40.0}, {10.0}}}));
+  EXPECT_EQ(orientedPaper(upright, Orientation::portrait), upright);
   // Unequal margins: the grid is centred in what they leave, not on the paper.
-  const PageLayout layout = layOutPages(sampleSheet(1, 1, bigPenPattern), upright);
-  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotX, 10.0 + (200.0 - 10.0 - 30.0) / 2);
-  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotY, 20.0 + (100.0 - 20.0 - 40.0) / 2);
+  const PageLayout layout = layOutPages(sampleSheet(1, 1, bigPenPattern), turned).value();
+  EXPECT_DOUBLE_EQ(layout.pages[0].tiles.at(0).firstDotX, 10.0 + (200.0 - 10.0 - 30.0) / 2);
+  EXPECT_DOUBLE_EQ(layout.pages[0].tiles.at(0).firstDotY, 20.0 + (100.0 - 20.0 - 40.0) / 2);
+}
+
+// A tiled sheet whose page cannot hold two dots of the pitch across or down
+// inside its margins would take pages without end: nothing.
+TEST(PageLayout, NoPagesWhereAPageHoldsFewerThanTwoDots) {
+  const Paper a10{{{73.7}, {104.9}}, {}};
+  const Paper tenMargins = testing::withMargins(a10, 36.0);
+  const struct {
+    const char* what;
+    SheetGrid grid;
+    Paper paper;
+    std::optional<Points> pitch;
+    bool laidOut;
+  } cases[] = {
+      {"a10 in half-inch margins at 20 mm", sampleSheet(20, 10, bigPenPattern), tenMargins,
+       Points{mmToPoints(20)}, false},
+      {"a10 in half-inch margins", sampleSheet(20, 10, smallPenPattern), tenMargins, std::nullopt,
+       false},
+      {"a10 bare at 20 mm, two dots each way", sampleSheet(20, 10, bigPenPattern), a10,
+       Points{mmToPoints(20)}, true},
+      {"one dot needs no room for two", sampleSheet(1, 1, bigPenPattern), tenMargins,
+       std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(layOutPages(c.grid, c.paper, c.pitch).has_value(), c.laidOut) << c.what;
+  }
 }
 
 TEST(PageLayout, DrawingIsTheGridAtItsNaturalPitchWithAPitchOfBorder) {
@@ -137,10 +161,10 @@ TEST(PageLayout, DrawingIsTheGridAtItsNaturalPitchWithAPitchOfBorder) {
   EXPECT_DOUBLE_EQ(layout.width, 21 * 21.6);
   EXPECT_DOUBLE_EQ(layout.height, 11 * 21.6);
   ASSERT_EQ(layout.pages.size(), 1u);
-  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotX, 21.6);
-  EXPECT_DOUBLE_EQ(layout.pages[0].firstDotY, 21.6);
-  EXPECT_EQ(layout.pages[0].dots, (GridSpan{1, 20}));
-  EXPECT_EQ(layout.pages[0].rows, (GridSpan{1, 10}));
+  EXPECT_DOUBLE_EQ(layout.pages[0].tiles.at(0).firstDotX, 21.6);
+  EXPECT_DOUBLE_EQ(layout.pages[0].tiles.at(0).firstDotY, 21.6);
+  EXPECT_EQ(layout.pages[0].tiles.at(0).dots, (GridSpan{1, 20}));
+  EXPECT_EQ(layout.pages[0].tiles.at(0).rows, (GridSpan{1, 10}));
 }
 
 }  // namespace

@@ -18,26 +18,27 @@ class PaperLibrary {
   PaperLibrary& operator=(const PaperLibrary&) = delete;
 };
 
-std::optional<PaperSize> lookUp(const char* name) {
+std::optional<NamedPaper> lookUp(const char* name) {
   const struct paper* found = paperinfo(name);
   if (found == nullptr) return std::nullopt;
-  return PaperSize{papername(found), paperpswidth(found), paperpsheight(found)};
+  return NamedPaper{papername(found),
+                    {{Points{paperpswidth(found)}, Points{paperpsheight(found)}}, {}}};
 }
 
 }  // namespace
 
-std::optional<PaperSize> paperNamed(std::string_view name) {
+std::optional<NamedPaper> paperNamed(std::string_view name) {
   const PaperLibrary library;
   return lookUp(std::string(name).c_str());
 }
 
-PaperSize systemPaper() {
+NamedPaper systemPaper() {
   const PaperLibrary library;
   // systempapername gives a copy of its own (or nothing when no setting or
   // file is there), for us to free.
   const std::unique_ptr<char, decltype(&std::free)> name(systempapername(), &std::free);
   if (name) {
-    if (std::optional<PaperSize> paper = lookUp(name.get())) return *paper;
+    if (std::optional<NamedPaper> paper = lookUp(name.get())) return *paper;
   }
   return *lookUp("a4");
 }

@@ -5,21 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "units/paper.hpp"
+
 namespace boxdot {
 
-// Upright, in points.
-struct PaperSize {
+// A paper of libpaper's, which knows no margins: they are 0.
+struct NamedPaper {
   std::string name;  // as libpaper spells it: "a4", "letter"
-  double width = 0.0;
-  double height = 0.0;
+  Paper paper;
 };
 
 // libpaper's papers (a4, letter, legal, a5, ...), in any case; nullopt for a
 // name it does not know.
-std::optional<PaperSize> paperNamed(std::string_view name);
+std::optional<NamedPaper> paperNamed(std::string_view name);
 
 // The paper the system is set to (PAPERSIZE, else the file PAPERCONF or
 // /etc/papersize names), or A4 when none of these names a known paper.
-PaperSize systemPaper();
+NamedPaper systemPaper();
 
 }  // namespace boxdot

@@ -27,11 +27,11 @@ TEST(PaperSize, NamedPapersInAnyCase) {
       {"LEGAL", "legal", 612, 1008}, {"a5", "a5", 419.528, 595.276},
   };
   for (const Case& c : cases) {
-    const std::optional<PaperSize> paper = paperNamed(c.name);
+    const std::optional<NamedPaper> paper = paperNamed(c.name);
     ASSERT_TRUE(paper) << c.name;
     EXPECT_EQ(paper->name, c.spelled);
-    EXPECT_NEAR(paper->width, c.width, 0.01) << c.name;
-    EXPECT_NEAR(paper->height, c.height, 0.01) << c.name;
+    EXPECT_NEAR(paper->paper.size.width.value, c.width, 0.01) << c.name;
+    EXPECT_NEAR(paper->paper.size.height.value, c.height, 0.01) << c.name;
   }
   for (const char* unknown : {"", "a44", "letter ", "foolscap-ish"}) {
     EXPECT_FALSE(paperNamed(unknown)) << unknown;

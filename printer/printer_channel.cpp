@@ -106,8 +106,14 @@ void PrinterChannel::openPrinter() {
   } catch (const std::bad_alloc&) {
     raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
   }
+  PageDocumentFor pages;
+  if (pages_ != nullptr) {
+    pages = [this](const Paper& paper, Orientation orientation) {
+      return pages_->documentFor(sheet_, paper, orientation);
+    };
+  }
   job->open(route == PrinterRoute::destination ? settings.destination : SpoolerDestination{},
-            sheet_, settings.timeout);
+            sheet_.title, pages, settings.timeout);
   job_ = std::move(job);
 }
 

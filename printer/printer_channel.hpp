@@ -9,6 +9,7 @@
 
 #include "printer/settings/printer_problem.hpp"
 #include "printer/settings/printer_settings.hpp"
+#include "printer/spooler/print_document.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "sheet/printer_sink.hpp"
 #include "sheet/sheet_description.hpp"
@@ -43,8 +44,11 @@ class PrinterChannel : public PrinterSink {
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
-  // Says what the next sheet is (a spooler job is named and laid out by
-  // it). Opens and sends nothing.
+  // Who makes the documents of page printers (may be null: then a page
+  // printer's queue is "Device unavailable"). The channel draws nothing.
+  void makePagesWith(PageDocuments* pages) { pages_ = pages; }
+  // Says what the next sheet is (a spooler job is named by it, and a page
+  // printer's document made from it). Opens and sends nothing.
   void beginSheet(const SheetDescription& sheet) override;
   // The sheet's last item has been handed over: a spooler job finishes its
   // document, so the sheet prints now; a device stays open.
@@ -76,6 +80,7 @@ class PrinterChannel : public PrinterSink {
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;
+  PageDocuments* pages_ = nullptr;
   // The printer opened last, and how.
   PrinterSettings opened_;
   PrinterRoute route_ = PrinterRoute::device;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <vector>
 #include <numbers>
 #include <string>
 
@@ -88,6 +91,35 @@ class SharedEdges {
   int dotsAcross_ = 0;
   int rows_ = 0;
 };
+
+// The dots of a page in boards: dots no farther than 1.5 pitches from a
+// neighbour belong to one board.
+inline std::vector<std::vector<InkMark>> boardsOf(const std::vector<InkMark>& dots,
+                                                  double pitchMm) {
+  std::vector<int> board(dots.size(), -1);
+  int boards = 0;
+  for (std::size_t start = 0; start < dots.size(); ++start) {
+    if (board[start] >= 0) continue;
+    std::vector<std::size_t> waiting{start};
+    board[start] = boards;
+    while (!waiting.empty()) {
+      const std::size_t at = waiting.back();
+      waiting.pop_back();
+      for (std::size_t other = 0; other < dots.size(); ++other) {
+        if (board[other] < 0 && std::hypot(dots[other].centreX - dots[at].centreX,
+                                           dots[other].centreY - dots[at].centreY) <
+                                    1.5 * pitchMm) {
+          board[other] = boards;
+          waiting.push_back(other);
+        }
+      }
+    }
+    ++boards;
+  }
+  std::vector<std::vector<InkMark>> grouped(static_cast<std::size_t>(boards));
+  for (std::size_t i = 0; i < dots.size(); ++i) grouped[static_cast<std::size_t>(board[i])].push_back(dots[i]);
+  return grouped;
+}
 
 // A case's name as GoogleTest takes it: its letters and digits.
 inline std::string testNameOf(const char* name) {

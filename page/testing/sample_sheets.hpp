@@ -8,11 +8,17 @@
 namespace boxdot::testing {
 
 // Half an inch of margin all round, as for a file.
-inline constexpr Margins fileMargins{36.0, 36.0, 36.0, 36.0};
-inline constexpr Paper a4{595.2756, 841.8898, fileMargins, Orientation::portrait};
-inline constexpr Paper letter{612.0, 792.0, fileMargins, Orientation::portrait};
-inline constexpr Paper a4Landscape{595.2756, 841.8898, fileMargins, Orientation::landscape};
-inline constexpr Paper letterLandscape{612.0, 792.0, fileMargins, Orientation::landscape};
+inline constexpr Margins fileMargins{{36.0}, {36.0}, {36.0}, {36.0}};
+inline constexpr Paper a4{{{595.2756}, {841.8898}}, fileMargins};
+inline constexpr Paper letter{{{612.0}, {792.0}}, fileMargins};
+// As they lie, turned.
+inline const Paper a4Landscape = orientedPaper(a4, Orientation::landscape);
+inline const Paper letterLandscape = orientedPaper(letter, Orientation::landscape);
+
+// `paper` with every margin `points` wide.
+inline Paper withMargins(const Paper& paper, double points) {
+  return {paper.size, {{points}, {points}, {points}, {points}}};
+}
 
 // A sheet titled as the printer's job is.
 inline SheetGrid sampleSheet(int dots, int rows, const SheetPattern& pens) {

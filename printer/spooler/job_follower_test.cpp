@@ -62,7 +62,7 @@ class JobFollowerTest : public ::testing::Test {
   // A two-dot sheet handed over whole to `queue`.
   SpooledJob submit(const std::string& queue) {
     SpoolerJob job;
-    job.open(SpoolerDestination{queue, ""}, describeSheet(smallPenPattern, 2, 1), 10s);
+    job.open(SpoolerDestination{queue, ""}, "boxdot 2 x 1 small pens", {}, 10s);
     job.writeBytes(" . .\r\n");
     const SpooledJob spooled = job.spooled();
     job.finish();

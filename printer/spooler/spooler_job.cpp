@@ -17,7 +17,6 @@
 #include <string_view>
 #include <utility>
 
-#include "page/page_drawing.hpp"
 #include "platform/signals.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
@@ -28,7 +27,7 @@ namespace {
 // Milliseconds to reach the spooler.
 constexpr std::chrono::milliseconds connectPatience{30000};
 
-double pointsFromHundredthsOfMillimetres(int value) { return mmToPoints(value / 100.0); }
+Points pointsFromHundredthsOfMillimetres(int value) { return toPoints(Millimetres{value / 100.0}); }
 
 // As the spooler's filters read a yes-or-no option.
 bool saysYes(const std::string& value) {
@@ -44,15 +43,6 @@ const std::string* optionValue(const SpoolerOptions& options, std::string_view n
 }
 
 }  // namespace
-
-Paper jobPaper(const PageArea& queuePaper, Orientation orientation) {
-  const auto atLeast = [](double margin) { return std::max(margin, leastPageMargin); };
-  return {queuePaper.width,
-          queuePaper.length,
-          {atLeast(queuePaper.top), atLeast(queuePaper.right), atLeast(queuePaper.bottom),
-           atLeast(queuePaper.left)},
-          orientation};
-}
 
 std::vector<std::string> requestedPaperNames(const SpoolerOptions& options) {
   std::vector<std::string> names;
@@ -169,9 +159,10 @@ struct SpoolerJob::Connection {
   // The document's format and the options it is started with.
   const char* format = CUPS_FORMAT_RAW;
   JobOptions options;
-  // A page printer's: the paper its pages are drawn on, and the sheet.
-  std::optional<Paper> paper;
-  SheetDescription sheet;
+  std::string title;
+  // A page printer's: its finished document and the document's format,
+  // which `format` points into.
+  std::optional<PrintDocument> document;
 
   ~Connection() {
     if (http != nullptr) httpClose(http);
@@ -274,13 +265,13 @@ SpoolerOptions optionsOf(const cups_dest_t& dest) {
   return options;
 }
 
-PageArea pageAreaOf(const cups_size_t& size) {
-  return {pointsFromHundredthsOfMillimetres(size.width),
-          pointsFromHundredthsOfMillimetres(size.length),
-          pointsFromHundredthsOfMillimetres(size.left),
-          pointsFromHundredthsOfMillimetres(size.right),
-          pointsFromHundredthsOfMillimetres(size.top),
-          pointsFromHundredthsOfMillimetres(size.bottom)};
+Paper paperOf(const cups_size_t& size) {
+  return {{pointsFromHundredthsOfMillimetres(size.width),
+           pointsFromHundredthsOfMillimetres(size.length)},
+          {pointsFromHundredthsOfMillimetres(size.top),
+           pointsFromHundredthsOfMillimetres(size.right),
+           pointsFromHundredthsOfMillimetres(size.bottom),
+           pointsFromHundredthsOfMillimetres(size.left)}};
 }
 
 // The standard name of a paper named as lp -o media, a driver's PageSize or
@@ -297,7 +288,7 @@ std::string standardPaperName(const std::string& name) {
 // queue's media-default, resolved by name. cupsGetDestMediaDefault answered
 // Letter for a queue whose default is A4 (measured), so its answer,
 // `fallback`, counts only when no name resolves.
-PageArea queuePaper(Connection& c, const SpoolerOptions& destOptions,
+Paper queuePaper(Connection& c, const SpoolerOptions& destOptions,
                     const cups_size_t& fallback) {
   std::vector<std::string> names = requestedPaperNames(destOptions);
   if (ipp_attribute_t* media = cupsFindDestDefault(c.http, c.dest, c.info, "media")) {
@@ -308,17 +299,17 @@ PageArea queuePaper(Connection& c, const SpoolerOptions& destOptions,
     c.patience.restart();
     if (cupsGetDestMediaByName(c.http, c.dest, c.info, standardPaperName(name).c_str(),
                                CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
-      return pageAreaOf(size);
+      return paperOf(size);
     }
   }
-  return pageAreaOf(fallback);
+  return paperOf(fallback);
 }
 
 // The document's format. A queue that makes pages (it has a default paper
-// and takes PDF) gets the sheet drawn on its paper; any other queue (raw, or
-// a driver for a character printer) gets the bytes unchanged, as a device
-// would.
-void chooseDocumentFormat(Connection& c) {
+// and takes PDF) gets the sheet's document made for its paper; any other
+// queue (raw, or a driver for a character printer) gets the bytes
+// unchanged, as a device would.
+void chooseDocument(Connection& c, const PageDocumentFor& pages) {
   cups_size_t media{};
   c.patience.restart();
   if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &media) == 0 ||
@@ -327,11 +318,12 @@ void chooseDocumentFormat(Connection& c) {
     return;
   }
   const SpoolerOptions destOptions = optionsOf(*c.dest);
+  if (!pages) raisePrinterError(error::deviceUnavailable, {PrinterCause::unknown});
   // Landscape pages are drawn turned; the spooler's landscape option goes
   // with the job all the same, and the generic PDF driver did not turn
   // pages already landscape a second time (measured).
-  c.paper = jobPaper(queuePaper(c, destOptions, media), requestedOrientation(destOptions));
-  c.format = CUPS_FORMAT_PDF;
+  c.document = pages(queuePaper(c, destOptions, media), requestedOrientation(destOptions));
+  c.format = c.document->format.c_str();
 }
 
 // The destination's own options (an instance's, the user's lpoptions, the
@@ -353,7 +345,7 @@ void addDestinationOptions(const cups_dest_t& dest, JobOptions& options) {
 // The job is created held, and only let go once its document is whole: a
 // document cut off (the program killed, the connection lost) never prints,
 // and neither does one the program gave up on while the spooler was silent.
-void createHeldJob(Connection& c, const SheetDescription& sheet, JobOptions& options) {
+void createHeldJob(Connection& c, JobOptions& options) {
   if (const char* hold = options.find("job-hold-until");
       hold != nullptr && std::string_view(hold) != "no-hold") {
     c.holdUntil = hold;
@@ -361,7 +353,7 @@ void createHeldJob(Connection& c, const SheetDescription& sheet, JobOptions& opt
   options.set("job-hold-until", "indefinite");
   c.patience.restart();
   const ipp_status_t created = cupsCreateDestJob(c.http, c.dest, c.info, &c.jobId,
-                                                 sheet.title.c_str(), options.count(),
+                                                 c.title.c_str(), options.count(),
                                                  options.options());
   if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     c.jobId = 0;
@@ -372,7 +364,7 @@ void createHeldJob(Connection& c, const SheetDescription& sheet, JobOptions& opt
 void startDocument(Connection& c) {
   c.patience.restart();
   const http_status_t started =
-      cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, c.sheet.title.c_str(), c.format,
+      cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, c.title.c_str(), c.format,
                             c.options.count(), c.options.options(), 1);
   if (started != HTTP_STATUS_CONTINUE) raiseSpoolerError(c.failureOr(cupsLastError()));
 }
@@ -391,19 +383,6 @@ std::optional<SpoolerFailure> handOver(Connection& c, std::string_view bytes) {
         SpoolerFailure{error::deviceIoError, {PrinterCause::spoolerLost, "", c.queue()}});
   }
   return std::nullopt;
-}
-
-// A page printer's sheet drawn whole, as a PDF on the job's paper.
-std::string drawPages(const Connection& c) {
-  const SheetGrid grid{c.sheet.dotsAcross, c.sheet.rows, c.sheet.pens, c.sheet.title};
-  const BoardPage boards{c.sheet.boards, c.sheet.score, c.sheet.players};
-  try {
-    return drawPdf(layOutPrinterPages(grid, *c.paper, boards), c.sheet.title);
-  } catch (const DrawingFailed&) {
-    // cairo fails for want of memory, above all.
-  } catch (const std::bad_alloc&) {
-  }
-  raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
 }
 
 // The pages go in pieces, so that a slow spooler that keeps taking them is
@@ -435,27 +414,32 @@ void releaseJob(Connection& c) {
 SpoolerJob::SpoolerJob() = default;
 SpoolerJob::~SpoolerJob() { close(); }
 
-void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescription& sheet,
-                      std::chrono::milliseconds timeout) {
+void SpoolerJob::open(const SpoolerDestination& destination, const std::string& title,
+                      const PageDocumentFor& pages, std::chrono::milliseconds timeout) {
   close();
   // A job that needs a password is refused: "Permission denied".
   refusePasswords();
   connection_ = std::make_unique<Connection>();
   Connection& c = *connection_;
-  c.sheet = sheet;
+  c.title = title;
   try {
     connectToSpooler(c, timeout);
     findDestination(c, destination);
-    chooseDocumentFormat(c);
+    // A page printer's document is made before its job: a sheet refused
+    // leaves none.
+    chooseDocument(c, pages);
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
-    createHeldJob(c, sheet, c.options);
-    // A page printer's document starts when its pages are drawn: none of
-    // its request waits open while the sheet's items come.
-    if (!c.paper) startDocument(c);
+    createHeldJob(c, c.options);
+    // A page printer's document starts at the finish: none of its request
+    // waits open while the sheet's items come.
+    if (!c.document) startDocument(c);
   } catch (const FatalError&) {
     cancel();
     endIfAsked();
+    throw;
+  } catch (const SheetRefused&) {
+    cancel();
     throw;
   }
 }
@@ -463,16 +447,16 @@ void SpoolerJob::open(const SpoolerDestination& destination, const SheetDescript
 void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!connection_) raisePrinterError(error::deviceIoError, {PrinterCause::spoolerLost});
-  if (connection_->paper) return;  // the pages are drawn at the finish
+  if (connection_->document) return;  // it has its document
   if (const auto failure = handOver(*connection_, bytes)) fail(failure->number, failure->problem);
 }
 
 void SpoolerJob::finish() {
   if (!connection_) return;
   Connection& c = *connection_;
-  if (c.paper) {
+  if (c.document) {
     try {
-      const std::string pages = drawPages(c);
+      const std::string& pages = c.document->bytes;
       startDocument(c);
       for (std::size_t at = 0; at < pages.size(); at += pagePiece) {
         const std::string_view piece = std::string_view(pages).substr(at, pagePiece);

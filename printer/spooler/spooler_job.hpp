@@ -2,10 +2,11 @@
 // A sheet as a job of the print spooler (CUPS): the job is created, held,
 // when the sheet begins. A queue that takes bytes (raw, or a character
 // printer's driver) gets its one document started then and every byte as it
-// comes; a page printer gets the whole sheet drawn as a PDF when the sheet
-// ends. Then the document is finished and the job let go, so it prints. It prints whole or not at all: a failure, or a
-// close before the finish, cancels the job. Failures become run-time
-// errors, as a device's do.
+// comes; a page printer gets the sheet's finished document, made for its
+// paper before the job is created, when the sheet ends. Then the document
+// is finished and the job let go, so it prints. It prints whole or not at
+// all: a failure, or a close before the finish, cancels the job. Failures
+// become run-time errors, as a device's do.
 
 #include <chrono>
 #include <memory>
@@ -14,35 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "page/page_layout.hpp"
 #include "printer/settings/printer_problem.hpp"
+#include "printer/spooler/print_document.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
-#include "sheet/sheet_description.hpp"
 #include "termination/run_time_error.hpp"
+#include "units/paper.hpp"
 
 namespace boxdot {
 
-// A page printer's paper as the queue gives it, in points: its size upright
-// and the margins it cannot print in.
-struct PageArea {
-  double width = 0;
-  double length = 0;
-  double left = 0;
-  double right = 0;
-  double top = 0;
-  double bottom = 0;
-};
-
 using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
-
-// Never closer to the paper's edge than this, whatever the queue says: a
-// queue that claims to print to the edge may not.
-inline constexpr double leastPageMargin = mmToPoints(6.0);
-
-// The paper a page printer's pages are drawn on: the queue's, each margin at
-// least leastPageMargin.
-Paper jobPaper(const PageArea& queuePaper, Orientation orientation);
 
 // What the destination's own options (an instance's, the user's lpoptions)
 // ask of the pages: the paper names to try, in turn (the pieces of `media`,
@@ -64,19 +46,20 @@ class SpoolerJob {
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
   // Finds the destination (the spooler's default when its name is empty),
-  // creates the job and, for a queue that takes bytes, starts its document.
-  // A spooler that answers nothing for `timeout` is "Device timeout", at any
-  // step. On failure raises its run-time error, the job cancelled, and stays
-  // closed.
-  void open(const SpoolerDestination& destination, const SheetDescription& sheet,
-            std::chrono::milliseconds timeout);
+  // creates the job named `title` and, for a queue that takes bytes, starts
+  // its document; a page printer's document is asked of `pages` for the
+  // queue's paper first (without one such a queue is "Device unavailable";
+  // its SheetRefused leaves no job). A spooler that answers nothing for
+  // `timeout` is "Device timeout", at any step. On failure raises its
+  // run-time error, the job cancelled, and stays closed.
+  void open(const SpoolerDestination& destination, const std::string& title,
+            const PageDocumentFor& pages, std::chrono::milliseconds timeout);
   // Hands the bytes to the spooler, or cancels the job and raises the error
-  // of the failure. A page printer's job takes none: its pages are drawn
-  // from the sheet at the finish.
+  // of the failure. A page printer's job takes none: it has its document.
   void writeBytes(std::string_view bytes);
-  // Finishes the document (a page printer's is drawn and sent now) and lets
-  // the job go, so it prints; on a failure cancels the job and raises the
-  // error. The job is the spooler's then.
+  // Finishes the document (a page printer's is sent now) and lets the job
+  // go, so it prints; on a failure cancels the job and raises the error.
+  // The job is the spooler's then.
   void finish();
   // Cancels a job not finished, raising nothing; a finished one is left
   // alone.

@@ -8,32 +8,6 @@
 namespace boxdot {
 namespace {
 
-// The queue's margins, each at least 6 mm: the generic PDF driver's are kept,
-// a queue that claims to print to the edge is kept off it.
-TEST(JobPaperTest, QueuesMarginsButNeverCloserThanSixMillimetres) {
-  const double six = 6.0 * 72 / 25.4;
-  const struct {
-    PageArea queue;
-    Margins margins;  // top, right, bottom, left
-  } cases[] = {
-      {{612, 792, 18, 18, 36, 36}, {36, 18, 36, 18}},
-      {{595.28, 841.89, 0, 0, 0, 0}, {six, six, six, six}},
-      {{595.28, 841.89, 20, 30, 5, 40}, {six, 30, 40, 20}},
-  };
-  for (const auto& c : cases) {
-    for (const Orientation orientation : {Orientation::portrait, Orientation::landscape}) {
-      const Paper paper = jobPaper(c.queue, orientation);
-      EXPECT_EQ(paper.width, c.queue.width);
-      EXPECT_EQ(paper.height, c.queue.length);
-      EXPECT_EQ(paper.orientation, orientation);
-      EXPECT_NEAR(paper.margins.top, c.margins.top, 1e-9) << c.queue.top;
-      EXPECT_NEAR(paper.margins.right, c.margins.right, 1e-9) << c.queue.right;
-      EXPECT_NEAR(paper.margins.bottom, c.margins.bottom, 1e-9) << c.queue.bottom;
-      EXPECT_NEAR(paper.margins.left, c.margins.left, 1e-9) << c.queue.left;
-    }
-  }
-}
-
 // The paper an instance or the user's lpoptions ask for: media (which may
 // also name a tray), then a driver's PageSize.
 TEST(JobPaperTest, PaperNamesFromTheDestinationsOptions) {

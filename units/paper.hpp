@@ -1,0 +1,34 @@
+#pragma once
+// A paper as a maker names it: its size upright, and the margins of the
+// upright sheet that nothing is printed in; which way up it goes through
+// the printer.
+
+#include "units/length.hpp"
+
+namespace boxdot {
+
+struct PaperSize {
+  Points width;
+  Points height;
+  friend constexpr bool operator==(const PaperSize&, const PaperSize&) = default;
+};
+
+struct Margins {
+  Points top;
+  Points right;
+  Points bottom;
+  Points left;
+  friend constexpr bool operator==(const Margins&, const Margins&) = default;
+};
+
+struct Paper {
+  PaperSize size;
+  Margins margins;
+  friend constexpr bool operator==(const Paper&, const Paper&) = default;
+};
+
+// Landscape turns the paper a quarter to the left, so the upright top
+// margin becomes the left one.
+enum class Orientation { portrait, landscape };
+
+}  // namespace boxdot
