@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "printer/testing/printer_test_support.hpp"
+#include "platform/testing/scoped_environment.hpp"
 
 namespace boxdot {
 namespace {

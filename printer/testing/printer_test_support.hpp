@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/scoped_environment.hpp"
+
 
 namespace boxdot::testing {
 
@@ -127,33 +129,6 @@ class PrinterPty {
   std::size_t total_ = 0;
   std::optional<std::size_t> holdAfter_;
   bool hungUp_ = false;
-};
-
-// Sets (or, given nullopt, unsets) an environment variable for one test and
-// puts the old value back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
 
 }  // namespace boxdot::testing
