@@ -290,8 +290,9 @@ constexpr OptionRow options[]{
     {"--wait", "", readWait, needsQueueToWait,
      "with --printer to a queue: follow the job until it\n"
      "ends, a line on standard error for each state;\n"
-     "exit 0 completed, 3 cancelled, 4 aborted; Ctrl-C\n"
-     "stops waiting and leaves the job to the spooler",
+     "exit 0 completed, 3 cancelled, 4 aborted, 5 no\n"
+     "longer known to the spooler; Ctrl-C stops waiting\n"
+     "and leaves the job to the spooler",
      ""},
     {"--copies", "N", readCopies, needsQueueToCopy,
      "with --printer to a queue: the spooler prints N\n"

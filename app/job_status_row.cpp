@@ -23,6 +23,8 @@ const char* stateWord(JobState state) {
       return "aborted";
     case JobState::completed:
       return "completed";
+    case JobState::gone:
+      return "no longer known to the spooler";
     case JobState::unknown:
       break;
   }

@@ -32,6 +32,7 @@ TEST(JobStatusTextTest, EachStateAndWhatThePrinterSays) {
       {answered(JobState::completed), "Job 7 on raw: completed"},
       {answered(JobState::cancelled), "Job 7 on raw: cancelled"},
       {answered(JobState::aborted), "Job 7 on raw: aborted"},
+      {answered(JobState::gone), "Job 7 on raw: no longer known to the spooler"},
       {answered(JobState::unknown), "Job 7 on raw: unknown"},
       {{true, JobState::pending, true, "Paused", {"paused"}},
        "Job 7 on raw: pending - printer stopped: Paused"},

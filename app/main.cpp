@@ -74,7 +74,8 @@ constexpr std::string_view helpAfterOptions =
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
     "sheet; 1 without a terminal, or when --help or --version cannot be\n"
     "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
-    "terminal; 3 or 4 for a job --wait saw cancelled or aborted.\n";
+    "terminal; 3, 4 or 5 for a job --wait saw cancelled, aborted or no\n"
+    "longer known to the spooler.\n";
 
 // False when the stream did not take it all.
 bool writeText(std::FILE* stream, std::string_view text) {

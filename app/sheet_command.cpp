@@ -101,6 +101,21 @@ std::string clockTime() {
   return text;
 }
 
+// How a job that changes no more ends the wait.
+SheetOutcome jobEnd(const SpooledJob& job, JobState state) {
+  const std::string name = "job " + job.destination + "-" + std::to_string(job.id);
+  switch (state) {
+    case JobState::completed:
+      return {};
+    case JobState::cancelled:
+      return {jobCancelledStatus, name + " cancelled"};
+    case JobState::gone:
+      return {jobGoneStatus, name + " is no longer known to the spooler"};
+    default:
+      return {jobAbortedStatus, name + " aborted"};
+  }
+}
+
 // Follows the job until it ends, a line on standard error for each change,
 // asking on this thread: signals are its own, and an end asked for (Ctrl-C)
 // cuts a question or a wait short and leaves the job to the spooler.
@@ -115,12 +130,7 @@ SheetOutcome waitForJob(const SpooledJob& job) {
     const std::string text = jobStatusText(job, status);
     if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);
     said = text;
-    if (status.reached && isFinal(status.state)) {
-      if (status.state == JobState::completed) return {};
-      return {status.state == JobState::cancelled ? jobCancelledStatus : jobAbortedStatus,
-              "job " + job.destination + "-" + std::to_string(job.id) + " " +
-                  (status.state == JobState::cancelled ? "cancelled" : "aborted")};
-    }
+    if (status.reached && isFinal(status.state)) return jobEnd(job, status.state);
     sleepUnlessEnded(pace.interval);
   }
 }
@@ -158,8 +168,13 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     // As lp answers, for scripts that read the id; a device has no job.
     const std::optional<SpooledJob>& job = printer.lastJob();
     if (!job) return {};
-    writeLine(outputFd, "request id is " + job->destination + "-" + std::to_string(job->id) +
-                            " (1 file(s))");
+    // An id that cannot be written is a failed run all the same: a script
+    // would never learn what it has to follow or cancel. The job prints.
+    const std::string id = "request id is " + job->destination + "-" + std::to_string(job->id) +
+                           " (1 file(s))\n";
+    if (const int error = writeEverything(outputFd, id); error != 0) {
+      return {1, "standard output: " + std::string(std::strerror(error))};
+    }
     if (request.wait) return waitForJob(*job);
     return {};
   }

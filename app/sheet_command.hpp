@@ -10,6 +10,7 @@ namespace boxdot {
 // The exit statuses of --wait for a job that did not print.
 inline constexpr int jobCancelledStatus = 3;
 inline constexpr int jobAbortedStatus = 4;
+inline constexpr int jobGoneStatus = 5;
 
 struct SheetOutcome {
   // 0; 2 for a bad printer setting or a PDF for a terminal; 255 after a failure

@@ -48,6 +48,8 @@ JobStatus askSpooler(http_t* http, const SpooledJob& spooled) {
   if (ippGetStatusCode(job.get()) <= IPP_STATUS_OK_CONFLICTING) {
     status.state =
         jobStateFromIpp(ippGetInteger(ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
+  } else if (ippGetStatusCode(job.get()) == IPP_STATUS_ERROR_NOT_FOUND) {
+    status.state = JobState::gone;
   }
   const std::string printerUri = textOf(job.get(), "job-printer-uri", IPP_TAG_URI);
   if (isFinal(status.state) || status.state == JobState::unknown || printerUri.empty()) {
@@ -100,7 +102,7 @@ JobState jobStateFromIpp(int jobState) {
 
 bool isFinal(JobState state) {
   return state == JobState::cancelled || state == JobState::aborted ||
-         state == JobState::completed;
+         state == JobState::completed || state == JobState::gone;
 }
 
 struct JobQuestions::Asking {

@@ -19,11 +19,13 @@
 
 namespace boxdot {
 
-enum class JobState { pending, held, printing, stopped, cancelled, aborted, completed, unknown };
+// gone: the spooler no longer knows the job (purged, cancelled with its
+// history, or its queue deleted).
+enum class JobState { pending, held, printing, stopped, cancelled, aborted, completed, gone, unknown };
 
 // The state for an IPP job-state (3 to 9); unknown for anything else.
 JobState jobStateFromIpp(int jobState);
-// Cancelled, aborted and completed: the job changes no more.
+// Cancelled, aborted, completed and gone: the job changes no more.
 bool isFinal(JobState state);
 
 struct JobStatus {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +146,80 @@ TEST(SpoolerFaults, ShellHangupDuringTheHandOverLeavesNoJob) {
     EXPECT_TRUE(jobs.empty()) << "the shell's hangup left a job";
   }
   sayCount("interactive bash hangup, job left", left, runs());
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The request id written to a standard output that takes nothing (closed,
+// or a full disk): one line on standard error, exit status 1, and the job,
+// already the spooler's, prints.
+TEST(SpoolerFaults, RequestIdThatCannotBeWrittenIsAWriteError) {
+  PrivateSpooler spooler;
+  const struct {
+    const char* output;
+    const char* redirection;
+    const char* error;
+  } cases[] = {
+      {"closed", ">&-", "Bad file descriptor"},
+      {"full", ">/dev/full", "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    options.program = "/bin/sh";
+    options.args = {"-c",
+                    std::string("exec \"$0\" --sheet 2x1 --pens small --printer raw ") +
+                        c.redirection,
+                    programUnderTest()};
+    options.stderrFile = spooler.folder() + "/stderr";
+    const std::size_t before = spooler.jobsPrinted("raw").size();
+    Session session(options);
+    EXPECT_EQ(session.waitForExit(), 1) << c.output;
+    EXPECT_EQ(fileText(options.stderrFile), std::string("boxdot: standard output: ") + c.error + "\n")
+        << c.output;
+    const std::vector<int> jobs = spooler.waitForJobs("raw", before + 1);
+    ASSERT_EQ(jobs.size(), before + 1) << c.output;
+    EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n") << c.output;
+  }
+}
+
+// --wait on a job the spooler comes to forget, its queue deleted (a job
+// purged before the next question is the same answer). The wait ends with
+// a status of its own, the last line saying so.
+TEST(SpoolerFaults, WaitEndsWhenTheSpoolerNoLongerKnowsTheJob) {
+  PrivateSpooler spooler;
+  int waiting = 0;
+  for (int run = 0; run < runs(); ++run) {
+    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "doomed", "-E", "-v", "failing:/"}));
+    ASSERT_TRUE(spooler.command({"cupsdisable", "doomed"}));  // the job waits
+    Options options;
+    options.program = programUnderTest();
+    options.args = {"--sheet", "2x1", "--pens", "small", "--printer", "doomed", "--wait"};
+    options.stdoutFile = spooler.folder() + "/stdout";
+    options.stderrFile = spooler.folder() + "/stderr";
+    Session session(options);
+    std::vector<int> pending;
+    for (int i = 0; i < 2000 && pending.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      pending = spooler.jobsPending("doomed");
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_TRUE(spooler.command({"lpadmin", "-x", "doomed"}));
+    const int status = session.waitForExit(std::chrono::seconds(10));
+    if (status == -1) session.signal(SIGKILL);
+    waiting += status == -1 ? 1 : 0;
+    EXPECT_EQ(status, 5);
+    const std::string id = std::to_string(pending[0]);
+    const std::string err = fileText(options.stderrFile);
+    EXPECT_NE(err.find(" Job " + id + " on doomed: no longer known to the spooler\n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(err.ends_with("boxdot: job doomed-" + id + " is no longer known to the spooler\n"))
+        << err;
+  }
+  sayCount("--wait on a job whose queue was deleted, still waiting after 10 s", waiting, runs());
 }
 
 }  // namespace
