@@ -275,5 +275,18 @@ TEST_F(SpoolerPrintingTest, BoardsLargerThanAPageAreRefusedWithNoJob) {
   EXPECT_TRUE(spooler.jobsPrinted("pages").empty());
 }
 
+// A channel that no one makes pages for does not send a page printer the
+// bytes it cannot print: "Device unavailable", and no job.
+TEST(PagePrinterWithoutPages, IsDeviceUnavailableAndNoJob) {
+  PrivateSpooler spooler;
+  ScopedEnvironment path("BOXDOT_PRINTER", "pages");
+  PrinterChannel printer;
+  EXPECT_EQ(errorRaisedBy([&] { testing::feedSheet(printer, 3, 2, PenSize::big); }),
+            error::deviceUnavailable);
+  EXPECT_FALSE(printer.isOpen());
+  EXPECT_TRUE(spooler.jobsNotCompleted("pages").empty());
+  EXPECT_TRUE(spooler.jobsPrinted("pages").empty());
+}
+
 }  // namespace
 }  // namespace boxdot

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/sheet_start.hpp"
 #include "app/testing/sheet_requests.hpp"
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 namespace {
@@ -41,6 +43,35 @@ TEST(SheetPages, FileOnAPaperTooSmallIsRefused) {
   EXPECT_EQ(outcome.exitStatus, 2);
   EXPECT_EQ(outcome.error,
             "one a10 page does not hold two dots 20.0 mm apart inside margins of 12.7 mm");
+}
+
+// From the screens a sheet the printer's paper cannot take is the error of a
+// printer that cannot take bytes; from the command line its one line.
+TEST(SheetPages, APaperTooSmallForTheSheetAtTheScreensAndTheCommandLine) {
+  SheetDescription sheet = describeRequest(bigPenBoards(65, 132, 1, false));
+  const Paper stamp{{{20.0}, {20.0}}, {}};
+  ScreenPages screens;
+  try {
+    screens.documentFor(sheet, stamp, Orientation::portrait);
+    ADD_FAILURE() << "a stamp takes no sheet";
+  } catch (const FatalError& failure) {
+    EXPECT_EQ(failure.number, error::deviceUnavailable);
+  }
+  const SheetRequest request = bigPenBoards(65, 132, 1, false);
+  RequestPages commandLine(request);
+  try {
+    commandLine.documentFor(sheet, stamp, Orientation::portrait);
+    ADD_FAILURE() << "a stamp takes no sheet";
+  } catch (const SheetRefused& refusal) {
+    EXPECT_EQ(std::string(refusal.what()),
+              "one page of the printer's paper does not hold two dots 5.0 mm apart inside "
+              "margins of 6.0 mm");
+  }
+  // A paper that takes it: a PDF.
+  const PrintDocument pages =
+      screens.documentFor(sheet, {{{612.0}, {792.0}}, {}}, Orientation::landscape);
+  EXPECT_EQ(pages.format, "application/pdf");
+  EXPECT_EQ(pages.bytes.rfind("%PDF-", 0), 0u);
 }
 
 }  // namespace
