@@ -36,6 +36,12 @@ constexpr std::string_view linuxCursorDefault = "\x1b[?0c";
 constexpr std::string_view titlePush = "\x1b[22;0t";
 constexpr std::string_view titleSet = "\x1b]0;boxdot\x1b\\";  // OSC 0 ... ST
 constexpr std::string_view titlePop = "\x1b[23;0t";
+// How long a terminal asked to grow has to answer with its new size before
+// the size message is drawn: one that grows then never flashes it.
+constexpr auto growPatience = std::chrono::milliseconds(150);
+// Without the signal handlers (on a test's pty) no SIGWINCH ends that wait:
+// the size is looked at this often instead.
+constexpr int growLookMs = 10;
 // How long the closing pause sleeps between looks at the input queue.
 constexpr int pressCheckMs = 10;
 // How long a stop waits for a terminal that takes the latest grid slowly.
@@ -155,9 +161,28 @@ void TerminalDevice::enterRawMode() {
   // terminal (FIONREAD counts all of it only outside canonical mode).
   cookedLeft_ = terminal_.bytesQueued();
   std::tie(rows_, columns_) = terminalSize(terminal_.fd());
-  // Most terminals open a row short of the grid: asked once, at the start;
-  // where the request is not honoured the size message says what to do.
-  writeAll(enterBytes() + Renderer::growRequest(rows_, columns_));
+  // Most terminals open a row short of the grid: asked once, at the start,
+  // where the request is honoured or ignored whole; where the terminal stays
+  // small the size message says what to do.
+  const std::string grow = settings_.sizeRequest ? Renderer::growRequest(rows_, columns_) : "";
+  writeAll(enterBytes() + grow);
+  if (!grow.empty()) growAnswerBy_ = Clock::now() + growPatience;
+}
+
+// Sleeps until the terminal asked to grow has the grid's size, or its time
+// to answer is over: a resize comes with SIGWINCH, which ends the sleep.
+void TerminalDevice::awaitGrowth() {
+  while (growAnswerBy_) {
+    std::tie(rows_, columns_) = terminalSize(terminal_.fd());
+    const bool fits = rows_ >= screenRows && columns_ >= screenColumns;
+    if (fits || Clock::now() >= *growAnswerBy_) {
+      growAnswerBy_.reset();
+      return;
+    }
+    const int left = millisecondsUntil(*growAnswerBy_);
+    terminal_.wait(false, armed_ ? left : std::min(left, growLookMs));
+    catchUpOnSignals();
+  }
 }
 
 char TerminalDevice::readByte() {
@@ -231,6 +256,7 @@ void TerminalDevice::present(const ConsoleState& screen) {
 
 void TerminalDevice::sendLatest() {
   if (!sendPending(false) || !frameOwed_) return;
+  awaitGrowth();
   if (!frameDue()) {
     wakeWhenDue();
     return;
@@ -250,6 +276,7 @@ void TerminalDevice::wakeWhenDue() {
 }
 
 void TerminalDevice::sendAll() {
+  awaitGrowth();
   for (;;) {
     sendPending(true);
     if (!frameOwed_) return;

@@ -69,6 +69,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   // screen shows under the shell's prompt.
   void stopShowingTheLatest();
   void repaint();
+  void awaitGrowth();
   // The frame owed, if any: what the terminal will show, brought to the grid.
   std::string takeOwedFrame();
   // Without waiting: what is pending, then the latest grid once it all went.
@@ -101,6 +102,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   int rows_ = 0;
   int columns_ = 0;
   int cookedLeft_ = 0;  // bytes still queued from before raw mode
+  // Asked to grow: no frame before the new size comes or this has passed.
+  std::optional<Clock::time_point> growAnswerBy_;
   bool armed_ = false;  // the emergency restore points at this terminal
   bool restored_ = false;
 };

@@ -276,6 +276,40 @@ TEST_F(TerminalOnPty, PresentWritesTheGridAndKnowsItsOwnTerminal) {
   EXPECT_FALSE(device_->isSameTerminal(master_));
 }
 
+// A terminal a row short is asked once to grow, where the request works; a
+// terminal that grows gets the grid and never the size message, one that
+// does not gets the message after its time to answer.
+TEST_F(TerminalOnPty, ARowShortIsAskedToGrowAndTheMessageWaitsForTheAnswer) {
+  const auto setSize = [this](unsigned short rows) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  };
+  ConsoleState screen;
+  screen.printText("Hello", false);
+  struct Case {
+    bool sizeRequest;
+    bool grows;
+    bool asked, message;
+  };
+  for (const Case c : {Case{true, true, true, false}, Case{true, false, true, true},
+                       Case{false, false, false, true}}) {
+    setSize(24);
+    TerminalSettings settings;
+    settings.sizeRequest = c.sizeRequest;
+    start({}, settings);
+    EXPECT_EQ(shown().find("\x1b[8;25;80t") != std::string::npos, c.asked) << c.sizeRequest;
+    if (c.grows) setSize(25);
+    device_->present(screen);
+    const std::string frame = shown();
+    EXPECT_EQ(frame.find("boxdot needs") != std::string::npos, c.message) << c.grows;
+    EXPECT_EQ(frame.find("Hello") != std::string::npos, !c.message) << c.grows;
+    device_.reset();
+    shown();
+  }
+}
+
 // Frames that come faster than the pace: the first goes out at once, the
 // rest wait, and the latest grid goes out when the timer rings (as while the
 // printer makes the program wait) or at once before a key is waited for.

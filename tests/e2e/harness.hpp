@@ -40,8 +40,8 @@ struct Options {
   std::string program = BOXDOT_EXE;
   std::vector<std::string> args;
   // Added to, or overriding, the child's environment. The defaults set
-  // before these: TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, COLORTERM and
-  // NO_COLOR unset.
+  // before these: TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, COLORTERM,
+  // NO_COLOR and KONSOLE_VERSION unset.
   // An empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> env;
   // When set, the child's standard output goes to this file, not the pty.

@@ -33,7 +33,7 @@ pid_t spawnChild(const Options& options, int slave) {
       if (key == name) return true;
     }
     return name == "TERM" || name == "LANG" || name == "LC_ALL" || name == "COLORTERM" ||
-           name == "LC_CTYPE" || name == "NO_COLOR";
+           name == "LC_CTYPE" || name == "NO_COLOR" || name == "KONSOLE_VERSION";
   };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);

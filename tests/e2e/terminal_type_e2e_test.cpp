@@ -151,16 +151,28 @@ TEST(TerminalKinds, EveryScreenShowsTheSameOnStricterTerminals) {
   }
 }
 
-// GNU screen a row short: the size message on its own colours, every cell.
-TEST(TerminalKinds, TheSizeMessageKeepsItsColoursWithoutBackgroundErase) {
-  Options options;
-  options.rows = 24;
-  options.env = {{"TERM", "screen"}};
-  Session session(options);
-  session.waitUntilRaw();
-  ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
-  session.settle();
-  EXPECT_EQ(whereStricterTerminalDiffers(session, {false, false}), "");
+// A row short where the size message must come: konsole takes the request
+// into its pty but keeps its window (the first row would stay hidden), so
+// it is never asked; GNU screen, without bce, shows the message on its
+// colours in every cell.
+TEST(TerminalSize, ARowShortInKonsoleOrScreenShowsTheSizeNeeded) {
+  struct Case {
+    std::pair<std::string, std::string> setting;
+    std::string requests;
+    testing::TerminalQuirks quirks;
+  };
+  for (const Case& c : {Case{{"KONSOLE_VERSION", "221204"}, "", {}},
+                        Case{{"TERM", "screen"}, std::string(growRequest), {false, false}}}) {
+    Options options;
+    options.rows = 24;
+    options.env = {c.setting};
+    Session session(options);
+    session.waitUntilRaw();
+    ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
+    session.settle();
+    EXPECT_EQ(growRequests(session.output()), c.requests) << c.setting.first;
+    EXPECT_EQ(whereStricterTerminalDiffers(session, c.quirks), "") << c.setting.first;
+  }
 }
 
 }  // namespace
