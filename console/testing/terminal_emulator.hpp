@@ -272,8 +272,27 @@ struct ExpectedCell {
   bool reverse = false;
 };
 
+// Full blocks (and without UTF-8 every block) show as blanks in their
+// colour: reversed without colour, or left out when black.
+inline bool shownAsBlank(const Cell& cell, const RenderOptions& options) {
+  const int foreground = cell.attribute & 15;
+  if (!options.utf8) return cp437ToAscii(cell.code).set == AsciiGlyph::Set::solid;
+  return cell.code == 219 && (cell.attribute & 128) == 0 &&
+         (options.noColour || options.trueColour || foreground < 8);
+}
+
 inline ExpectedCell expectedCell(const Cell& cell, const RenderOptions& options) {
   ExpectedCell e{0, cell.attribute & 15, (cell.attribute >> 4) & 7, (cell.attribute & 128) != 0};
+  if (shownAsBlank(cell, options)) {
+    e.glyph = U' ';
+    e.background = e.foreground;
+    e.reverse = options.noColour && e.foreground != 0;
+    if (options.noColour) {
+      e.bold = e.foreground >= 8;
+      e.foreground = e.background = terminalsOwnColour;
+    }
+    return e;
+  }
   if (options.noColour) {
     // The terminal's colours; a bright foreground as bold.
     e.bold = e.foreground >= 8;
@@ -288,10 +307,7 @@ inline ExpectedCell expectedCell(const Cell& cell, const RenderOptions& options)
     case AsciiGlyph::Set::ascii: e.glyph = static_cast<char32_t>(g.byte); break;
     case AsciiGlyph::Set::decGraphics: e.glyph = decGraphicsGlyph(g.byte); break;
     case AsciiGlyph::Set::solid:
-      e.glyph = U' ';
-      e.background = e.foreground;
-      e.reverse = options.noColour;
-      break;
+      break;  // shown as a blank, above
   }
   return e;
 }

@@ -247,14 +247,9 @@ std::string Renderer::leaveSequence(const ConsoleState& screen, int cursorShapeC
 
 Renderer::Look Renderer::lookOf(const Cell& cell) const {
   Pen pen{cell.attribute & 0x0F, (cell.attribute >> 4) & 0x07, (cell.attribute & 0x80) != 0};
+  if (drawnAsBlank(cell, pen)) return blankLook(pen);
   if (options_.utf8) return {withoutColour(pen), cp437ToUtf8(cell.code), std::nullopt};
   const AsciiGlyph glyph = cp437ToAscii(cell.code);
-  if (glyph.set == AsciiGlyph::Set::solid) {
-    pen.background = pen.foreground;
-    pen = withoutColour(pen);
-    pen.reverse = options_.noColour;  // the block in the terminal's foreground
-    return {pen, " ", Charset::ascii};
-  }
   pen = withoutColour(pen);
   const auto byte = static_cast<unsigned char>(glyph.byte);
   std::string_view bytes(&asciiBytes[byte], 1);
@@ -263,6 +258,32 @@ Renderer::Look Renderer::lookOf(const Cell& cell) const {
   // for "0", boxes for the rest), so blanks and letters go out in ASCII.
   return {pen, bytes,
           glyph.set == AsciiGlyph::Set::decGraphics ? Charset::decGraphics : Charset::ascii};
+}
+
+// A block drawn as a blank in its colour looks the same and fills its cell
+// on every terminal (st's full block leaves a gap that stripes a shadow).
+// With UTF-8 the full block only, where its colour can be a background
+// (blinking shows only in a foreground); without it every block, as the
+// fallback has no other.
+bool Renderer::drawnAsBlank(const Cell& cell, const Pen& pen) const {
+  if (!options_.utf8) return cp437ToAscii(cell.code).set == AsciiGlyph::Set::solid;
+  constexpr std::uint8_t fullBlock = 219;
+  if (cell.code != fullBlock || pen.blink) return false;
+  return options_.noColour || options_.trueColour || pen.foreground < 8;
+}
+
+// The blank that stands for a block. Without colour a block shows in the
+// terminal's foreground (reverse video), but a black one, a shadow, not at
+// all: the terminal's own colours have no black, and a block in its
+// foreground beside the frame reads as a stray mark.
+Renderer::Look Renderer::blankLook(Pen pen) const {
+  const std::optional<Charset> set =
+      options_.utf8 ? std::nullopt : std::optional<Charset>(Charset::ascii);
+  const bool black = pen.foreground == 0;
+  pen.background = pen.foreground;
+  pen = withoutColour(pen);
+  pen.reverse = options_.noColour && !black;
+  return {pen, " ", set};
 }
 
 // Without colour the bright foregrounds, which the screens use for

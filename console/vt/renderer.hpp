@@ -17,7 +17,7 @@ struct RenderOptions {
   bool trueColour = false;  // COLORTERM is truecolor or 24bit
   bool linuxConsole = false;  // the Linux console: cursor shape by CSI ? Ps c, not DECSCUSR
   // The terminal's own colours throughout: a bright foreground shows as
-  // bold, and a solid block of the ASCII fallback as a reversed blank.
+  // bold, a solid block as a reversed blank, a black one not at all.
   bool noColour = false;
   // An erase fills with the current background (terminfo's bce); without
   // it blanks are written instead, so cleared cells keep their colours.
@@ -78,6 +78,8 @@ class Renderer {
   };
 
   Look lookOf(const Cell& cell) const;
+  bool drawnAsBlank(const Cell& cell, const Pen& pen) const;
+  Look blankLook(Pen pen) const;
   Pen withoutColour(Pen pen) const;
   void drawGrid(std::string& out, const ConsoleState& screen, int rows, int columns);
   void drawCell(std::string& out, CellPosition at, const Cell& cell, const ConsoleState& screen);

@@ -498,6 +498,45 @@ TEST(Renderer, AsciiFallbackSwitchesToLineDrawingOnlyForTheLines) {
       << ::testing::PrintToString(bytes);
 }
 
+// A full block is a blank in its colour where a background can show that
+// colour: no font leaves a gap in it. Without colour a block shows in the
+// terminal's foreground, but a black one (a shadow) not at all.
+TEST(Renderer, FullBlockIsDrawnAsABlankInItsColourWhereThatLooksTheSame) {
+  struct Case {
+    RenderOptions options;
+    long foreground;
+    const char* glyph;
+    const char* background;
+    bool reverse;
+  };
+  RenderOptions trueColour;
+  trueColour.trueColour = true;
+  RenderOptions noColour;
+  noColour.noColour = true;
+  const Case cases[] = {
+      {{}, 4, " ", "index 1", false},
+      {{}, 0, " ", "index 0", false},
+      {{}, 12, "\u2588", "index 1", false},  // no bright background on every terminal
+      {{}, 20, "\u2588", "index 1", false},  // blinking shows only in a foreground
+      {trueColour, 12, " ", "rgb 255,85,85", false},
+      {noColour, 7, " ", "default", true},
+      {noColour, 0, " ", "default", false},
+  };
+  for (const Case& c : cases) {
+    ConsoleState s;
+    s.setColours(c.foreground, 4);
+    s.printText(charFromCode(219), false);
+    TestTerminal t(screenRows, screenColumns, true);
+    Renderer r(c.options);
+    t.feed(r.frame(s, screenRows, screenColumns));
+    EXPECT_EQ(firstDifference(t, s, c.options), "") << c.foreground;
+    const VTermScreenCell cell = t.cell(1, 1);
+    EXPECT_EQ(t.glyph(1, 1), testing::decodeUtf8(c.glyph)) << c.foreground;
+    EXPECT_EQ(describe(cell.bg, true), c.background) << c.foreground;
+    EXPECT_EQ(cell.attrs.reverse != 0, c.reverse) << c.foreground;
+  }
+}
+
 TEST(Renderer, GrowRequestAsksASmallTerminalForTheGridKeepingLargerSides) {
   struct Case {
     int rows, columns;

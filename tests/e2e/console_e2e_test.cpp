@@ -17,7 +17,7 @@ const std::vector<std::string> demoScreen = {
     "    ║ Console demo                 ║",
     "    ╚══════════════════════════════╝",
     "",
-    "    ██  blinking",
+    "        blinking",
     "",
     "",
     "",
@@ -43,9 +43,9 @@ TEST(ConsoleOnTerminal, ShowsTheGridCellByCellWithColours) {
   ASSERT_TRUE(session.waitForText(25, 1, "Row 25")) << session.screenText();
   EXPECT_TRUE(screenIs(session, demoScreen));
   EXPECT_TRUE(attributesAre(session, 1, 1, {"1F 1F 1F 1F 1F 1F"}));
-  // Blocks red on black, then a gap in the colours in force when it was
-  // cleared, then blinking yellow on blue.
-  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 04 04 1F 1F 9E 9E"}));
+  // Blocks red on black, drawn as red blanks, then a gap in the colours in
+  // force when it was cleared, then blinking yellow on blue.
+  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 44 44 1F 1F 9E 9E"}));
   EXPECT_TRUE(attributesAre(session, 25, 1, {"17 17 17"}));
   EXPECT_TRUE(attributesAre(session, 25, 78, {"1F 1F 1F"}));
   EXPECT_FALSE(session.cursor().visible && session.cursor().row != 10);
@@ -92,7 +92,7 @@ TEST(ConsoleOnTerminal, TooSmallTerminalShowsTheSizeUntilResized) {
   ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
   session.resize(30, 100);
   ASSERT_TRUE(session.waitForText(25, 1, "Row 25")) << session.screenText();
-  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 04 04"}));
+  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 44 44"}));
   session.send("q");
   EXPECT_EQ(session.waitForExit(), 0);
 }
@@ -104,7 +104,7 @@ TEST(ConsoleOnTerminal, TrueColourShowsThePalette) {
   session.waitUntilRaw();
   ASSERT_TRUE(session.waitForText(25, 1, "Row 25")) << session.screenText();
   EXPECT_NE(session.output().find("48;2;0;0;170"), std::string::npos);
-  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 04 04 1F 1F 9E 9E"}));
+  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 44 44 1F 1F 9E 9E"}));
   EXPECT_TRUE(attributesAre(session, 25, 1, {"17"}));
   session.send("q");
   EXPECT_EQ(session.waitForExit(), 0);
@@ -221,7 +221,7 @@ TEST(ConsoleOnTerminal, StopHandsTheTerminalBackAndFgResumes) {
     rows[9] = "Keys: 6B";
     return rows;
   }()));
-  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 04 04"}));
+  EXPECT_TRUE(attributesAre(session, 6, 4, {"1F 44 44"}));
   session.send("q");
   ASSERT_TRUE(session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
   session.send("exit\r");

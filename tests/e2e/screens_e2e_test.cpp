@@ -16,18 +16,18 @@ using namespace flow;
 
 const std::vector<std::string> titleScreen = rowsWith({
     {3, std::string(25, ' ') + "╔" + repeated("═", 30) + "╗"},
-    {4, std::string(25, ' ') + "║ CREATE `SQUAREFENCE' PUZZLES ║ ██"},
-    {5, std::string(25, ' ') + "╚" + repeated("═", 30) + "╝ ██"},
+    {4, std::string(25, ' ') + "║ CREATE `SQUAREFENCE' PUZZLES ║"},
+    {5, std::string(25, ' ') + "╚" + repeated("═", 30) + "╝"},
     {15, " " + titleQuestion},
     {25, std::string(13, ' ') + "Made by the boxdot project - free Squarefence sheets"},
 });
 
-// 1F white on blue, 4F white on red, 40 black on red, 00 black on black,
-// 17 grey on blue.
+// 1F white on blue, 4F white on red, 00 black on black (the shadow: its
+// full blocks are drawn as black blanks), 17 grey on blue.
 std::vector<std::string> titleAttributes() {
   std::vector<std::string> rows = uniformAttributes(0x1F);
   rows[2] = attributeRow({{1, 24, 0x1F}, {25, 58, 0x4F}, {59, 80, 0x1F}});
-  rows[3] = attributeRow({{1, 24, 0x1F}, {25, 58, 0x4F}, {59, 60, 0x40}, {61, 80, 0x1F}});
+  rows[3] = attributeRow({{1, 24, 0x1F}, {25, 58, 0x4F}, {59, 60, 0x00}, {61, 80, 0x1F}});
   rows[4] = rows[3];
   rows[5] = attributeRow({{1, 26, 0x1F}, {27, 60, 0x00}, {61, 80, 0x1F}});
   rows[14] = attributeRow({{1, 1, 0x1F}, {2, 46, 0x17}, {47, 80, 0x1F}});
