@@ -1,7 +1,9 @@
 #include "app/job_status_row.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace boxdot {
 
@@ -46,16 +48,35 @@ std::string printerDetail(const JobStatus& status) {
   return detail;
 }
 
+// The queue's name in at most `room` characters, its end given up for "...".
+std::string shortened(const std::string& name, std::size_t room) {
+  constexpr std::string_view ellipsis = "...";
+  if (name.size() <= room) return name;
+  return name.substr(0, room - ellipsis.size()) + std::string(ellipsis);
+}
+
+// A name shortened to this still says which queue it is.
+constexpr std::size_t shortestName = 12;
+
 }  // namespace
 
 Text jobStatusText(const SpooledJob& job, const JobStatus& status) {
-  std::string text = "Job " + std::to_string(job.id) + " on " + job.destination + ": ";
+  const std::string start = "Job " + std::to_string(job.id) + " on ";
+  std::string state;
   if (!status.reached) {
-    text += "cannot reach the spooler";
+    state = "cannot reach the spooler";
   } else {
-    text += stateWord(status.state);
-    if (!isFinal(status.state)) text += printerDetail(status);
+    state = stateWord(status.state);
+    if (!isFinal(status.state)) state += printerDetail(status);
   }
+  // A long name gives way first, so that the state shows whole; what is
+  // still too long is cut at the end of the printer's words.
+  const std::size_t fixed = start.size() + 2 + state.size();
+  const std::size_t room = fixed < static_cast<std::size_t>(screenColumns)
+                               ? static_cast<std::size_t>(screenColumns) - fixed
+                               : 0;
+  std::string text =
+      start + shortened(job.destination, std::max(room, shortestName)) + ": " + state;
   // Names and messages come from the spooler: controls and UTF-8 bytes
   // would not show as meant.
   for (char& c : text) {

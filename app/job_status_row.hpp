@@ -10,7 +10,8 @@
 namespace boxdot {
 
 // "Job 7 on raw: pending - printer stopped: Paused", at most 80
-// characters; bytes the screen cannot show as they are become '?'.
+// characters: a long queue name is shortened with "..." before the state
+// is cut; bytes the screen cannot show as they are become '?'.
 Text jobStatusText(const SpooledJob& job, const JobStatus& status);
 
 // Writes `text` over the whole bottom row in the colours in force, the rest

@@ -62,6 +62,21 @@ TEST(JobStatusTextTest, ClippedToTheRowAndShownOnlyAsPlainCharacters) {
             "Job 3 on caf??: pending - printer: Bac?? ?[2J");
 }
 
+// A long queue name gives way before the state: shortened with "..." so
+// the state shows whole, down to a name that still says which queue.
+TEST(JobStatusTextTest, ALongQueueNameIsShortenedBeforeTheStateIsCut) {
+  const std::string name = "office_printer_on_the_third_floor_next_to_the_coffee_machine_room_b";
+  EXPECT_EQ(jobStatusText({name, 12}, answered(JobState::pending)),
+            "Job 12 on office_printer_on_the_third_floor_next_to_the_coffee_machi...: pending");
+  EXPECT_EQ(jobStatusText({name, 12}, {true, JobState::pending, true, "Out of paper", {}}),
+            "Job 12 on office_printer_on_the_thir...: pending - printer stopped: Out of paper");
+  const Text cut = jobStatusText({name, 12}, {true, JobState::pending, true, std::string(70, 'x'), {}});
+  EXPECT_EQ(cut.substr(0, 52), "Job 12 on office_pr...: pending - printer stopped: x");
+  EXPECT_EQ(cut.size(), 80u);
+  const std::string fits(59, 'q');  // "Job 12 on " + 59 + ": pending" is 80
+  EXPECT_EQ(jobStatusText({fits, 12}, answered(JobState::pending)), "Job 12 on " + fits + ": pending");
+}
+
 // The row goes over the blank bottom row of the question's screen in its
 // colours; the question and the cursor stay as they were.
 TEST(JobStatusRowTest, BottomRowOverTheQuestionLeavesTheRestAndTheCursor) {
