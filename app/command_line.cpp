@@ -188,6 +188,10 @@ Problem readWidth(std::string_view text, SheetRequest& request) {
 }
 
 Problem readPitch(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "fit")) {
+    request.pitchFit = true;
+    return std::nullopt;
+  }
   float pitch = 0.0f;
   if (Problem problem = judgeNumber({"pitch"}, text, pitchLeast, pitchMost, false,
                                     "millimetres from 5 to 20", pitch)) {
@@ -197,8 +201,47 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
   return std::nullopt;
 }
 
+// Whether the sheet is laid out on a paper: a PDF, or a drawing of boards.
+bool onPaper(const SheetRequest& request) {
+  return request.format == SheetFormat::pdf ||
+         (request.format == SheetFormat::svg && isBoardSheet(request));
+}
+
 Problem needsPages(const SheetRequest& request) {
   if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";
+  // A drawing of the sheet alone has no page to fit.
+  if (request.pitchFit && !onPaper(request)) return "--pitch fit needs --format pdf";
+  return std::nullopt;
+}
+
+Problem readDot(std::string_view text, SheetRequest& request) {
+  float dot = 0.0f;
+  if (Problem problem = judgeNumber({"dot"}, text, dotLeast, dotMost, false,
+                                    "millimetres from 0.4 to 2", dot)) {
+    return problem;
+  }
+  request.dot = dot;
+  return std::nullopt;
+}
+
+Problem needsPagesForDot(const SheetRequest& request) {
+  if (request.format == SheetFormat::text) return "--dot needs --format pdf or svg";
+  return std::nullopt;
+}
+
+Problem readOrientation(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "portrait")) {
+    request.orientation = Orientation::portrait;
+  } else if (sameWord(text, "landscape")) {
+    request.orientation = Orientation::landscape;
+  } else if (!sameWord(text, "auto")) {
+    return "bad orientation " + quoted(text) + ": portrait, landscape or auto";
+  }
+  return std::nullopt;
+}
+
+Problem needsPaperToTurn(const SheetRequest& request) {
+  if (!onPaper(request)) return "--orientation needs --format pdf";
   return std::nullopt;
 }
 
@@ -212,10 +255,7 @@ Problem readPaper(std::string_view name, SheetRequest& request) {
 
 // A drawing of boards is laid out on a paper, as a page of them is.
 Problem needsPaperFormat(const SheetRequest& request) {
-  if (request.format != SheetFormat::pdf &&
-      !(request.format == SheetFormat::svg && isBoardSheet(request))) {
-    return "--paper needs --format pdf";
-  }
+  if (!onPaper(request)) return "--paper needs --format pdf";
   return std::nullopt;
 }
 
@@ -334,8 +374,20 @@ constexpr OptionRow options[]{
     {"--pitch", "MM", readPitch, needsPages,
      "pdf, svg: the dots this far apart (5 to 20) instead\n"
      "of 7.62 or 5.08 mm; a sheet that does not fit a page\n"
-     "then takes several",
+     "then takes several; --pitch fit: the largest pitch\n"
+     "that fits one page, at most 20 mm",
      ""},
+    {"--dot", "MM", readDot, needsPagesForDot,
+     "pdf, svg: the dots' diameter (0.4 to 2); by default\n"
+     "0.8 mm up to a 7.62 mm pitch, then growing with it\n"
+     "to at most 1.6 mm",
+     ""},
+    {"--orientation", "", readOrientation, needsPaperToTurn,
+     "pdf: the paper upright, turned, or (auto, the\n"
+     "default) whichever takes fewer pages, then gives the\n"
+     "larger pitch; a page printer's queue does the same\n"
+     "unless its options set an orientation",
+     "portrait landscape auto"},
     {"--help", "", nullptr, nullptr, "this help", "", Mode::help, "-h"},
     {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version, "-V"},
 };

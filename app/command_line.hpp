@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "page/page_layout.hpp"
 #include "platform/paper_size.hpp"
 #include "sheet/board_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
@@ -40,6 +41,12 @@ struct SheetRequest {
   // instead of the natural one (pages).
   std::optional<int> width;
   std::optional<float> pitch;
+  // Pages: the largest pitch that fits one page instead (--pitch fit), the
+  // dots' diameter in mm, and the paper upright or turned (else whichever
+  // needs fewer pages, then gives the larger pitch).
+  bool pitchFit = false;
+  std::optional<float> dot;
+  std::optional<Orientation> orientation;
   // With a queue for the printer: the job followed until it ends.
   bool wait = false;
   // With a queue for the printer: the job's IPP copies; unset, the queue's
@@ -52,6 +59,8 @@ inline constexpr int defaultWidth = 80;
 inline constexpr int widthLimit = 255;
 inline constexpr float pitchLeast = 5.0f;
 inline constexpr float pitchMost = 20.0f;
+inline constexpr float dotLeast = 0.4f;
+inline constexpr float dotMost = 2.0f;
 // cupsd's MaxCopies unless its configuration says otherwise.
 inline constexpr int copiesLimit = 9999;
 

@@ -226,6 +226,17 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
     EXPECT_EQ(line.sheet.pitch, c.pitch);
     EXPECT_EQ(isBoardSheet(line.sheet), c.boardSheet);
   }
+  const CommandLine pages = parse({"--sheet", "5x3", "--pens", "small", "--format", "pdf",
+                                   "--pitch", "Fit", "--dot", "1.2", "--orientation", "LANDSCAPE"});
+  ASSERT_EQ(pages.mode, Mode::sheet) << pages.error;
+  EXPECT_TRUE(pages.sheet.pitchFit);
+  EXPECT_EQ(pages.sheet.pitch, std::nullopt);
+  EXPECT_EQ(pages.sheet.dot, 1.2f);
+  EXPECT_EQ(pages.sheet.orientation, Orientation::landscape);
+  EXPECT_EQ(parse({"--sheet", "5x3", "--pens", "small", "--format", "svg", "--boards", "2",
+                   "--orientation", "auto", "--pitch", "fit"})
+                .sheet.orientation,
+            std::nullopt);
   const CommandLine framed = parse({"--sheet", "5x3", "--pens", "small", "--coordinates"});
   ASSERT_EQ(framed.mode, Mode::sheet) << framed.error;
   EXPECT_TRUE(framed.sheet.coordinates);
@@ -268,6 +279,15 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
        "bad players \"Ann,Jos\\xe9\": names of UTF-8 text without control characters"},
       {{"--coordinates", "--format", "pdf"}, "--coordinates takes only --format text"},
       {{"--coordinates=yes"}, "--coordinates takes no value"},
+      {{"--orientation", "sideways", "--format", "pdf"},
+       "bad orientation \"sideways\": portrait, landscape or auto"},
+      {{"--orientation", "landscape"}, "--orientation needs --format pdf"},
+      {{"--orientation", "landscape", "--format", "svg"}, "--orientation needs --format pdf"},
+      {{"--pitch", "fit", "--format", "svg"}, "--pitch fit needs --format pdf"},
+      {{"--dot", "1"}, "--dot needs --format pdf or svg"},
+      {{"--dot", "0.3", "--format", "pdf"}, "bad dot \"0.3\": millimetres from 0.4 to 2"},
+      {{"--dot", "2.5", "--format", "svg"}, "bad dot \"2.5\": millimetres from 0.4 to 2"},
+      {{"--dot", "1mm", "--format", "pdf"}, "bad dot \"1mm\": not a number"},
       {{"--score", "--players", "Ann, "}, "bad players \"Ann, \": an empty name"},
       {{"--score", "--players", ",Bob"}, "bad players \",Bob\": an empty name"},
       {{"--score", "--players", "Ann,B\x1b[2Job"},

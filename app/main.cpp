@@ -32,6 +32,8 @@ constexpr std::string_view helpBeforeOptions =
     "       boxdot --sheet DOTSxLINES [--pens big|small] [--printer DEST [--wait]\n"
     "              [--copies N]]\n"
     "       boxdot --sheet DOTSxLINES [--pens big|small] --format pdf [--paper NAME]\n"
+    "              [--orientation portrait|landscape|auto] [--pitch MM|fit]\n"
+    "              [--dot MM]\n"
     "       boxdot --sheet DOTSxLINES [--pens big|small] --format svg\n"
     "       boxdot --sheet DOTSxLINES [--pens big|small] --boards N [--score\n"
     "              [--players A,B[,C[,D]]]] [--width COLUMNS | --pitch MM]\n"

@@ -190,7 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"51x41 big, Letter landscape", "pages/landscape", letterQueue, Orientation::landscape,
                  {51, 41, 1}, 5.06, 1},
         PageCase{"65x132 small, Letter landscape", "pages/landscape", letterQueue, Orientation::landscape,
-                 {65, 132, 0}, 5.0, 8}),
+                 {65, 132, 0}, 5.0, 8},
+        // A queue that sets no orientation: turned where that takes fewer
+        // pages or a larger pitch, and sent to be turned once, as above.
+        PageCase{"38x10 big, A4 turned", "a4pages", a4Queue, Orientation::landscape, {38, 10, 1},
+                 7.3189, 1},
+        PageCase{"30x10 big, Letter turned", "pages", letterQueue, Orientation::landscape,
+                 {30, 10, 1}, 7.62, 1}),
     [](const ::testing::TestParamInfo<PageCase>& tested) {
       return testing::testNameOf(tested.param.name);
     });

@@ -60,6 +60,9 @@ Drawn drawSheet(const SheetRequest& request) {
   const NamedPaper paper = request.paper ? *request.paper : systemPaper();
   PageFitting fitting = fileFitting;
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
+  fitting.largestPitch = request.pitchFit;
+  if (request.dot) fitting.dot = Millimetres{*request.dot};
+  fitting.orientation = request.orientation;
   const auto made =
       makeSheetDocument(describeRequest(request), paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);

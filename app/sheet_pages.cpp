@@ -38,7 +38,7 @@ std::string refusalText(const SheetRefusal& refusal, const SheetRequest& request
 
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
                                                           const Paper& paper,
-                                                          Orientation orientation) {
+                                                          std::optional<Orientation> orientation) {
   PageFitting fitting = printerFitting;
   fitting.orientation = orientation;
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
@@ -51,11 +51,12 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
     raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
   }
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) return *refusal;
-  return PrintDocument{"application/pdf", std::move(std::get<SheetDocument>(made).bytes)};
+  SheetDocument& document = std::get<SheetDocument>(made);
+  return PrintDocument{"application/pdf", std::move(document.bytes), document.orientation};
 }
 
 PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Paper& paper,
-                                        Orientation orientation) {
+                                        std::optional<Orientation> orientation) {
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
     throw SheetRefused(refusalText(*refusal, request_, "page of the printer's paper"));
@@ -64,7 +65,7 @@ PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Pap
 }
 
 PrintDocument ScreenPages::documentFor(const SheetDescription& sheet, const Paper& paper,
-                                       Orientation orientation) {
+                                       std::optional<Orientation> orientation) {
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (std::holds_alternative<SheetRefusal>(made)) {
     raisePrinterError(error::deviceUnavailable,

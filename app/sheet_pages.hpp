@@ -23,7 +23,7 @@ std::string refusalText(const SheetRefusal& refusal, const SheetRequest& request
 // printerFitting lays it, as a PDF; or why it cannot go there.
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
                                                           const Paper& paper,
-                                                          Orientation orientation);
+                                                          std::optional<Orientation> orientation);
 
 // The page printers' documents of the command line's sheet: a sheet refused
 // is refused with the request's one line.
@@ -31,7 +31,7 @@ class RequestPages : public PageDocuments {
  public:
   explicit RequestPages(const SheetRequest& request) : request_(request) {}
   PrintDocument documentFor(const SheetDescription& sheet, const Paper& paper,
-                            Orientation orientation) override;
+                            std::optional<Orientation> orientation) override;
 
  private:
   const SheetRequest& request_;
@@ -43,7 +43,7 @@ class RequestPages : public PageDocuments {
 class ScreenPages : public PageDocuments {
  public:
   PrintDocument documentFor(const SheetDescription& sheet, const Paper& paper,
-                            Orientation orientation) override;
+                            std::optional<Orientation> orientation) override;
 };
 
 }  // namespace boxdot

@@ -48,15 +48,15 @@ void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
     const PageTile& tile = tiles[i];
     EXPECT_EQ(tile.dots, (GridSpan{1, c.grid.dotsAcross})) << c.what;
     EXPECT_EQ(tile.rows, (GridSpan{1, c.grid.rows})) << c.what;
-    left = std::min(left, tile.firstDotX - dotDiameter / 2);
-    top = std::min(top, tile.firstDotY - dotDiameter / 2);
-    right = std::max({right, tile.firstDotX + boardWidth + dotDiameter / 2,
+    left = std::min(left, tile.firstDotX - layout.dot / 2);
+    top = std::min(top, tile.firstDotY - layout.dot / 2);
+    right = std::max({right, tile.firstDotX + boardWidth + layout.dot / 2,
                       tile.scoreX + tile.scoreWidth});
-    bottom = std::max({bottom, tile.firstDotY + boardHeight + dotDiameter / 2,
+    bottom = std::max({bottom, tile.firstDotY + boardHeight + layout.dot / 2,
                        tile.scoreBaseline + 2.0});
     EXPECT_EQ(tile.scoreLine.empty(), !c.boards.score) << c.what;
     if (c.boards.score) {
-      EXPECT_NEAR(tile.scoreX, tile.firstDotX - dotDiameter / 2, 1e-9) << c.what;
+      EXPECT_NEAR(tile.scoreX, tile.firstDotX - layout.dot / 2, 1e-9) << c.what;
       EXPECT_GT(tile.scoreBaseline, tile.firstDotY + boardHeight + scoreFontSize) << c.what;
     }
     // From every board before it, at least boardSpacingPitches one way.
@@ -190,7 +190,8 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
     const std::string pdf = drawPdf(*layout, c.grid.title);
     const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << c.what;
-    const testing::DotReading reading = testing::readDots(pages[0], dotMm);
+    // Above a big-pen pitch the dots grow with it.
+    const testing::DotReading reading = testing::readDots(pages[0], pointsToMm(layout->dot));
     const auto boards = testing::boardsOf(reading.dots, pitchMm);
     ASSERT_EQ(static_cast<int>(boards.size()), c.boards.boards) << c.what;
     for (const auto& board : boards) {

@@ -29,9 +29,9 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 
 // Each dot a zero-length stroke with round caps, which cairo draws as a disc
 // of the line's width: two coordinates a dot keep the document small.
-void drawDots(cairo_t* cr, const PageTile& tile, double pitch) {
+void drawDots(cairo_t* cr, const PageTile& tile, double pitch, double diameter) {
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_set_line_width(cr, dotDiameter);
+  cairo_set_line_width(cr, diameter);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int row = 0; row < tile.rows.count(); ++row) {
     const double y = tile.firstDotY + row * pitch;
@@ -84,8 +84,8 @@ void drawScoreLine(cairo_t* cr, const PageTile& tile) {
   }
 }
 
-void drawTile(cairo_t* cr, const PageTile& tile, double pitch) {
-  drawDots(cr, tile, pitch);
+void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
+  drawDots(cr, tile, layout.pitch, layout.dot);
   drawLabel(cr, tile);
   drawScoreLine(cr, tile);
 }
@@ -109,7 +109,7 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
   const Context cr(cairo_create(surface.get()));
   for (const LaidOutPage& page : layout.pages) {
-    for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout.pitch);
+    for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout);
     cairo_show_page(cr.get());
   }
   finish(surface.get(), cr.get());
@@ -124,7 +124,7 @@ std::string drawSvg(const PageLayout& layout) {
   // The first page: its first tile and the boards that share it.
   if (!layout.pages.empty()) {
     for (const PageTile& tile : layout.pages.front().tiles) {
-      drawDots(cr.get(), tile, layout.pitch);
+      drawDots(cr.get(), tile, layout.pitch, layout.dot);
       drawScoreLine(cr.get(), tile);
     }
   }

@@ -11,10 +11,22 @@ namespace {
 // Rounding slack for comparing lengths worked out in different orders.
 constexpr double slack = 1e-9;
 
+// The dots' diameter at `pitch`.
+double dotAt(double pitch, const DotSpacing& spacing) {
+  return spacing.dot ? spacing.dot->value : dotDiameterFor(pitch);
+}
+
 // The largest pitch at which `count` dots fit `room`; unlimited for one dot.
-double pitchToFit(int count, double room) {
+// A dot that grows with the pitch is solved for each part of its rule.
+double pitchToFit(int count, double room, const DotSpacing& spacing) {
   if (count <= 1) return std::numeric_limits<double>::infinity();
-  return (room - dotDiameter) / (count - 1);
+  const double steps = count - 1;
+  if (spacing.dot) return (room - spacing.dot->value) / steps;
+  const double small = (room - dotDiameter) / steps;
+  if (small <= dotGrowsFrom) return small;
+  const double growing = room / (steps + dotDiameter / dotGrowsFrom);
+  if (dotDiameterFor(growing) < largestGrownDot) return growing;
+  return (room - largestGrownDot) / steps;
 }
 
 // `count` dots cut into `pieces` spans as even as can be, each repeating the
@@ -39,10 +51,12 @@ int piecesFor(int count, int perPage) {
   return std::max(1, (steps + stepsPerPage - 1) / stepsPerPage);
 }
 
-// Dots that fit `room` at `pitch`; at least one.
-int dotsFitting(double room, double pitch) {
-  return std::max(1, static_cast<int>(std::floor((room - dotDiameter) / pitch + slack)) + 1);
+// Dots of `dot` across that fit `room` at `pitch`; at least one.
+int dotsFitting(double room, double pitch, double dot) {
+  return std::max(1, static_cast<int>(std::floor((room - dot) / pitch + slack)) + 1);
 }
+
+int pagesOf(const PageLayout& layout) { return static_cast<int>(layout.pages.size()); }
 
 std::string spanText(const GridSpan& span) {
   // An en dash between the two, as a range is set.
@@ -53,6 +67,17 @@ std::string spanText(const GridSpan& span) {
 
 double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
+}
+
+double dotDiameterFor(double pitch) {
+  return std::clamp(dotDiameter * pitch / dotGrowsFrom, dotDiameter, largestGrownDot);
+}
+
+const PageLayout& betterLayout(const PageLayout& portrait, const PageLayout& landscape) {
+  if (pagesOf(portrait) != pagesOf(landscape)) {
+    return pagesOf(landscape) < pagesOf(portrait) ? landscape : portrait;
+  }
+  return landscape.pitch > portrait.pitch + slack ? landscape : portrait;
 }
 
 Paper orientedPaper(const Paper& paper, Orientation orientation) {
@@ -89,20 +114,24 @@ PageLayout emptyLayout(const Paper& page, double pitch) {
 }  // namespace
 
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
-                                      std::optional<Points> pitch) {
+                                      const DotSpacing& spacing) {
+  const std::optional<Points>& pitch = spacing.pitch;
   const Room room = roomOf(page);
   const double roomAcross = room.across;
   const double roomDown = room.down;
 
   PageLayout layout = emptyLayout(page, 0.0);
-  const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross), pitchToFit(grid.rows, roomDown));
+  const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross, spacing),
+                                  pitchToFit(grid.rows, roomDown, spacing));
   const double closest = pitch ? pitch->value : smallestPitch;
-  layout.pitch = pitch ? pitch->value : std::min(naturalPitch(*grid.pens), fitting);
+  const double widest = spacing.largest ? largestPitch : naturalPitch(*grid.pens);
+  layout.pitch = pitch ? pitch->value : std::min(widest, fitting);
   const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
+  if (tiled) layout.pitch = closest;
+  layout.dot = dotAt(layout.pitch, spacing);
   if (tiled) {
-    layout.pitch = closest;
-    const int across = dotsFitting(roomAcross, layout.pitch);
-    const int down = dotsFitting(roomDown - 2.0 * labelBand, layout.pitch);
+    const int across = dotsFitting(roomAcross, layout.pitch, layout.dot);
+    const int down = dotsFitting(roomDown - 2.0 * labelBand, layout.pitch, layout.dot);
     // A page of fewer than two dots (or none inside the margins) would
     // carry the sheet no further.
     if ((grid.dotsAcross > 1 && across < 2) || (grid.rows > 1 && down < 2)) return std::nullopt;
@@ -155,16 +184,16 @@ struct BoardBlock {
 double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
 
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
-                   double roomAcross) {
+                   double dot, double roomAcross) {
   BoardBlock block;
-  block.slotWidth = (grid.dotsAcross - 1) * pitch + dotDiameter;
-  block.slotHeight = (grid.rows - 1) * pitch + dotDiameter;
+  block.slotWidth = (grid.dotsAcross - 1) * pitch + dot;
+  block.slotHeight = (grid.rows - 1) * pitch + dot;
   if (boards.score) {
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
-    block.slotHeight += scoreDrop(pitch) - dotDiameter / 2.0;
+    block.slotHeight += scoreDrop(pitch) - dot / 2.0;
     block.slotHeight += (playerCount(boards.players) - 1) / 2 * scoreLineSpacing;
   }
-  block.spacing = boardSpacingPitches * pitch - dotDiameter;
+  block.spacing = boardSpacingPitches * pitch - dot;
   const double step = block.slotWidth + block.spacing;
   block.across = std::min(
       count, static_cast<int>(std::floor((roomAcross + block.spacing) / step + slack)));
@@ -176,18 +205,23 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
 }
 
 bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
-               const Room& room) {
-  const BoardBlock block = blockOf(grid, boards, count, pitch, room.across);
+               double dot, const Room& room) {
+  const BoardBlock block = blockOf(grid, boards, count, pitch, dot, room.across);
   return block.across >= 1 && block.height <= room.down + slack;
 }
 
 }  // namespace
 
 std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
-                                       const BoardPage& boards, std::optional<Points> asked) {
+                                       const BoardPage& boards, const DotSpacing& spacing) {
+  const std::optional<Points>& asked = spacing.pitch;
   const Room room = roomOf(page);
-  const auto fits = [&](double p) { return boardsFit(grid, boards, boards.boards, p, room); };
-  double pitch = asked ? asked->value : naturalPitch(*grid.pens);
+  const auto fits = [&](double p) {
+    return boardsFit(grid, boards, boards.boards, p, dotAt(p, spacing), room);
+  };
+  double pitch = asked            ? asked->value
+                 : spacing.largest ? largestPitch
+                                   : naturalPitch(*grid.pens);
   if (asked) {
     if (!fits(pitch)) return std::nullopt;
   } else if (!fits(pitch)) {
@@ -202,8 +236,10 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     }
     pitch = low;
   }
-  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, room.across);
+  const double dot = dotAt(pitch, spacing);
+  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, dot, room.across);
   PageLayout layout = emptyLayout(page, pitch);
+  layout.dot = dot;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
   const int columns = static_cast<int>(std::floor(block.slotWidth / scoreCharacterWidth + slack));
@@ -214,8 +250,8 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     tile.rows = {1, grid.rows};
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
-    tile.firstDotX = slotLeft + dotDiameter / 2.0;
-    tile.firstDotY = slotTop + dotDiameter / 2.0;
+    tile.firstDotX = slotLeft + dot / 2.0;
+    tile.firstDotY = slotTop + dot / 2.0;
     if (boards.score) {
       for (const std::string& line : scoreLines(columns, boards.players)) {
         if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
@@ -231,28 +267,30 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
 }
 
 int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boards,
-                  std::optional<Points> pitch) {
+                  const DotSpacing& spacing) {
   const Room room = roomOf(page);
-  const double at = pitch ? pitch->value : smallestPitch;
+  const double at = spacing.pitch ? spacing.pitch->value : smallestPitch;
+  const double dot = dotAt(at, spacing);
   int count = 0;
   // Each further board needs as much room or more.
-  while (boardsFit(grid, boards, count + 1, at, room)) ++count;
+  while (boardsFit(grid, boards, count + 1, at, dot, room)) ++count;
   return count;
 }
 
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
                                            const BoardPage& boards,
-                                           std::optional<Points> pitch) {
-  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, pitch)) return one;
-  const int most = boardsFitting(grid, page, boards, pitch);
+                                           const DotSpacing& spacing) {
+  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing)) return one;
+  const int most = boardsFitting(grid, page, boards, spacing);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
     BoardPage part = boards;
     part.boards = std::min(most, left);
     // Fewer boards at the first page's pitch fit as well.
-    const std::optional<PageLayout> next =
-        layOutBoards(grid, page, part, all ? std::optional(Points{all->pitch}) : pitch);
+    DotSpacing first = spacing;
+    if (all) first.pitch = Points{all->pitch};
+    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -264,9 +302,10 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
   return all;
 }
 
-PageLayout layOutDrawing(const SheetGrid& grid, std::optional<Points> pitch) {
+PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing) {
   PageLayout layout;
-  layout.pitch = pitch ? pitch->value : naturalPitch(*grid.pens);
+  layout.pitch = spacing.pitch ? spacing.pitch->value : naturalPitch(*grid.pens);
+  layout.dot = dotAt(layout.pitch, spacing);
   layout.width = (grid.dotsAcross + 1) * layout.pitch;
   layout.height = (grid.rows + 1) * layout.pitch;
   PageTile tile;

@@ -15,11 +15,18 @@
 
 namespace boxdot {
 
-// One diameter for every dot: twice the full stop a text filter sets, dark
-// enough to find with a pencil, and at 300 dpi still ten pixels across.
+// The dots' diameter up to a big-pen pitch: twice the full stop a text
+// filter sets, dark enough to find with a pencil, and at 300 dpi still ten
+// pixels across.
 inline constexpr double dotDiameter = mmToPoints(0.8);
+// Above this pitch the dots grow with it, so a wide grid does not look
+// like specks; up to twice the diameter.
+inline constexpr double dotGrowsFrom = mmToPoints(7.62);
+inline constexpr double largestGrownDot = mmToPoints(1.6);
 // Below this a box is too small to write an initial in.
 inline constexpr double smallestPitch = mmToPoints(5.0);
+// The largest pitch of a sheet fitted to the page it fills.
+inline constexpr double largestPitch = mmToPoints(20.0);
 // The line saying where a page of a tiled sheet goes.
 inline constexpr double labelFontSize = 7.0;
 // Kept free above and below the grid of a tiled page, so the label fits
@@ -81,6 +88,7 @@ struct PageLayout {
   double width = 0.0;  // of each page as it lies
   double height = 0.0;
   double pitch = 0.0;  // across and down alike, so the boxes are square
+  double dot = dotDiameter;
   // The pieces of a tiled sheet, across and down.
   int pagesAcross = 1;
   int pagesDown = 1;
@@ -89,6 +97,29 @@ struct PageLayout {
 
 // A 10-characters-an-inch printer's spacing across, used down as well.
 double naturalPitch(const SheetPattern& pens);
+
+// How far apart the dots are and how large, as asked.
+struct DotSpacing {
+  // Exactly this far apart; else the natural pitch, shrunk to fit one page.
+  std::optional<Points> pitch;
+  // Instead, the largest pitch that fits one page, up to largestPitch.
+  bool largest = false;
+  // The dots' diameter; else it grows with the pitch (dotDiameterFor).
+  std::optional<Points> dot;
+
+  // Implicit: a pitch alone, or none, is spacing enough.
+  DotSpacing() = default;
+  DotSpacing(std::optional<Points> exactly) : pitch(exactly) {}
+  DotSpacing(Points exactly) : pitch(exactly) {}
+};
+
+// dotDiameter up to dotGrowsFrom, then in proportion to the pitch, at most
+// largestGrownDot.
+double dotDiameterFor(double pitch);
+
+// Of a sheet laid out upright and turned, the one on fewer pages, then the
+// one with the larger pitch, then the upright one.
+const PageLayout& betterLayout(const PageLayout& portrait, const PageLayout& landscape);
 
 // The paper as it lies: size and margins turned for landscape.
 Paper orientedPaper(const Paper& paper, Orientation orientation);
@@ -101,7 +132,7 @@ Paper orientedPaper(const Paper& paper, Orientation orientation);
 // page at it. Nothing when the sheet must be tiled and a page cannot hold
 // two of its dots across or down: there would be no end of pages.
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& paper,
-                                      std::optional<Points> pitch = std::nullopt);
+                                      const DotSpacing& spacing = {});
 
 // Several boards of the sheet, or one with its score line, on one page.
 struct BoardPage {
@@ -116,22 +147,21 @@ struct BoardPage {
 // down to smallestPitch; at `pitch` exactly when given. One page; nothing
 // when they do not fit one.
 std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper,
-                                       const BoardPage& boards,
-                                       std::optional<Points> pitch = std::nullopt);
+                                       const BoardPage& boards, const DotSpacing& spacing = {});
 // The most boards of the kind that fit one page, at `pitch`, or at
 // smallestPitch when none is given.
 int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
-                  std::optional<Points> pitch = std::nullopt);
+                  const DotSpacing& spacing = {});
 
 // The boards as many pages of as many boards as fit one page, all at the
 // pitch of the first page (`pitch` when given). Nothing when not even one
 // board fits a page.
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& paper,
                                            const BoardPage& boards,
-                                           std::optional<Points> pitch = std::nullopt);
+                                           const DotSpacing& spacing = {});
 
 // The whole grid at its natural pitch, or at `pitch`, on one canvas of the
 // grid's size plus a pitch of border on every side.
-PageLayout layOutDrawing(const SheetGrid& grid, std::optional<Points> pitch = std::nullopt);
+PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing = {});
 
 }  // namespace boxdot

@@ -167,5 +167,64 @@ TEST(PageLayout, DrawingIsTheGridAtItsNaturalPitchWithAPitchOfBorder) {
   EXPECT_EQ(layout.pages[0].tiles.at(0).rows, (GridSpan{1, 10}));
 }
 
+// Upright or turned: fewer pages first, then the larger pitch, then upright.
+TEST(PageLayout, OrientationWithFewerPagesThenTheLargerPitch) {
+  struct Case {
+    const char* what;
+    SheetGrid grid;
+    DotSpacing spacing;
+    bool landscape;
+    int pages;
+    double pitchMm, dotMm;
+  };
+  const DotSpacing tenMm = Points{mmToPoints(10.0)};
+  DotSpacing largest;
+  largest.largest = true;
+  DotSpacing bigDot;
+  bigDot.dot = Points{mmToPoints(2.0)};
+  const Case cases[] = {
+      // Two pages upright, one turned, shrunk to fit it.
+      {"38x10 big", sampleSheet(38, 10, bigPenPattern), {}, true, 1, 7.31886, 0.8},
+      {"40x20 big", sampleSheet(40, 20, bigPenPattern), {}, true, 1, 6.94359, 0.8},
+      {"50x30 big", sampleSheet(50, 30, bigPenPattern), {}, true, 1, 5.52649, 0.8},
+      {"55x36 small", sampleSheet(55, 36, smallPenPattern), {}, true, 1, 5.01479, 0.8},
+      // One page either way: the natural pitch only turned.
+      {"30x10 big", sampleSheet(30, 10, bigPenPattern), {}, true, 1, 7.62, 0.8},
+      // The same pitch either way: upright.
+      {"20x10 big", sampleSheet(20, 10, bigPenPattern), {}, false, 1, 7.62, 0.8},
+      // Tiles: six upright, eight turned.
+      {"65x132 big", sampleSheet(65, 132, bigPenPattern), {}, false, 6, 5.0, 0.8},
+      // 10 mm tiles upright, one page turned; the dot grows with the pitch.
+      {"20x10 big at 10 mm", sampleSheet(20, 10, bigPenPattern), tenMm, true, 1, 10.0, 1.04987},
+      // The largest pitch that fits one page, and its dot, at most 1.6 mm.
+      {"20x10 small, largest", sampleSheet(20, 10, smallPenPattern), largest, true, 1, 14.21618,
+       1.49251},
+      {"30x10 big, largest", sampleSheet(30, 10, bigPenPattern), largest, true, 1, 9.33173, 0.97971},
+      // There the dot stops at 1.6 mm.
+      {"16x10 small, largest", sampleSheet(16, 10, smallPenPattern), largest, true, 1, 18.0, 1.6},
+      {"2x2 big, largest", sampleSheet(2, 2, bigPenPattern), largest, false, 1, 20.0, 1.6},
+      {"38x10 big, a 2 mm dot", sampleSheet(38, 10, bigPenPattern), bigDot, true, 1, 7.28649, 2.0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PageLayout> upright = layOutPages(c.grid, a4, c.spacing);
+    const std::optional<PageLayout> turned = layOutPages(c.grid, a4Landscape, c.spacing);
+    ASSERT_TRUE(upright && turned) << c.what;
+    const PageLayout& chosen = betterLayout(*upright, *turned);
+    EXPECT_EQ(&chosen == &*turned, c.landscape) << c.what;
+    EXPECT_EQ(chosen.width > chosen.height, c.landscape) << c.what;
+    EXPECT_EQ(static_cast<int>(chosen.pages.size()), c.pages) << c.what;
+    EXPECT_NEAR(pointsToMm(chosen.pitch), c.pitchMm, 1e-4) << c.what;
+    EXPECT_NEAR(pointsToMm(chosen.dot), c.dotMm, 1e-4) << c.what;
+  }
+}
+
+TEST(PageLayout, TheDotGrowsWithThePitchAboveBigPens) {
+  const std::pair<double, double> cases[] = {
+      {5.0, 0.8}, {7.62, 0.8}, {11.43, 1.2}, {15.24, 1.6}, {20.0, 1.6}};
+  for (const auto& [pitch, dot] : cases) {
+    EXPECT_NEAR(pointsToMm(dotDiameterFor(mmToPoints(pitch))), dot, 1e-9) << pitch;
+  }
+}
+
 }  // namespace
 }  // namespace boxdot

@@ -24,31 +24,62 @@ SheetGrid gridOf(const SheetDescription& sheet) {
   return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title};
 }
 
-std::optional<Points> pitchOf(const PageFitting& fitting) {
-  if (!fitting.pitch) return std::nullopt;
-  return toPoints(*fitting.pitch);
+DotSpacing spacingOf(const PageFitting& fitting) {
+  DotSpacing spacing;
+  if (fitting.pitch) spacing.pitch = toPoints(*fitting.pitch);
+  spacing.largest = fitting.largestPitch;
+  if (fitting.dot) spacing.dot = toPoints(*fitting.dot);
+  return spacing;
 }
 
 // The sheet's pages, or why there are none.
 std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, const Paper& page,
                                               const PageFitting& fitting, bool onePage) {
   const SheetGrid grid = gridOf(sheet);
-  const std::optional<Points> pitch = pitchOf(fitting);
+  const DotSpacing spacing = spacingOf(fitting);
   SheetRefusal refusal;
-  refusal.pitch = pitch.value_or(Points{smallestPitch});
+  refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
   refusal.leastMargin = fitting.leastMargin;
   if (!isBoardSheet(sheet)) {
-    if (std::optional<PageLayout> layout = layOutPages(grid, page, pitch)) return *layout;
+    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing)) return *layout;
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
   const BoardPage boards{sheet.boards, sheet.score, sheet.players};
   const std::optional<PageLayout> layout = onePage
-                                               ? layOutBoards(grid, page, boards, pitch)
-                                               : layOutBoardPages(grid, page, boards, pitch);
+                                               ? layOutBoards(grid, page, boards, spacing)
+                                               : layOutBoardPages(grid, page, boards, spacing);
   if (layout) return *layout;
-  refusal.boardsFitting = boardsFitting(grid, page, boards, pitch);
+  refusal.boardsFitting = boardsFitting(grid, page, boards, spacing);
   return refusal;
+}
+
+// Laid out as the fitting turns the paper, or both ways and the better
+// kept; a refusal only when neither way holds the sheet, naming the most
+// boards either holds.
+std::variant<PageLayout, SheetRefusal> layOutTurned(const SheetDescription& sheet,
+                                                    const Paper& paper,
+                                                    const PageFitting& fitting, bool onePage,
+                                                    Orientation& chosen) {
+  const Paper upright = withLeastMargins(paper, fitting.leastMargin);
+  chosen = fitting.orientation.value_or(Orientation::portrait);
+  auto first = layOut(sheet, orientedPaper(upright, chosen), fitting, onePage);
+  if (fitting.orientation) return first;
+  auto turned =
+      layOut(sheet, orientedPaper(upright, Orientation::landscape), fitting, onePage);
+  const PageLayout* portrait = std::get_if<PageLayout>(&first);
+  const PageLayout* landscape = std::get_if<PageLayout>(&turned);
+  if (portrait == nullptr && landscape == nullptr) {
+    SheetRefusal& refusal = std::get<SheetRefusal>(first);
+    refusal.boardsFitting =
+        std::max(refusal.boardsFitting, std::get<SheetRefusal>(turned).boardsFitting);
+    return first;
+  }
+  if (landscape != nullptr && (portrait == nullptr || &betterLayout(*portrait, *landscape) == landscape)) {
+    chosen = Orientation::landscape;
+    return turned;
+  }
+  return first;
 }
 
 }  // namespace
@@ -58,18 +89,19 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
   if (format == DocumentFormat::svg && !isBoardSheet(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), pitchOf(fitting)))};
+    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting))),
+                         Orientation::portrait};
   }
-  const Paper page =
-      orientedPaper(withLeastMargins(paper, fitting.leastMargin), fitting.orientation);
   // One drawing holds one page: boards spread over pages would lose some.
   const bool onePage =
       fitting.boards == BoardOverflow::refuse || format == DocumentFormat::svg;
-  std::variant<PageLayout, SheetRefusal> laidOut = layOut(sheet, page, fitting, onePage);
+  Orientation orientation = Orientation::portrait;
+  std::variant<PageLayout, SheetRefusal> laidOut =
+      layOutTurned(sheet, paper, fitting, onePage, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&laidOut)) return *refusal;
   const PageLayout& layout = std::get<PageLayout>(laidOut);
-  if (format == DocumentFormat::svg) return SheetDocument{format, drawSvg(layout)};
-  return SheetDocument{format, drawPdf(layout, sheet.title)};
+  if (format == DocumentFormat::svg) return SheetDocument{format, drawSvg(layout), orientation};
+  return SheetDocument{format, drawPdf(layout, sheet.title), orientation};
 }
 
 }  // namespace boxdot

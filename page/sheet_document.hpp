@@ -29,23 +29,34 @@ struct PageFitting {
   BoardOverflow boards = BoardOverflow::refuse;
   // The dots this far apart; not given, the natural pitch, closer to fit.
   std::optional<Millimetres> pitch;
-  Orientation orientation = Orientation::portrait;
+  // The paper upright or turned; not given, whichever puts the sheet on
+  // fewer pages, then at the larger pitch, then upright.
+  std::optional<Orientation> orientation;
+  // Instead of the natural pitch, the largest that fits one page.
+  bool largestPitch = false;
+  // The dots' diameter; not given, it grows with the pitch.
+  std::optional<Millimetres> dot;
 };
 
 // A file's pages: half an inch all round, inside what any office printer
 // can print; boards on one page, or refused.
 inline constexpr PageFitting fileFitting{toPoints(Millimetres{12.7}), BoardOverflow::refuse,
-                                         std::nullopt, Orientation::portrait};
+                                         std::nullopt, std::nullopt, false, std::nullopt};
 // A page printer's: the margins its queue gives, but never nearer the edge
 // than 6 mm (a queue that claims to print to the edge may not); boards
 // spread over pages, so every one of them reaches it.
 inline constexpr PageFitting printerFitting{toPoints(Millimetres{6.0}),
-                                            BoardOverflow::spreadOverPages, std::nullopt,
-                                            Orientation::portrait};
+                                            BoardOverflow::spreadOverPages,
+                                            std::nullopt,
+                                            std::nullopt,
+                                            false,
+                                            std::nullopt};
 
 struct SheetDocument {
   DocumentFormat format = DocumentFormat::pdf;
   std::string bytes;
+  // How its pages lie on the paper.
+  Orientation orientation = Orientation::portrait;
 };
 
 // Why a sheet cannot go on its paper whole: nothing is drawn then.

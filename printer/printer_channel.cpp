@@ -108,7 +108,7 @@ void PrinterChannel::openPrinter() {
   }
   PageDocumentFor pages;
   if (pages_ != nullptr) {
-    pages = [this](const Paper& paper, Orientation orientation) {
+    pages = [this](const Paper& paper, std::optional<Orientation> orientation) {
       return pages_->documentFor(sheet_, paper, orientation);
     };
   }

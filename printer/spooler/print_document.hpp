@@ -4,6 +4,7 @@
 // page/). The printer carries it and draws nothing.
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace boxdot {
 struct PrintDocument {
   std::string format;  // a MIME type: "application/pdf"
   std::string bytes;
+  // How its pages lie on the paper.
+  Orientation orientation = Orientation::portrait;
 };
 
 // A sheet the printer's paper cannot take whole: nothing was sent, and no
@@ -25,17 +28,18 @@ class SheetRefused : public std::runtime_error {
 };
 
 // Makes a sheet's document for a page printer's paper, which goes through
-// it as `orientation` says. Throws SheetRefused for a sheet that cannot go
+// it as `orientation` says, or as suits the sheet where that is not given. Throws SheetRefused for a sheet that cannot go
 // on that paper whole; raises the run-time error of any other failure.
 class PageDocuments {
  public:
   virtual ~PageDocuments() = default;
   virtual PrintDocument documentFor(const SheetDescription& sheet, const Paper& paper,
-                                    Orientation orientation) = 0;
+                                    std::optional<Orientation> orientation) = 0;
 };
 
 // One sheet's document for a paper, as the spooler asks for it once it
 // knows the queue's paper.
-using PageDocumentFor = std::function<PrintDocument(const Paper& paper, Orientation orientation)>;
+using PageDocumentFor =
+    std::function<PrintDocument(const Paper& paper, std::optional<Orientation> orientation)>;
 
 }  // namespace boxdot

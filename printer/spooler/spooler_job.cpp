@@ -72,6 +72,11 @@ Orientation requestedOrientation(const SpoolerOptions& options) {
   return Orientation::portrait;
 }
 
+bool setsOrientation(const SpoolerOptions& options) {
+  return optionValue(options, "landscape") != nullptr ||
+         optionValue(options, "orientation-requested") != nullptr;
+}
+
 PrinterCause spoolerCauseFor(int ippStatus) {
   switch (static_cast<ipp_status_t>(ippStatus)) {
     case IPP_STATUS_ERROR_NOT_FOUND:
@@ -321,8 +326,16 @@ void chooseDocument(Connection& c, const PageDocumentFor& pages) {
   if (!pages) raisePrinterError(error::deviceUnavailable, {PrinterCause::unknown});
   // Landscape pages are drawn turned; the spooler's landscape option goes
   // with the job all the same, and the generic PDF driver did not turn
-  // pages already landscape a second time (measured).
-  c.document = pages(queuePaper(c, destOptions, media), requestedOrientation(destOptions));
+  // pages already landscape a second time (measured). Where the options
+  // set none, the sheet's own choice goes with the job as an instance
+  // would send it: without the option the filters turned the drawing onto
+  // upright pages instead (measured).
+  const bool set = setsOrientation(destOptions);
+  c.document = pages(queuePaper(c, destOptions, media),
+                     set ? std::optional(requestedOrientation(destOptions)) : std::nullopt);
+  if (!set && c.document->orientation == Orientation::landscape) {
+    c.options.set("landscape", "true");
+  }
   c.format = c.document->format.c_str();
 }
 

@@ -32,6 +32,9 @@ using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
 // `orientation-requested` 4 or 5).
 std::vector<std::string> requestedPaperNames(const SpoolerOptions& options);
 Orientation requestedOrientation(const SpoolerOptions& options);
+// Whether those options set an orientation at all; else the pages are laid
+// out upright or turned, whichever suits the sheet.
+bool setsOrientation(const SpoolerOptions& options);
 
 // What an IPP status of a failed request means for the printer.
 PrinterCause spoolerCauseFor(int ippStatus);

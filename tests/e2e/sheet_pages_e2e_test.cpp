@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
@@ -69,8 +70,11 @@ TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
       {with({"--paper", "a4"}), "letter", conf, a4Width, a4Height},
       {with({"--paper=LETTER"}), {}, "/nonexistent", letterWidth, letterHeight},
       {with({"--paper", "Legal"}), {}, conf, 2550, 4200},
-      // 20 big-pen dots are too wide for A5 at 7.62 mm.
-      {with({"--paper", "a5"}), {}, conf, 1748, 2480, (148.0 - 25.4 - 0.8) / 19},
+      // 20 big-pen dots are too wide for upright A5 at 7.62 mm: turned, or
+      // closer when it must stand upright.
+      {with({"--paper", "a5"}), {}, conf, 2480, 1748},
+      {with({"--paper", "a5", "--orientation", "portrait"}), {}, conf, 1748, 2480,
+       (148.0 - 25.4 - 0.8) / 19},
       {sheet, {}, conf, letterWidth, letterHeight},        // as /etc/papersize says
       {sheet, "a4", conf, a4Width, a4Height},              // PAPERSIZE first
       {sheet, {}, "/nonexistent", a4Width, a4Height},      // nothing set: A4
@@ -92,6 +96,75 @@ TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
   }
   std::remove(conf.c_str());
 }
+
+// Upright or turned, the pitch that fits and the dots' size, read back from
+// the pages: A4, and upright only where that needs no more pages at no
+// smaller a pitch.
+struct FittedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int pages;
+  bool landscape;
+  double pitch, dot;  // mm
+};
+
+void PrintTo(const FittedCase& c, std::ostream* out) { *out << c.name; }
+
+class FittedPages : public ::testing::TestWithParam<FittedCase> {};
+
+TEST_P(FittedPages, TurnedFittedAndTheirDots) {
+  const FittedCase& c = GetParam();
+  std::vector<std::string> arguments = c.arguments;
+  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4"});
+  const Finished finished = run(arguments);
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+  ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+  EXPECT_EQ(pages.front().width > pages.front().height, c.landscape);
+  // Tiles are read back elsewhere; their labels' letters are dot-sized here.
+  if (c.pages > 1) return;
+  const testing::DotReading dots = testing::readDots(pages.front(), c.dot);
+  EXPECT_NEAR(dots.pitchAcross, c.pitch, 0.01 * c.pitch);
+  EXPECT_NEAR(dots.pitchDown, c.pitch, 0.01 * c.pitch);
+  ASSERT_FALSE(dots.dots.empty());
+  for (const testing::InkMark& dot : dots.dots) EXPECT_NEAR(dot.diameter, c.dot, 0.15 * c.dot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetCommand, FittedPages,
+    ::testing::Values(
+        FittedCase{"38x10 big", {"--sheet", "38x10", "--pens", "big"}, 1, true, 7.3189, 0.8},
+        FittedCase{"40x20 big", {"--sheet", "40x20", "--pens", "big"}, 1, true, 6.9436, 0.8},
+        FittedCase{"50x30 big", {"--sheet", "50x30", "--pens", "big"}, 1, true, 5.5265, 0.8},
+        FittedCase{"55x36 big", {"--sheet", "55x36", "--pens", "big"}, 1, true, 5.0148, 0.8},
+        FittedCase{"30x10 big", {"--sheet", "30x10", "--pens", "big"}, 1, true, 7.62, 0.8},
+        FittedCase{"20x10 big", {"--sheet", "20x10", "--pens", "big"}, 1, false, 7.62, 0.8},
+        FittedCase{"38x10 big portrait",
+                   {"--sheet", "38x10", "--pens", "big", "--orientation", "portrait"}, 2, false,
+                   5.0, 0.8},
+        FittedCase{"20x10 big landscape",
+                   {"--sheet", "20x10", "--pens", "big", "--orientation", "landscape"}, 1, true,
+                   7.62, 0.8},
+        FittedCase{"20x10 big at 10 mm", {"--sheet", "20x10", "--pens", "big", "--pitch", "10"},
+                   1, true, 10.0, 1.05},
+        FittedCase{"20x10 big at 10 mm portrait",
+                   {"--sheet", "20x10", "--pens", "big", "--pitch", "10",
+                    "--orientation=portrait"},
+                   2, false, 10.0, 1.05},
+        FittedCase{"20x10 small fit", {"--sheet", "20x10", "--pens", "small", "--pitch", "fit"},
+                   1, true, 14.2162, 1.4925},
+        FittedCase{"3x3 small fit",
+                   {"--sheet", "3x3", "--pens", "small", "--pitch", "fit", "--orientation",
+                    "auto"},
+                   1, false, 20.0, 1.6},
+        FittedCase{"20x10 big 2 mm dots", {"--sheet", "20x10", "--pens", "big", "--dot", "2"}, 1,
+                   false, 7.62, 2.0},
+        FittedCase{"20x10 big at 20 mm small dots",
+                   {"--sheet", "20x10", "--pens", "big", "--pitch", "20", "--dot", "0.4"}, 3,
+                   false, 20.0, 0.4}),
+    [](const ::testing::TestParamInfo<FittedCase>& tested) {
+      return testing::testNameOf(tested.param.name);
+    });
 
 // Pages to a file too, and a drawing to a pipe.
 TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
