@@ -232,11 +232,7 @@ TEST_F(SpoolerPrintingTest, PagePrinterFailingAtTheFinishPrintsNothing) {
       printer.close();
     }
     cupsSetServer(nullptr);
-    std::vector<int> waiting = spooler.jobsNotCompleted("pages");
-    for (int i = 0; i < 1000 && !waiting.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      waiting = spooler.jobsNotCompleted("pages");
-    }
+    const std::vector<int> waiting = spooler.waitUntilNoJobPending("pages");
     EXPECT_TRUE(waiting.empty()) << c.marker << ": job " << waiting.front() << " left";
   }
   print({2, 1, 0});

@@ -174,11 +174,7 @@ TEST_F(SpoolerPrintingTest, SpoolerSilentMidSheetPrintsNothing) {
     }
     cupsSetServer(nullptr);
     // The spooler carries out the cancel once it wakes.
-    std::vector<int> waiting = spooler.jobsNotCompleted("raw");
-    for (int i = 0; i < 1000 && !waiting.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      waiting = spooler.jobsNotCompleted("raw");
-    }
+    const std::vector<int> waiting = spooler.waitUntilNoJobPending("raw");
     EXPECT_TRUE(waiting.empty()) << chunk << ": job " << waiting.front() << " left";
   }
   print({2, 1, 0});

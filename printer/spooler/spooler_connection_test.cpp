@@ -33,13 +33,7 @@ class CancelJobTest : public ::testing::Test {
   // The raw queue's unfinished jobs once there are none, or as they are
   // when `patience` runs out.
   std::vector<int> waitUntilNoneLeft(std::chrono::milliseconds patience = 10s) {
-    const auto deadline = Clock::now() + patience;
-    std::vector<int> left = spooler.jobsNotCompleted("raw");
-    while (!left.empty() && Clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-      left = spooler.jobsNotCompleted("raw");
-    }
-    return left;
+    return spooler.waitUntilNoJobPending("raw", patience);
   }
 
   PrivateSpooler spooler;

@@ -327,6 +327,17 @@ std::string PrivateSpooler::jobTitle(const std::string& queue, int jobId) const 
   return title;
 }
 
+std::vector<int> PrivateSpooler::waitUntilNoJobPending(const std::string& queue,
+                                                       std::chrono::milliseconds patience) const {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  std::vector<int> waiting = jobsNotCompleted(queue);
+  while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    waiting = jobsNotCompleted(queue);
+  }
+  return waiting;
+}
+
 int PrivateSpooler::jobCopies(const std::string& queue, int jobId) const {
   const std::string copies =
       readFile(folder_ + "/out/" + queue + "." + std::to_string(jobId) + ".copies");

@@ -60,6 +60,10 @@ class PrivateSpooler {
   // The jobs of `queue` the spooler still holds: pending, held, processing
   // or stopped (none of them done, cancelled or aborted).
   std::vector<int> jobsNotCompleted(const std::string& queue) const;
+  // jobsNotCompleted(queue) once it is empty, or as it is when `patience`
+  // runs out first: what the spooler left undone of what it was asked.
+  std::vector<int> waitUntilNoJobPending(
+      const std::string& queue, std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
   // Those of them pending: let go, waiting for the printer (none held).
   std::vector<int> jobsPending(const std::string& queue) const;
   // Kills cupsd at once (a spooler that goes away mid-job).

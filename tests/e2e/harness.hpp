@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,6 +178,9 @@ struct SleepInfo {
   // timeout, or an unknown limit (select's or ppoll's) as 100 ms.
   std::chrono::milliseconds shortLimit{0};
 };
+// The time limit of the poll (or ppoll) that `pid` waits in, read from /proc;
+// nullopt when it waits in none or for good.
+std::optional<std::chrono::milliseconds> pollLimitOf(pid_t pid);
 // The process `pid`, or where it waits for a child (a shell running a job)
 // the child it waits for.
 SleepInfo sleepOf(pid_t pid);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/harness.hpp"
@@ -215,6 +217,32 @@ SystemCall systemCallOf(pid_t pid) {
 }
 
 }  // namespace
+
+std::optional<std::chrono::milliseconds> pollLimitOf(pid_t pid) {
+  const SystemCall call = systemCallOf(pid);
+  switch (callKind(call.number)) {
+    case CallKind::pollMs: {
+      const auto limit = static_cast<int>(static_cast<std::uint32_t>(call.arguments[2]));
+      if (limit < 0) return std::nullopt;
+      return std::chrono::milliseconds(limit);
+    }
+    case CallKind::limitThird: {
+      // Where poll() is ppoll (arm64, riscv64), the limit is a timespec in
+      // the child's memory; a parent may read its child's.
+      if (call.arguments[2] == 0) return std::nullopt;
+      timespec limit{};
+      iovec local{&limit, sizeof limit};
+      iovec remote{reinterpret_cast<void*>(call.arguments[2]), sizeof limit};
+      if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(sizeof limit)) {
+        return std::nullopt;
+      }
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::seconds(limit.tv_sec) + std::chrono::nanoseconds(limit.tv_nsec));
+    }
+    default:
+      return std::nullopt;
+  }
+}
 
 SleepInfo sleepOf(pid_t pid) {
   for (int depth = 0; depth < 4; ++depth) {

@@ -304,17 +304,6 @@ void printLastSheet(PrivateSpooler& spooler) {
   EXPECT_EQ(spooler.waitForJob("raw", jobs.back()), " . .\r\n");
 }
 
-// The jobs of the raw queue still waiting, once the spooler has had up to
-// five seconds to carry out what it was asked.
-std::vector<int> jobsLeft(const PrivateSpooler& spooler) {
-  std::vector<int> waiting = spooler.jobsNotCompleted("raw");
-  for (int i = 0; i < 1000 && !waiting.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    waiting = spooler.jobsNotCompleted("raw");
-  }
-  return waiting;
-}
-
 // A gate that sends `signal` to `program` just before the document's
 // chunk number `chunk`, once the program's process id is known.
 SpoolerGate signalAt(const PrivateSpooler& spooler, int chunk, const std::atomic<pid_t>& program,
@@ -356,7 +345,7 @@ TEST(Spooler, SpoolerSilentMidSheetEndsWithTimeoutAndPrintsNothing) {
         << chunk << session.screenText();
     EXPECT_TRUE(gate.reached()) << chunk;
     spooler.resume();
-    EXPECT_TRUE(jobsLeft(spooler).empty()) << chunk;
+    EXPECT_TRUE(spooler.waitUntilNoJobPending("raw").empty()) << chunk;
   }
   printLastSheet(spooler);
   EXPECT_EQ(spooler.jobsPrinted("raw").size(), 1u) << "a silent sheet printed";
@@ -393,7 +382,7 @@ TEST(Spooler, EndDuringTheHandOverLeavesNoJob) {
       program = session.pid();
       EXPECT_NE(session.waitForExit(), -1) << end << " at chunk " << chunk;
       EXPECT_TRUE(gate.reached());
-      const std::vector<int> left = jobsLeft(spooler);
+      const std::vector<int> left = spooler.waitUntilNoJobPending("raw");
       EXPECT_TRUE(left.empty()) << "signal " << end << " at chunk " << chunk << ": job "
                                 << left.front() << " left";
       for (const int job : left) spooler.command({"cancel", std::to_string(job)});
@@ -425,7 +414,7 @@ TEST(Spooler, EndWhileTheSpoolerIsSilentLeavesNoJob) {
   EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(gate.reached());
   spooler.resume();
-  EXPECT_TRUE(jobsLeft(spooler).empty());
+  EXPECT_TRUE(spooler.waitUntilNoJobPending("raw").empty());
   EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
 }
 

@@ -55,12 +55,7 @@ Options commandThrough(const SpoolerGate& gate, const char* timeout = "1") {
 // The raw queue's jobs still waiting once the spooler has had up to five
 // seconds to carry out what it was asked; cancelled then, for the next run.
 std::vector<int> jobsLeftBehind(const PrivateSpooler& spooler) {
-  std::vector<int> waiting = spooler.jobsNotCompleted("raw");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    waiting = spooler.jobsNotCompleted("raw");
-  }
+  const std::vector<int> waiting = spooler.waitUntilNoJobPending("raw");
   for (const int job : waiting) spooler.command({"cancel", std::to_string(job)});
   return waiting;
 }
