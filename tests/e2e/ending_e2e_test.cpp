@@ -96,7 +96,7 @@ TEST(ClosingScreen, ATerminalThatStopsReadingGetsAllOfItBeforeThePause) {
   startAtTitle(session);
   session.holdOutput(true);
   session.send("q");
-  std::this_thread::sleep_for(1s);  // the closing screen waits to go out
+  session.settle();  // the closing screen waits to go out
   EXPECT_FALSE(session.exited());
   const auto released = Clock::now();
   session.holdOutput(false);
@@ -227,7 +227,7 @@ TEST(Break, ATerminalThatStopsReadingGetsTheWholeEnding) {
   goToDotsAcross(session);
   session.holdOutput(true);
   session.send("12\x03");
-  std::this_thread::sleep_for(500ms);  // the ending waits to be shown
+  session.settle();  // the ending waits to be shown
   session.holdOutput(false);
   ASSERT_TRUE(session.waitForText(16, 1, "Hit any key to return to system")) << session.screenText();
   EXPECT_EQ(session.rowText(15).substr(0, 72),

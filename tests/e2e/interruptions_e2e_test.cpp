@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
+#include "tests/e2e/largest_sheet.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
 namespace boxdot::e2e {
@@ -81,13 +81,10 @@ TEST(Interrupted, MidSheetThePrinterGetsItsSettingsBack) {
     SCOPED_TRACE(ending.name);
     PrinterPty printer;
     const termios before = modesOf(printer.slave());
-    ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);
     Session session(printingTo(printer));
     const termios terminalBefore = session.modesAtStart();
     startAtTitle(session);
-    session.send("n65\r132\rby\r");
-    ASSERT_TRUE(session.waitUntil(
-        [&](const Session&) { return !sameModes(modesOf(printer.slave()), before); }));
+    ASSERT_TRUE(startLargestSheetHeld(session, printer));
     ending.end(session);
     EXPECT_EQ(session.waitForExit(), ending.status);
     EXPECT_TRUE(sameModes(modesOf(printer.slave()), before));
@@ -102,36 +99,47 @@ TEST(Interrupted, MidSheetThePrinterGetsItsSettingsBack) {
 // at once, at a different point of the sheet each run (from right at the
 // Enter to a few rows in): the printer gets its settings back every time,
 // and the terminal too where it is still there.
-TEST(Interrupted, MidSheetOnAFastPrinterEveryEndGivesThePrinterItsSettingsBack) {
-  const struct {
-    const Ending& ending;
-    int runs;
-  } cases[] = {{endings[0], 10}, {endings[1], 10}, {endings[2], 10}, {endings[5], 30}};
-  for (const auto& [ending, runs] : cases) {
-    SCOPED_TRACE(ending.name);
-    int leftChanged = 0;
-    for (int run = 0; run < runs; ++run) {
-      SCOPED_TRACE(run);
-      PrinterPty printer;
-      const termios before = modesOf(printer.slave());
-      Session session(printingTo(printer));
-      const termios terminalBefore = session.modesAtStart();
-      startAtTitle(session);
-      session.send("n65\r132\rby");
-      ASSERT_TRUE(session.waitForTextAnywhere("press <ENTER>.")) << session.screenText();
-      session.send("\r");
-      const std::size_t sent = static_cast<std::size_t>(run % 10) * 100;
-      ASSERT_TRUE(session.waitUntil([&](const Session&) { return printer.bytesSoFar() >= sent; }));
-      ending.end(session);
-      EXPECT_EQ(session.waitForExit(), ending.status);
-      if (!sameModes(modesOf(printer.slave()), before)) ++leftChanged;
-      if (ending.terminalStays) {
-        EXPECT_TRUE(sameModes(session.modes(), terminalBefore));
-      }
+// Ten runs of one ending a batch, the end at each point in turn; the
+// ending most apt to race with the sheet gets more batches, which run side
+// by side.
+struct MidSheetRuns {
+  std::size_t ending;  // in `endings`
+  int firstRun;
+};
+
+class MidSheetOnAFastPrinter : public ::testing::TestWithParam<MidSheetRuns> {};
+
+TEST_P(MidSheetOnAFastPrinter, EveryEndGivesThePrinterItsSettingsBack) {
+  const Ending& ending = endings[GetParam().ending];
+  SCOPED_TRACE(ending.name);
+  int leftChanged = 0;
+  for (int run = GetParam().firstRun; run < GetParam().firstRun + 10; ++run) {
+    SCOPED_TRACE(run);
+    PrinterPty printer;
+    const termios before = modesOf(printer.slave());
+    Session session(printingTo(printer));
+    const termios terminalBefore = session.modesAtStart();
+    startAtTitle(session);
+    session.send("n65\r132\rby");
+    ASSERT_TRUE(session.waitForTextAnywhere("press <ENTER>.")) << session.screenText();
+    session.send("\r");
+    const std::size_t sent = static_cast<std::size_t>(run % 10) * 100;
+    ASSERT_TRUE(session.waitUntil([&](const Session&) { return printer.bytesSoFar() >= sent; }));
+    ending.end(session);
+    EXPECT_EQ(session.waitForExit(), ending.status);
+    if (!sameModes(modesOf(printer.slave()), before)) ++leftChanged;
+    if (ending.terminalStays) {
+      EXPECT_TRUE(sameModes(session.modes(), terminalBefore));
     }
-    EXPECT_EQ(leftChanged, 0) << "of " << runs << " runs left the printer changed";
   }
+  EXPECT_EQ(leftChanged, 0) << "of 10 runs left the printer changed";
 }
+
+// SIGTERM, SIGHUP and SIGINT ten runs each; the terminal closed thirty.
+INSTANTIATE_TEST_SUITE_P(Interrupted, MidSheetOnAFastPrinter,
+                         ::testing::Values(MidSheetRuns{0, 0}, MidSheetRuns{1, 0},
+                                           MidSheetRuns{2, 0}, MidSheetRuns{5, 0},
+                                           MidSheetRuns{5, 10}, MidSheetRuns{5, 20}));
 
 // The channel stays open at the job-completed question.
 TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
@@ -149,14 +157,10 @@ TEST(Interrupted, AtTheJobCompletedQuestionThePrinterGetsItsSettingsBack) {
 }
 
 // Whether `pid` waits in poll() with a time limit of 1 to `limitMs`
-// milliseconds, as /proc/PID/syscall shows it.
+// milliseconds.
 bool pollingWithin(pid_t pid, long limitMs) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  std::string fds, count, timeout;
-  if (!(file >> number >> fds >> count >> timeout) || number != SYS_poll) return false;
-  const long ms = std::stol(timeout, nullptr, 16);
-  return ms > 0 && ms <= limitMs;
+  const auto limit = pollLimitOf(pid);
+  return limit && limit->count() > 0 && limit->count() <= limitMs;
 }
 
 // A hung emulator or a stalled link: the terminal takes no byte more, and
@@ -224,10 +228,7 @@ TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
     ASSERT_NO_FATAL_FAILURE(startFromTheShell(session, shellModes, program));
     const termios printerBefore = modesOf(printer.slave());
     if (printing) {
-      ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);  // the sheet stays under way
-      session.send("n65\r132\rby\r");
-      ASSERT_TRUE(session.waitUntil(
-          [&](const Session&) { return !sameModes(modesOf(printer.slave()), printerBefore); }));
+      ASSERT_TRUE(startLargestSheetHeld(session, printer));  // the sheet stays under way
     } else {
       session.send("n12");
       ASSERT_TRUE(session.waitForTextAnywhere("largest number. 12")) << session.screenText();
@@ -281,11 +282,7 @@ TEST(Interrupted, AStopLeavesTheLatestScreenShown) {
   termios shellModes{};
   pid_t program = 0;
   ASSERT_NO_FATAL_FAILURE(startFromTheShell(session, shellModes, program));
-  ASSERT_EQ(tcflow(printer.slave(), TCOOFF), 0);  // the sheet waits at its first byte
-  session.send("n65\r132\rby\r");
-  ASSERT_TRUE(session.waitUntil([](const Session& s) {
-    return s.screenText().find_first_not_of(" \n") == std::string::npos;
-  })) << session.screenText();
+  ASSERT_TRUE(startLargestSheetHeld(session, printer));  // it waits at its first byte
 
   // The terminal takes nothing while the printer goes on to 10,000 bytes
   // and holds there: the program has frames to send when the stop comes.

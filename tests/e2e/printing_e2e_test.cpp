@@ -21,6 +21,7 @@
 
 #include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
+#include "tests/e2e/largest_sheet.hpp"
 #include "tests/e2e/paced_printer.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
@@ -51,14 +52,22 @@ std::regex reportLine(const std::string& message) {
 }
 
 // The job-completed question after exactly `sheet`; N leaves.
+// N at the question, then a key once the closing screen is out: the pause
+// ends at once.
+void leaveWithoutThePause(Session& session) {
+  session.send("n");
+  session.settle();
+  session.send(" ");
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
 void expectSheetThenLeave(Session& session, PrinterPty& pty, const std::string& sheet) {
   ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
   EXPECT_EQ(pty.receivedSoFar(), sheet);
   session.settle();
   EXPECT_TRUE(screenIs(session, {"", "", "", "", "", "", "", "", "", "", "", "", "", "",
                                  std::string(9, ' ') + jobCompleted}));
-  session.send("n");
-  EXPECT_EQ(session.waitForExit(), 0);
+  leaveWithoutThePause(session);
 }
 
 TEST(Printing, TypicalRoadPrintsTheSheetAndAsksAgain) {
@@ -126,11 +135,7 @@ TEST(Printing, ATerminalThatStopsReadingHoldsThePrinterNotBack) {
   PrinterPty pty;
   Session session(printingTo(pty.path()));
   startAtTitle(session);
-  ASSERT_EQ(tcflow(pty.slave(), TCOOFF), 0);  // the sheet waits at its first byte
-  session.send("n65\r132\rby\r");
-  ASSERT_TRUE(session.waitUntil([](const Session& s) {
-    return s.screenText().find_first_not_of(" \n") == std::string::npos;
-  })) << session.screenText();
+  ASSERT_TRUE(startLargestSheetHeld(session, pty));  // it waits at its first byte
 
   session.holdOutput(true);
   const auto stalled = std::chrono::steady_clock::now();
@@ -142,7 +147,7 @@ TEST(Printing, ATerminalThatStopsReadingHoldsThePrinterNotBack) {
         << pty.bytesSoFar() << " bytes printed";
     std::this_thread::sleep_for(10ms);
   }
-  std::this_thread::sleep_until(stalled + 2s);
+  session.settle();  // the program waits on the held printer and terminal
   session.holdOutput(false);
   // The printer is held now: the screen catches up with it exactly.
   std::pair<std::string, std::string> expected;
@@ -156,11 +161,11 @@ TEST(Printing, ATerminalThatStopsReadingHoldsThePrinterNotBack) {
   expectSheetThenLeave(session, pty, repeated(repeated("  .", 65) + "\r\n\r\n", 132));
 }
 
-// A printer that takes 2,000 bytes a second: the progress reaches the
-// terminal in paced frames, far fewer than the dots, and the question after
-// the sheet is exactly the grid.
+// A printer that takes 12,000 bytes a second, the largest sheet in some two
+// seconds: the progress reaches the terminal in paced frames, far fewer than
+// the dots, and the question after the sheet is exactly the grid.
 TEST(Printing, ASlowPrinterGetsItsProgressShownInFarFewerFramesThanDots) {
-  PacedPrinter printer(2000);
+  PacedPrinter printer(12000);
   Session session(printingTo(printer.path()));
   startAtTitle(session);
   session.send("n65\r132\rby");
@@ -179,8 +184,7 @@ TEST(Printing, ASlowPrinterGetsItsProgressShownInFarFewerFramesThanDots) {
   session.settle();
   EXPECT_TRUE(screenIs(session, flow::rowsWith({{15, std::string(9, ' ') + jobCompleted}})));
   EXPECT_TRUE(attributesAre(session, 1, 1, uniformAttributes(0x17)));
-  session.send("n");
-  EXPECT_EQ(session.waitForExit(), 0);
+  leaveWithoutThePause(session);
 }
 
 struct FailingPrinter {
