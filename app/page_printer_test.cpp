@@ -24,6 +24,7 @@
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
 #include "printer/printer_channel.hpp"
+#include "printer/testing/driverless_printer.hpp"
 #include "printer/testing/printer_test_support.hpp"
 #include "printer/testing/private_spooler.hpp"
 #include "printer/testing/sheet_feed.hpp"
@@ -288,6 +289,39 @@ TEST(PagePrinterWithoutPages, IsDeviceUnavailableAndNoJob) {
   EXPECT_FALSE(printer.isOpen());
   EXPECT_TRUE(spooler.jobsNotCompleted("pages").empty());
   EXPECT_TRUE(spooler.jobsPrinted("pages").empty());
+}
+
+// A raster-only driverless printer behind a queue just added, several times
+// over: each sheet reaches the printer as raster pages with its dots, the
+// spooler converting the PDF; none goes out as text.
+TEST_F(SpoolerPrintingTest, RasterOnlyDriverlessPrinterGetsPagesFromTheFirstJob) {
+  for (std::size_t round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // A printer of its own each time: the spooler's backend stays with a
+    // printer for some seconds after its job.
+    testing::DriverlessPrinter driverless("image/pwg-raster");
+    const std::string queue = "fresh" + std::to_string(round);
+    ASSERT_TRUE(spooler.command(
+        {"lpadmin", "-p", queue, "-E", "-v", driverless.uri(), "-m", "everywhere"}));
+    ScopedEnvironment path("BOXDOT_PRINTER", queue);
+    print({5, 3, 1});
+    printer.close();
+    // The printer has the page once it is whole; the spooler calls the job
+    // done some seconds later.
+    std::vector<std::string> kept = driverless.documents();
+    std::vector<testing::InkImage> pages;
+    for (int i = 0; i < 4000 && pages.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      kept = driverless.documents();
+      if (!kept.empty()) pages = testing::pwgRasterPages(kept.back());
+    }
+    ASSERT_EQ(kept.size(), 1u) << spooler.errorLog();
+    ASSERT_EQ(pages.size(), 1u) << "not raster: " << kept.back().substr(0, 32);
+    const testing::DotReading dots = testing::readDots(pages[0], testing::dotMm);
+    EXPECT_EQ(dots.columns, 5);
+    EXPECT_EQ(dots.rows, 3);
+    testing::expectRoundDotsOfOneSize(dots, queue);
+  }
 }
 
 }  // namespace

@@ -200,6 +200,50 @@ Raised raisedBy(auto&& action) {
   return {};
 }
 
+// A queue whose attributes cannot be read, a spooler that stops answering
+// when they are asked, or a queue that cannot yet tell what it is: the
+// error that fits, and no job; never a text job.
+TEST_F(SpoolerPrintingTest, QueueThatCannotBeReadGetsNoJob) {
+  ASSERT_TRUE(spooler.command({"lpadmin", "-p", "secret", "-E", "-v", "capture:/dev/null", "-P",
+                               "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd", "-o",
+                               "printer-op-policy=secret"}));
+  {
+    ScopedEnvironment path("BOXDOT_PRINTER", "secret");
+    const Raised refused = raisedBy([&] { print({3, 2, 1}); });
+    EXPECT_EQ(refused.error, error::permissionDenied);
+    EXPECT_EQ(refused.cause, PrinterCause::needsPassword);
+  }
+  {
+    ScopedEnvironment path("BOXDOT_PRINTER", "pages");
+    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "0.5");
+    // Only the question for every attribute asks for the media database.
+    testing::SpoolerGate gate(spooler, "media-col-database", 1,
+                              [] { return testing::SpoolerGate::Then::mute; });
+    ScopedEnvironment server("CUPS_SERVER", gate.socketPath());
+    cupsSetServer(nullptr);
+    const Raised silent = raisedBy([&] { print({3, 2, 1}); });
+    EXPECT_TRUE(gate.reached());
+    EXPECT_EQ(silent.error, error::deviceTimeout);
+    EXPECT_EQ(silent.cause, PrinterCause::spoolerSilent);
+  }
+  cupsSetServer(nullptr);
+  {
+    // Raw, to a network printer, just added: as a driverless queue is while
+    // its driver is made. Asked again until the timeout, then the error.
+    ASSERT_TRUE(spooler.command({"lpadmin", "-p", "young", "-E", "-v", "ipp://127.0.0.1:9/ipp/print"}));
+    ScopedEnvironment path("BOXDOT_PRINTER", "young");
+    ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "0.3");
+    const Raised unsure = raisedBy([&] { print({3, 2, 1}); });
+    EXPECT_EQ(unsure.error, error::deviceIoError);
+    EXPECT_EQ(unsure.cause, PrinterCause::queueUnreadable);
+  }
+  EXPECT_FALSE(printer.isOpen());
+  for (const char* queue : {"secret", "pages", "young"}) {
+    EXPECT_TRUE(spooler.jobsNotCompleted(queue).empty()) << queue;
+    EXPECT_TRUE(spooler.jobsPrinted(queue).empty()) << queue;
+  }
+}
+
 // Each way the spooler refuses a sheet at its first item: the error that
 // fits (a timeout only where time ran out), the cause and the spooler's
 // own words; the channel stays closed and no job is left.

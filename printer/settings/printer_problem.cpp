@@ -105,6 +105,8 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
     case PrinterCause::spoolerSilent:
       return "The print spooler gave no answer for " + secondsText(settings.timeout) +
              "; is cupsd stuck?";
+    case PrinterCause::queueUnreadable:
+      return queue + " did not say what it prints or on what paper; try again.";
     case PrinterCause::spoolerLost:
       return "The print spooler went away mid-sheet; nothing of the sheet prints.";
     default:

@@ -36,6 +36,7 @@ enum class PrinterCause {
   spoolerUnreachable,  // nothing answers where the spooler should be
   spoolerSilent,       // it took the connection and answered nothing in time
   spoolerLost,         // the connection broke mid-job
+  queueUnreadable,     // the queue's attributes said too little to print to it
   spoolerError,        // any other refusal: the words say it
 };
 

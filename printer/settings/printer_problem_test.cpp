@@ -83,6 +83,8 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
        "No print spooler at /run/cups.sock; is cupsd running?"},
       {PrinterRoute::destination, queue("office"), {C::spoolerSilent},
        "The print spooler gave no answer for 30 s; is cupsd stuck?"},
+      {PrinterRoute::destination, queue("office"), {C::queueUnreadable},
+       "Queue \"office\" did not say what it prints or on what paper; try again."},
       {PrinterRoute::destination, queue("office"), {C::spoolerLost},
        "The print spooler went away mid-sheet; nothing of the sheet prints."},
       // The spooler's own words, one printable line.

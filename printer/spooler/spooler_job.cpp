@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/signals.hpp"
@@ -75,6 +77,31 @@ Orientation requestedOrientation(const SpoolerOptions& options) {
 bool setsOrientation(const SpoolerOptions& options) {
   return optionValue(options, "landscape") != nullptr ||
          optionValue(options, "orientation-requested") != nullptr;
+}
+
+std::optional<QueueKind> queueKindFor(const QueueReport& report) {
+  const auto takes = [&](std::string_view format) {
+    return std::find(report.formats.begin(), report.formats.end(), format) !=
+           report.formats.end();
+  };
+  // A raw queue claims every format the spooler could convert, and
+  // converts none: its driver says what it is.
+  if (report.makeAndModel == "Local Raw Printer") {
+    const std::string_view scheme =
+        std::string_view(report.deviceUri).substr(0, report.deviceUri.find(':'));
+    const bool networkPrinter = report.deviceUri.empty() || scheme == "ipp" ||
+                                scheme == "ipps" || scheme == "http" || scheme == "https" ||
+                                scheme == "dnssd" || scheme == "driverless";
+    if (networkPrinter && report.secondsSinceChange < queueSettleSeconds) return std::nullopt;
+    return QueueKind::bytes;
+  }
+  if (report.formats.empty()) return std::nullopt;
+  if (takes(CUPS_FORMAT_PDF)) return QueueKind::pages;
+  // A text-only driver: the spooler makes no pages for it.
+  if (takes(CUPS_FORMAT_TEXT)) return QueueKind::bytes;
+  // Neither: the spooler refuses the PDF, and says so, rather than a
+  // page printer get text.
+  return QueueKind::pages;
 }
 
 PrinterCause spoolerCauseFor(int ippStatus) {
@@ -257,9 +284,6 @@ void findDestination(Connection& c, const SpoolerDestination& destination) {
     }
     raiseSpoolerError(failure);
   }
-  c.patience.restart();
-  c.info = cupsCopyDestInfo(c.http, c.dest);
-  if (c.info == nullptr) raiseSpoolerError(c.failureOr(cupsLastError()));
 }
 
 SpoolerOptions optionsOf(const cups_dest_t& dest) {
@@ -291,38 +315,85 @@ std::string standardPaperName(const std::string& name) {
 
 // The queue's real paper: what the destination's options ask for, else the
 // queue's media-default, resolved by name. cupsGetDestMediaDefault answered
-// Letter for a queue whose default is A4 (measured), so its answer,
-// `fallback`, counts only when no name resolves.
-Paper queuePaper(Connection& c, const SpoolerOptions& destOptions,
-                    const cups_size_t& fallback) {
+// Letter for a queue whose default is A4 (measured), so its answer counts
+// only when no name resolves. None when the queue names no paper at all.
+std::optional<Paper> queuePaper(Connection& c, const SpoolerOptions& destOptions) {
   std::vector<std::string> names = requestedPaperNames(destOptions);
   if (ipp_attribute_t* media = cupsFindDestDefault(c.http, c.dest, c.info, "media")) {
     if (const char* name = ippGetString(media, 0, nullptr)) names.emplace_back(name);
   }
+  cups_size_t size{};
   for (const std::string& name : names) {
-    cups_size_t size{};
     c.patience.restart();
     if (cupsGetDestMediaByName(c.http, c.dest, c.info, standardPaperName(name).c_str(),
                                CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
       return paperOf(size);
     }
   }
-  return paperOf(fallback);
+  c.patience.restart();
+  if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
+    return paperOf(size);
+  }
+  return std::nullopt;
 }
 
-// The document's format. A queue that makes pages (it has a default paper
-// and takes PDF) gets the sheet's document made for its paper; any other
-// queue (raw, or a driver for a character printer) gets the bytes
-// unchanged, as a device would.
-void chooseDocument(Connection& c, const PageDocumentFor& pages) {
-  cups_size_t media{};
+// What the spooler says of the queue now, asked on the job's connection;
+// none when it did not answer.
+std::optional<QueueReport> askQueue(Connection& c) {
+  const char* uri = cupsGetOption("printer-uri-supported", c.dest->num_options, c.dest->options);
+  const std::string fallback = "ipp://localhost/printers/" + std::string(c.dest->name);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               uri != nullptr ? uri : fallback.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  static const char* const wanted[] = {"printer-make-and-model", "document-format-supported",
+                                       "device-uri", "printer-config-change-time",
+                                       "printer-up-time"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(wanted)), nullptr, wanted);
   c.patience.restart();
-  if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &media) == 0 ||
-      cupsCheckDestSupported(c.http, c.dest, c.info, "document-format", CUPS_FORMAT_PDF) == 0) {
+  ipp_t* answer = cupsDoRequest(c.http, request, "/");
+  if (answer == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    ippDelete(answer);
+    return std::nullopt;
+  }
+  QueueReport report;
+  const auto text = [&](const char* name) {
+    ipp_attribute_t* found = ippFindAttribute(answer, name, IPP_TAG_ZERO);
+    const char* value = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
+    return std::string(value != nullptr ? value : "");
+  };
+  const auto number = [&](const char* name) {
+    ipp_attribute_t* found = ippFindAttribute(answer, name, IPP_TAG_INTEGER);
+    return found != nullptr ? static_cast<long>(ippGetInteger(found, 0)) : 0L;
+  };
+  report.makeAndModel = text("printer-make-and-model");
+  report.deviceUri = text("device-uri");
+  report.secondsSinceChange = number("printer-up-time") - number("printer-config-change-time");
+  ipp_attribute_t* formats = ippFindAttribute(answer, "document-format-supported", IPP_TAG_MIMETYPE);
+  for (int i = 0; i < ippGetCount(formats); ++i) {
+    if (const char* format = ippGetString(formats, i, nullptr)) report.formats.emplace_back(format);
+  }
+  ippDelete(answer);
+  return report;
+}
+
+// The document, from what the spooler says the queue is: a queue that takes
+// bytes gets them unchanged, as a device would; a page printer gets the
+// sheet's document made for its paper. False when the spooler said too
+// little to tell.
+bool chooseDocument(Connection& c, const QueueReport& report, const PageDocumentFor& pages) {
+  const std::optional<QueueKind> kind = queueKindFor(report);
+  if (!kind) return false;
+  if (*kind == QueueKind::bytes) {
     c.format = CUPS_FORMAT_RAW;
-    return;
+    c.document.reset();
+    return true;
   }
   const SpoolerOptions destOptions = optionsOf(*c.dest);
+  const std::optional<Paper> paper = queuePaper(c, destOptions);
+  if (!paper) return false;
   if (!pages) raisePrinterError(error::deviceUnavailable, {PrinterCause::unknown});
   // Landscape pages are drawn turned; the spooler's landscape option goes
   // with the job all the same, and the generic PDF driver did not turn
@@ -331,12 +402,48 @@ void chooseDocument(Connection& c, const PageDocumentFor& pages) {
   // would send it: without the option the filters turned the drawing onto
   // upright pages instead (measured).
   const bool set = setsOrientation(destOptions);
-  c.document = pages(queuePaper(c, destOptions, media),
+  c.document = pages(*paper,
                      set ? std::optional(requestedOrientation(destOptions)) : std::nullopt);
   if (!set && c.document->orientation == Orientation::landscape) {
     c.options.set("landscape", "true");
   }
   c.format = c.document->format.c_str();
+  return true;
+}
+
+// A queue's attributes asked again after this while they say too little.
+constexpr std::chrono::milliseconds askAgainPace{50};
+
+// What the queue is, as the spooler says it. A reading that says too
+// little (a queue just added may answer before it is whole), or a refusal
+// that may pass, is asked again until the timeout has passed; then it is
+// the error it is. Never a guess: a page printer given text prints it as
+// text, or refuses it and blocks its queue.
+void learnQueue(Connection& c, const PageDocumentFor& pages) {
+  const auto giveUp = std::chrono::steady_clock::now() + c.patience.timeout;
+  for (;;) {
+    if (c.info != nullptr) cupsFreeDestInfo(std::exchange(c.info, nullptr));
+    const std::optional<QueueReport> report = askQueue(c);
+    if (report) {
+      c.patience.restart();
+      c.info = cupsCopyDestInfo(c.http, c.dest);
+    }
+    if (c.info != nullptr && chooseDocument(c, *report, pages)) return;
+    const SpoolerFailure failure =
+        c.info == nullptr ? c.failureOr(cupsLastError())
+                          : c.failure().value_or(SpoolerFailure{
+                                error::deviceIoError,
+                                {PrinterCause::queueUnreadable,
+                                 "the queue's document formats or paper could not be read",
+                                 c.queue()}});
+    const PrinterCause cause = failure.problem.cause;
+    const bool mayPass = cause == PrinterCause::queueUnreadable || cause == PrinterCause::spoolerError;
+    if (!mayPass || std::chrono::steady_clock::now() + askAgainPace >= giveUp) {
+      raiseSpoolerError(failure);
+    }
+    std::this_thread::sleep_for(askAgainPace);
+    endIfAsked();
+  }
 }
 
 // The destination's own options (an instance's, the user's lpoptions, the
@@ -438,9 +545,7 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
   try {
     connectToSpooler(c, timeout);
     findDestination(c, destination);
-    // A page printer's document is made before its job: a sheet refused
-    // leaves none.
-    chooseDocument(c, pages);
+    learnQueue(c, pages);
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
     createHeldJob(c, c.options);

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "printer/testing/tied_child.hpp"
 
 extern char** environ;
 
@@ -81,40 +82,6 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& log) {
   return pid;
 }
 
-// Like spawn, but the spooler ends with the test even when the test is
-// killed and runs no destructor.
-pid_t startCupsd(const std::vector<std::string>& arguments, const std::string& log) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (output < 0 || input < 0) throw std::runtime_error("cannot open " + log);
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(127);
-    ::dup2(input, 0);
-    ::dup2(output, 1);
-    ::dup2(output, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(output);
-  ::close(input);
-  if (pid < 0) throw std::runtime_error("cannot start cupsd");
-  return pid;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 PrivateSpooler::PrivateSpooler() {
@@ -137,6 +104,8 @@ PrivateSpooler::PrivateSpooler() {
   }
   const std::string backend = folder_ + "/bin/backend/capture";
   writeFile(backend, captureBackend);
+  // Driverless printers are reached as the system's spooler reaches them.
+  fs::create_symlink("/usr/lib/cups/backend/ipp", folder_ + "/bin/backend/ipp");
   const std::string failing = folder_ + "/bin/backend/failing";
   writeFile(failing, failingBackend);
   // cupsd runs a backend that only root may run as root, any other as lp.
@@ -165,6 +134,11 @@ PrivateSpooler::PrivateSpooler() {
             // client is always let in by address. A queue that refuses the
             // user outright: lpadmin -u allow:boxdot-nobody.
             "<Policy password>\n  <Limit Create-Job Print-Job Send-Document>\n"
+            "    AuthType Basic\n    Require user boxdot-nobody\n  </Limit>\n"
+            "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n"
+            // For a queue whose attributes cannot be read
+            // (printer-op-policy=secret).
+            "<Policy secret>\n  <Limit Get-Printer-Attributes>\n"
             "    AuthType Basic\n    Require user boxdot-nobody\n  </Limit>\n"
             "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n");
 
@@ -195,7 +169,7 @@ void PrivateSpooler::start() {
   const std::string cupsd = folder_ + "/bin/cupsd";
   fs::copy_file("/usr/sbin/cupsd", cupsd);
   fs::permissions(cupsd, fs::perms(0755));
-  cupsd_ = startCupsd({cupsd, "-f", "-c", folder_ + "/etc/cupsd.conf", "-s",
+  cupsd_ = startTiedChild({cupsd, "-f", "-c", folder_ + "/etc/cupsd.conf", "-s",
                        folder_ + "/etc/cups-files.conf"},
                       log);
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -210,7 +184,7 @@ void PrivateSpooler::start() {
     }
     std::this_thread::sleep_for(2ms);
   }
-  if (waitFor(spawn({"ppdc", "-d", folder_ + "/ppd", "/usr/share/cups/drv/cupsfilters.drv"},
+  if (waitForChild(spawn({"ppdc", "-d", folder_ + "/ppd", "/usr/share/cups/drv/cupsfilters.drv"},
                     log)) != 0) {
     throw std::runtime_error("ppdc failed; see " + log);
   }
@@ -238,10 +212,16 @@ PrivateSpooler::~PrivateSpooler() {
   fs::remove_all(home_, ignored);
 }
 
+std::string PrivateSpooler::errorLog() const {
+  const std::string log = readFile(folder_ + "/log/error_log");
+  constexpr std::size_t tail = 4000;
+  return log.size() > tail ? log.substr(log.size() - tail) : log;
+}
+
 void PrivateSpooler::kill() {
   if (cupsd_ < 0) return;
   ::kill(cupsd_, SIGKILL);
-  waitFor(cupsd_);
+  waitForChild(cupsd_);
   cupsd_ = -1;
 }
 
@@ -259,7 +239,7 @@ bool PrivateSpooler::command(const std::vector<std::string>& arguments) const {
   if (full[0].find('/') == std::string::npos && fs::exists("/usr/sbin/" + full[0])) {
     full[0] = "/usr/sbin/" + full[0];
   }
-  return waitFor(spawn(full, folder_ + "/log/commands")) == 0;
+  return waitForChild(spawn(full, folder_ + "/log/commands")) == 0;
 }
 
 std::optional<std::string> PrivateSpooler::waitForJob(const std::string& queue, int jobId,

@@ -66,6 +66,8 @@ class PrivateSpooler {
       const std::string& queue, std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
   // Those of them pending: let go, waiting for the printer (none held).
   std::vector<int> jobsPending(const std::string& queue) const;
+  // The end of cupsd's error log, for a failure's message.
+  std::string errorLog() const;
   // Kills cupsd at once (a spooler that goes away mid-job).
   void kill();
   // Stops cupsd (SIGSTOP): it takes connections and answers nothing. The
