@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -364,13 +365,16 @@ std::optional<QueueReport> askQueue(Connection& c) {
     const char* value = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
     return std::string(value != nullptr ? value : "");
   };
-  const auto number = [&](const char* name) {
-    ipp_attribute_t* found = ippFindAttribute(answer, name, IPP_TAG_INTEGER);
-    return found != nullptr ? static_cast<long>(ippGetInteger(found, 0)) : 0L;
-  };
   report.makeAndModel = text("printer-make-and-model");
   report.deviceUri = text("device-uri");
-  report.secondsSinceChange = number("printer-up-time") - number("printer-config-change-time");
+  // A spooler that does not say when the queue changed has it settled.
+  ipp_attribute_t* upTime = ippFindAttribute(answer, "printer-up-time", IPP_TAG_INTEGER);
+  ipp_attribute_t* changed =
+      ippFindAttribute(answer, "printer-config-change-time", IPP_TAG_INTEGER);
+  report.secondsSinceChange =
+      upTime != nullptr && changed != nullptr
+          ? static_cast<long>(ippGetInteger(upTime, 0)) - ippGetInteger(changed, 0)
+          : std::numeric_limits<long>::max();
   ipp_attribute_t* formats = ippFindAttribute(answer, "document-format-supported", IPP_TAG_MIMETYPE);
   for (int i = 0; i < ippGetCount(formats); ++i) {
     if (const char* format = ippGetString(formats, i, nullptr)) report.formats.emplace_back(format);
