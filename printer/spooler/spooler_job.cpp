@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/signals.hpp"
+#include "printer/spooler/lost_jobs.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
 namespace boxdot {
@@ -551,7 +552,12 @@ void SpoolerJob::finish() {
   try {
     releaseJob(c);
   } catch (const FatalError& failure) {
-    fail(failure.number, currentProblem());
+    // A lost answer is no refusal: the spooler may have let the job go.
+    // A hold of the user's own leaves it held either way, so there the
+    // state tells nothing.
+    if (!c.holdUntil.empty() || !releasedAfterAll({c.dest->name, c.jobId}, c.patience.timeout)) {
+      fail(failure.number, currentProblem());
+    }
   }
   // The job is the spooler's now.
   connection_.reset();
