@@ -1,5 +1,8 @@
 #include "printer/spooler/spooler_connection.hpp"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <utility>
 
 #include "platform/signals.hpp"
@@ -10,7 +13,17 @@ namespace {
 
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-int keepWaitingFor(http_t*, void* data) { return static_cast<Patience*>(data)->keepWaiting() ? 1 : 0; }
+int keepWaitingFor(http_t* http, void* data) {
+  return static_cast<Patience*>(data)->keepWaiting(http) ? 1 : 0;
+}
+
+// What the connection's peer has not taken yet of what was sent (SIOCOUTQ:
+// unsent and, on TCP, unacknowledged bytes); -1 when it cannot be told.
+int unsentBytes(http_t* http) {
+  int unsent = 0;
+  if (http == nullptr || ::ioctl(httpGetFd(http), SIOCOUTQ, &unsent) != 0) return -1;
+  return unsent;
+}
 
 double secondsOf(std::chrono::milliseconds time) {
   return std::chrono::duration<double>(time).count();
@@ -26,9 +39,16 @@ void refusePasswords() { cupsSetPasswordCB2(noPassword, nullptr); }
 void Patience::restart() {
   deadline = std::chrono::steady_clock::now() + timeout;
   ranOut = false;
+  unsentAtLastLook = -1;
 }
 
-bool Patience::keepWaiting() {
+bool Patience::keepWaiting(http_t* http) {
+  const int unsent = unsentBytes(http);
+  // Fewer bytes waiting than at the last look: the link carries them.
+  if (unsent >= 0 && unsentAtLastLook >= 0 && unsent < unsentAtLastLook) {
+    deadline = std::chrono::steady_clock::now() + timeout;
+  }
+  unsentAtLastLook = unsent;
   if (std::chrono::steady_clock::now() < deadline && (stop == nullptr || !stop->load()) &&
       (!heedEnds || endSignalAsked() == 0)) {
     return true;

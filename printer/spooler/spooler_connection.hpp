@@ -31,7 +31,12 @@ struct Patience {
   bool heedEnds = true;
 
   void restart();
-  bool keepWaiting();
+  // Also restarts the timeout while bytes still move out on `http`: the
+  // timeout measures silence, not how long a slow link takes.
+  bool keepWaiting(http_t* http = nullptr);
+
+  // Bytes the peer had not taken at the last look; -1 before it.
+  int unsentAtLastLook = -1;
 };
 
 struct HttpClose {

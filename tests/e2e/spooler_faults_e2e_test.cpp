@@ -63,6 +63,11 @@ std::vector<int> jobsLeftBehind(const PrivateSpooler& spooler) {
 // What ends a document on the wire, its last, empty chunk.
 constexpr const char* lastChunk = "\r\n0\r\n\r\n";
 
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // Waits, up to two seconds, until the program's process id is known.
 void awaitProgram(const std::atomic<pid_t>& program) {
   for (int i = 0; i < 2000 && program == 0; ++i) {
@@ -143,9 +148,50 @@ TEST(SpoolerFaults, ShellHangupDuringTheHandOverLeavesNoJob) {
   sayCount("interactive bash hangup, job left", left, runs());
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// The release's answer lost on the way: the spooler let the job go, and
+// the sheet prints whole, so the run succeeds. The release itself held up
+// past the timeout and then lost (libcups would send it again on a link
+// cut at once): the job is still held, and is cancelled.
+TEST(SpoolerFaults, ReleaseWhoseAnswerIsLostIsSettledByTheJobsState) {
+  PrivateSpooler spooler;
+  const struct {
+    const char* fault;
+    SpoolerGate::Then then;
+    int stall;  // ms
+    int status;
+    bool prints;
+  } cases[] = {
+      {"release answer lost", SpoolerGate::Then::mute, 0, 0, true},
+      {"release held up and lost", SpoolerGate::Then::cut, 1600, 255, false},
+  };
+  for (const auto& c : cases) {
+    int wrong = 0;
+    for (int run = 0; run < runs(); ++run) {
+      const std::size_t before = spooler.jobsPrinted("raw").size();
+      // The release is the job's one request to /jobs/.
+      std::atomic<bool> acted{false};
+      SpoolerGate gate(spooler, "POST /jobs/ ", 1, [&] {
+        acted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.stall));
+        return c.then;
+      });
+      Options options = commandThrough(gate);
+      options.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
+      options.stdoutFile = spooler.folder() + "/stdout";
+      options.stderrFile = spooler.folder() + "/stderr";
+      Session session(options);
+      const int status = session.waitForExit();
+      EXPECT_TRUE(acted) << c.fault;
+      EXPECT_EQ(status, c.status) << c.fault << ": " << fileText(options.stderrFile);
+      const std::vector<int> left = jobsLeftBehind(spooler);
+      EXPECT_TRUE(left.empty()) << c.fault;
+      const std::size_t printed =
+          spooler.waitForJobs("raw", before + 1, std::chrono::seconds(c.prints ? 20 : 1)).size();
+      EXPECT_EQ(printed, before + (c.prints ? 1 : 0)) << c.fault;
+      wrong += status != c.status || !left.empty() || printed != before + (c.prints ? 1 : 0);
+    }
+    sayCount(std::string(c.fault) + ", wrong outcome", wrong, runs());
+  }
 }
 
 // The request id written to a standard output that takes nothing (closed,
@@ -215,6 +261,33 @@ TEST(SpoolerFaults, WaitEndsWhenTheSpoolerNoLongerKnowsTheJob) {
         << err;
   }
   sayCount("--wait on a job whose queue was deleted, still waiting after 10 s", waiting, runs());
+}
+
+// A slow link that keeps carrying the sheet, longer in all than the
+// timeout: no step is silent for the timeout, so the sheet prints whole.
+TEST(SpoolerFaults, SlowLinkThatKeepsMovingIsNoTimeout) {
+  PrivateSpooler spooler;
+  int timedOut = 0;
+  for (int run = 0; run < runs(); ++run) {
+    const std::size_t before = spooler.jobsPrinted("raw").size();
+    SpoolerGate gate(spooler, "never sent", 1, [] { return SpoolerGate::Then::passOn; });
+    // The largest sheet's 26 KB take two seconds; the timeout is half one.
+    gate.slowTo(13000);
+    Options options = commandThrough(gate, "0.5");
+    options.stdoutFile = spooler.folder() + "/stdout";
+    options.stderrFile = spooler.folder() + "/stderr";
+    Session session(options);
+    const int status = session.waitForExit();
+    timedOut += status == 0 ? 0 : 1;
+    EXPECT_EQ(status, 0) << fileText(options.stderrFile);
+    const std::vector<int> jobs = spooler.waitForJobs("raw", before + 1);
+    ASSERT_EQ(jobs.size(), before + (status == 0 ? 1 : 0));
+    if (status == 0) {
+      EXPECT_EQ(spooler.waitForJob("raw", jobs.back()).value_or("").size(), 26268u);
+    }
+    jobsLeftBehind(spooler);
+  }
+  sayCount("slow link at 13 KB/s with a 0.5 s timeout, timed out", timedOut, runs());
 }
 
 }  // namespace
