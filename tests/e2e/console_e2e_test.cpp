@@ -216,6 +216,9 @@ TEST(ConsoleOnTerminal, StopHandsTheTerminalBackAndFgResumes) {
   session.waitUntilRaw();
   session.send("k");
   ASSERT_TRUE(keysShown(session, " 6B")) << session.screenText();
+  // The repaint after fg goes top to bottom: its last row may still be on
+  // the way when the key's row shows.
+  ASSERT_TRUE(session.waitForText(25, 1, "Row 25")) << session.screenText();
   EXPECT_TRUE(screenIs(session, [] {
     auto rows = demoScreen;
     rows[9] = "Keys: 6B";
