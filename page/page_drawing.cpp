@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace boxdot {
@@ -52,8 +53,54 @@ void drawLabel(cairo_t* cr, const PageTile& tile) {
   cairo_set_font_size(cr, labelFontSize);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, tile.label.c_str(), &extents);
-  cairo_move_to(cr, tile.labelX - extents.x_advance / 2.0, tile.labelBaseline);
+  cairo_save(cr);
+  // A turned label's baseline runs down the page: turn the page's axes
+  // with it, so its place reads as an upright one.
+  if (tile.labelTurn != 0) {
+    cairo_translate(cr, tile.labelBaseline, tile.labelX);
+    cairo_rotate(cr, tile.labelTurn * std::numbers::pi / 2.0);
+    cairo_move_to(cr, -extents.x_advance / 2.0, 0.0);
+  } else {
+    cairo_move_to(cr, tile.labelX - extents.x_advance / 2.0, tile.labelBaseline);
+  }
   cairo_show_text(cr, tile.label.c_str());
+  cairo_restore(cr);
+}
+
+// The cut marks, thin and grey so they read as guides, not as dots.
+void drawCutMarks(cairo_t* cr, const PageTile& tile) {
+  if (tile.cutMarks.empty()) return;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+  cairo_set_line_width(cr, 0.4);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  for (const CutMark& mark : tile.cutMarks) {
+    cairo_move_to(cr, mark.x1, mark.y1);
+    cairo_line_to(cr, mark.x2, mark.y2);
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// The tiles as boxes, the page's own filled.
+void drawPageMap(cairo_t* cr, const PageTile& tile) {
+  if (!tile.map) return;
+  const PageMap& map = *tile.map;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo_set_line_width(cr, 0.3);
+  for (int row = 0; row < map.down; ++row) {
+    for (int column = 0; column < map.across; ++column) {
+      cairo_rectangle(cr, map.left + column * map.cellWidth + mapGap / 2.0,
+                      map.top + row * map.cellHeight + mapGap / 2.0, map.cellWidth - mapGap,
+                      map.cellHeight - mapGap);
+      if (row == map.row && column == map.column) {
+        cairo_fill_preserve(cr);
+      }
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
 }
 
 // The score lines from their place, in the label's face; set smaller where
@@ -86,6 +133,8 @@ void drawScoreLine(cairo_t* cr, const PageTile& tile) {
 
 void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
   drawDots(cr, tile, layout.pitch, layout.dot);
+  drawCutMarks(cr, tile);
+  drawPageMap(cr, tile);
   drawLabel(cr, tile);
   drawScoreLine(cr, tile);
 }

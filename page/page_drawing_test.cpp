@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ostream>
@@ -100,6 +101,117 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// A tile read back as a player uses it: where its marks say to cut, and
+// where its map says it goes.
+struct ReadTile {
+  std::vector<testing::InkMark> dots;
+  double cutLeft = -1e9, cutRight = 1e9, cutTop = -1e9, cutBottom = 1e9;  // mm
+  int column = -1, row = -1;
+};
+
+ReadTile readTile(const InkImage& page) {
+  const DotReading reading = readDots(page, dotMm);
+  ReadTile tile;
+  double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+  for (const testing::InkMark& dot : reading.dots) {
+    left = std::min(left, dot.centreX);
+    right = std::max(right, dot.centreX);
+    top = std::min(top, dot.centreY);
+    bottom = std::max(bottom, dot.centreY);
+  }
+  std::vector<testing::InkMark> boxes;
+  for (const testing::InkMark& mark : reading.others) {
+    // A cut mark: 3 mm one way, a hairline the other.
+    if (std::abs(mark.height - 3.0) < 0.3 && mark.width < 0.3) {
+      (mark.centreX < left ? tile.cutLeft : tile.cutRight) = mark.centreX;
+    } else if (std::abs(mark.width - 3.0) < 0.3 && mark.height < 0.3) {
+      (mark.centreY < top ? tile.cutTop : tile.cutBottom) = mark.centreY;
+    } else if (std::abs(mark.width - 1.7) < 0.2 && std::abs(mark.height - 0.85) < 0.15) {
+      boxes.push_back(mark);  // a box of the map, or a letter as wide
+    }
+  }
+  // The filled box has the ink of its box, an outline (or a letter) far
+  // less; the map is the boxes around it.
+  const auto filled = std::find_if(boxes.begin(), boxes.end(),
+                                   [](const testing::InkMark& box) { return box.diameter > 1.3; });
+  if (filled == boxes.end()) return tile;
+  double mapLeft = filled->centreX, mapTop = filled->centreY;
+  for (const testing::InkMark& box : boxes) {
+    if (std::hypot(box.centreX - filled->centreX, box.centreY - filled->centreY) > 6.0) continue;
+    mapLeft = std::min(mapLeft, box.centreX);
+    mapTop = std::min(mapTop, box.centreY);
+  }
+  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 2.0));
+  tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 1.2));
+  for (const testing::InkMark& dot : reading.dots) {
+    if (dot.centreX > tile.cutLeft && dot.centreX < tile.cutRight && dot.centreY > tile.cutTop &&
+        dot.centreY < tile.cutBottom) {
+      tile.dots.push_back(dot);
+    }
+  }
+  return tile;
+}
+
+// 65 x 132 on A4, each page cut at its marks and laid where its map says, a
+// pitch over its neighbours: one grid, every dot once, 5 mm apart.
+TEST(PdfPages, TilesCutAtTheirMarksAndTapedByTheirMapsMakeOneGrid) {
+  const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
+  const std::vector<InkImage> pages = testing::rasterisePdf(drawPdf(layout, "tiles"));
+  ASSERT_EQ(pages.size(), 6u);
+  std::vector<ReadTile> tiles(6);
+  for (const InkImage& page : pages) {
+    ReadTile tile = readTile(page);
+    ASSERT_TRUE(tile.column >= 0 && tile.column < 2 && tile.row >= 0 && tile.row < 3);
+    tiles[static_cast<std::size_t>(tile.row * 2 + tile.column)] = std::move(tile);
+  }
+  const double pitch = 5.0;
+  // Each page's left and top edges as cut, on the taped sheet: a pitch over
+  // the right and bottom edges of the pages before it.
+  std::vector<double> offsetX(6, 0.0), offsetY(6, 0.0);
+  for (int i = 0; i < 6; ++i) {
+    const int column = i % 2, row = i / 2;
+    const auto at = [](int c, int r) { return static_cast<std::size_t>(r * 2 + c); };
+    const ReadTile& tile = tiles[at(column, row)];
+    if (column > 0) {
+      const ReadTile& before = tiles[at(column - 1, row)];
+      offsetX[at(column, row)] =
+          offsetX[at(column - 1, row)] + before.cutRight - pitch - tile.cutLeft;
+    }
+    if (row > 0) {
+      const ReadTile& above = tiles[at(column, row - 1)];
+      offsetY[at(column, row)] = offsetY[at(column, row - 1)] + above.cutBottom - pitch - tile.cutTop;
+    }
+  }
+  // The dots of every page on the taped sheet, those lying on one another
+  // taken once.
+  std::vector<std::pair<double, double>> sheet;
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (const testing::InkMark& dot : tiles[i].dots) {
+      const double x = dot.centreX + offsetX[i];
+      const double y = dot.centreY + offsetY[i];
+      bool seen = false;
+      for (const auto& [sx, sy] : sheet) seen = seen || std::hypot(sx - x, sy - y) < 0.3;
+      if (!seen) sheet.emplace_back(x, y);
+    }
+  }
+  ASSERT_EQ(sheet.size(), 65u * 132u);
+  double originX = 1e9, originY = 1e9;
+  for (const auto& [x, y] : sheet) {
+    originX = std::min(originX, x);
+    originY = std::min(originY, y);
+  }
+  double worst = 0.0;
+  for (const auto& [x, y] : sheet) {
+    const double column = (x - originX) / pitch;
+    const double row = (y - originY) / pitch;
+    worst = std::max({worst, std::abs(column - std::round(column)) * pitch,
+                      std::abs(row - std::round(row)) * pitch});
+    EXPECT_LE(std::round(column), 64.0);
+    EXPECT_LE(std::round(row), 131.0);
+  }
+  EXPECT_LT(worst, 0.1);
+}
 
 TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);

@@ -113,6 +113,88 @@ PageLayout emptyLayout(const Paper& page, double pitch) {
 
 }  // namespace
 
+namespace {
+
+// The cut marks, the label's side and the map of a tile of a tiled sheet.
+void markForHands(PageTile& tile, int index, const PageLayout& layout, const SheetGrid& grid,
+                  const Room& room) {
+  const double half = layout.pitch / 2.0;
+  const double left = tile.firstDotX;
+  const double top = tile.firstDotY;
+  const double right = left + (tile.dots.count() - 1) * layout.pitch;
+  const double bottom = top + (tile.rows.count() - 1) * layout.pitch;
+  const bool sharedLeft = tile.dots.first > 1;
+  const bool sharedRight = tile.dots.last < grid.dotsAcross;
+  const bool sharedTop = tile.rows.first > 1;
+  const bool sharedBottom = tile.rows.last < grid.rows;
+  // The cut: half a pitch outside a shared row or column, the grid's own
+  // edge elsewhere.
+  const double cutLeft = sharedLeft ? left - half : left - layout.dot / 2.0;
+  const double cutRight = sharedRight ? right + half : right + layout.dot / 2.0;
+  const double cutTop = sharedTop ? top - half : top - layout.dot / 2.0;
+  const double cutBottom = sharedBottom ? bottom + half : bottom + layout.dot / 2.0;
+  const double near = cutMarkGap;
+  const double far = cutMarkGap + cutMarkLength;
+  // Each cut line marked past both of its ends.
+  const auto across = [&](double y) {
+    tile.cutMarks.push_back({cutLeft - far, y, cutLeft - near, y});
+    tile.cutMarks.push_back({cutRight + near, y, cutRight + far, y});
+  };
+  const auto down = [&](double x) {
+    tile.cutMarks.push_back({x, cutTop - far, x, cutTop - near});
+    tile.cutMarks.push_back({x, cutBottom + near, x, cutBottom + far});
+  };
+  if (sharedTop) across(cutTop);
+  if (sharedBottom) across(cutBottom);
+  if (sharedLeft) down(cutLeft);
+  if (sharedRight) down(cutRight);
+
+  // The label and its map on the first side no neighbour shares: under the
+  // grid, over it, then beside it; under it when every side is shared.
+  PageMap map;
+  map.across = layout.pagesAcross;
+  map.down = layout.pagesDown;
+  map.column = index % layout.pagesAcross;
+  map.row = index / layout.pagesAcross;
+  map.cellWidth = mapCellWidth;
+  map.cellHeight = std::min(mapCellHeight, labelBand / map.down);
+  const double mapWidth = map.across * map.cellWidth;
+  const double mapHeight = map.down * map.cellHeight;
+  const double bandMiddleBelow = room.top + room.down - labelBand / 2.0;
+  const double bandMiddleAbove = room.top + labelBand / 2.0;
+  const bool roomLeft = left - room.left >= labelBand;
+  const bool roomRight = room.left + room.across - right >= labelBand;
+  if (!sharedBottom || (sharedTop && (sharedLeft || !roomLeft) && (sharedRight || !roomRight))) {
+    tile.labelX = room.left + room.across / 2.0;
+    tile.labelBaseline = bandMiddleBelow + labelFontSize * 0.35;
+    map.left = room.left;
+    map.top = bandMiddleBelow - mapHeight / 2.0;
+  } else if (!sharedTop) {
+    tile.labelX = room.left + room.across / 2.0;
+    tile.labelBaseline = bandMiddleAbove + labelFontSize * 0.35;
+    map.left = room.left;
+    map.top = bandMiddleAbove - mapHeight / 2.0;
+  } else if (!sharedLeft && roomLeft) {
+    // Turned a quarter to the left: its baseline is an upright line.
+    const double middle = (room.left + left) / 2.0;
+    tile.labelTurn = -1;
+    tile.labelX = room.top + room.down / 2.0;
+    tile.labelBaseline = middle + labelFontSize * 0.35;
+    map.left = middle - mapWidth / 2.0;
+    map.top = room.top + room.down - mapHeight;
+  } else {
+    const double middle = (right + room.left + room.across) / 2.0;
+    tile.labelTurn = 1;
+    tile.labelX = room.top + room.down / 2.0;
+    tile.labelBaseline = middle - labelFontSize * 0.35;
+    map.left = middle - mapWidth / 2.0;
+    map.top = room.top;
+  }
+  tile.map = map;
+}
+
+}  // namespace
+
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
                                       const DotSpacing& spacing) {
   const std::optional<Points>& pitch = spacing.pitch;
@@ -153,11 +235,9 @@ std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
         const int number = static_cast<int>(layout.pages.size()) + 1;
         // "·" between the parts; the title already names the sheet.
         tile.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
-                     std::to_string(pageCount) + " \u00b7 dots " + spanText(dots) + ", rows " +
-                     spanText(rows);
-        tile.labelX = room.left + roomAcross / 2.0;
-        // The band's lower half: clear of the dots above and of the margin.
-        tile.labelBaseline = room.top + roomDown - labelBand / 4.0;
+                     std::to_string(pageCount) + " \u00b7 columns " + spanText(dots) +
+                     ", rows " + spanText(rows);
+        markForHands(tile, number - 1, layout, grid, room);
       }
       layout.pages.push_back({{std::move(tile)}});
     }

@@ -51,6 +51,36 @@ struct SheetGrid {
   std::string title;  // "boxdot 20 x 10 big pens"
 };
 
+// A line to cut along, drawn short and outside the grid: from (x1, y1) to
+// (x2, y2).
+struct CutMark {
+  double x1 = 0.0;
+  double y1 = 0.0;
+  double x2 = 0.0;
+  double y2 = 0.0;
+};
+
+// Where a tile goes among the others: the tiles as boxes, its own filled.
+struct PageMap {
+  double left = 0.0;  // of the map's top-left corner
+  double top = 0.0;
+  double cellWidth = 0.0;  // each box's, and the gap after it
+  double cellHeight = 0.0;
+  int across = 0;     // boxes
+  int down = 0;
+  int column = 0;  // the tile's own box, from 0
+  int row = 0;
+};
+
+// How far cut marks stand off the corners of the cut, and how long they are.
+inline constexpr double cutMarkGap = mmToPoints(1.0);
+inline constexpr double cutMarkLength = mmToPoints(3.0);
+// A box of the page map and the gap after it: wider than high, so that no
+// box, filled or not, passes for a dot.
+inline constexpr double mapCellWidth = mmToPoints(2.0);
+inline constexpr double mapCellHeight = mmToPoints(1.2);
+inline constexpr double mapGap = mmToPoints(0.4);
+
 // Dots or rows from `first` to `last`, counted from 1, both included.
 struct GridSpan {
   int first = 1;
@@ -65,10 +95,20 @@ struct PageTile {
   // The centre of the page's first dot, from the page's top-left corner.
   double firstDotX = 0.0;
   double firstDotY = 0.0;
-  // Empty on a sheet that fits one page; else centred on labelX.
+  // Empty on a sheet that fits one page; else centred on labelX, on a side
+  // the tile shares with no other, so that cutting and taping leave it:
+  // upright under or over the grid, or turned to read upwards on the left
+  // or downwards on the right (labelTurn, in quarter turns clockwise).
   std::string label;
   double labelX = 0.0;
   double labelBaseline = 0.0;
+  int labelTurn = 0;
+  // A tiled sheet's: half a pitch outside each row and column it shares
+  // with a neighbour, where it is cut; cut so, two neighbours laid a pitch
+  // over one another show their shared dots as one. And the map of the
+  // tiles beside the label.
+  std::vector<CutMark> cutMarks;
+  std::optional<PageMap> map;
   // The lines under the board, empty without one, a line feed between two;
   // each starts at scoreX, left with the board's dots, and is at most
   // scoreWidth long; the first stands on scoreBaseline, the next

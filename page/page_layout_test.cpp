@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,10 +99,30 @@ TEST(PageLayout, TiledAtFiveMillimetresWithSharedEdges) {
       const double lastDotY = tile.firstDotY + (tile.rows.count() - 1) * layout.pitch;
       EXPECT_NEAR(tile.firstDotX, width - lastDotX, 1e-6) << c.what;
       EXPECT_NEAR(tile.firstDotY, height - lastDotY, 1e-6) << c.what;
-      // The label's line stays under the dots and inside the printable area.
-      EXPECT_GT(tile.labelBaseline, lastDotY + dotDiameter / 2 + labelFontSize) << c.what;
-      EXPECT_LT(tile.labelBaseline, height - 36.0 - 2.0) << c.what;
-      EXPECT_DOUBLE_EQ(tile.labelX, width / 2) << c.what;
+      // The label on a side no neighbour shares (under the dots when every
+      // side is shared), clear of the dots and inside the printable area.
+      const bool freeAbove = tile.rows.first == 1;
+      const bool freeBelow = tile.rows.last == c.grid.rows;
+      const bool freeLeft = tile.dots.first == 1;
+      const bool freeRight = tile.dots.last == c.grid.dotsAcross;
+      const std::string where = std::string(c.what) + " page " + std::to_string(i + 1);
+      if (tile.labelTurn == 0 && tile.labelBaseline > lastDotY) {
+        EXPECT_TRUE(freeBelow || !(freeAbove || freeLeft || freeRight)) << where;
+        EXPECT_GT(tile.labelBaseline, lastDotY + dotDiameter / 2 + labelFontSize) << where;
+        EXPECT_LT(tile.labelBaseline, height - 36.0 - 2.0) << where;
+      } else if (tile.labelTurn == 0) {
+        EXPECT_TRUE(freeAbove) << where;
+        EXPECT_LT(tile.labelBaseline, tile.firstDotY - dotDiameter / 2 - 2.0) << where;
+        EXPECT_GT(tile.labelBaseline - labelFontSize, 36.0) << where;
+      } else if (tile.labelTurn < 0) {
+        EXPECT_TRUE(freeLeft) << where;
+        EXPECT_LT(tile.labelBaseline, tile.firstDotX - dotDiameter / 2 - 2.0) << where;
+        EXPECT_GT(tile.labelBaseline - labelFontSize, 36.0) << where;
+      } else {
+        EXPECT_TRUE(freeRight) << where;
+        EXPECT_GT(tile.labelBaseline, lastDotX + dotDiameter / 2 + 2.0) << where;
+        EXPECT_LT(tile.labelBaseline + labelFontSize, width - 36.0) << where;
+      }
     }
   }
 }
@@ -109,12 +131,67 @@ TEST(PageLayout, EachTiledPageIsLabelledWithTheSheetAndItsPlace) {
   const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
   ASSERT_EQ(layout.pages.size(), 6u);
   EXPECT_EQ(layout.pages[0].tiles.at(0).label,
-            "boxdot 65 x 132 big pens \u00b7 page 1 of 6 \u00b7 dots 1\u201333, rows 1\u201345");
+            "boxdot 65 x 132 big pens \u00b7 page 1 of 6 \u00b7 columns 1\u201333, rows 1\u201345");
   EXPECT_EQ(layout.pages[1].tiles.at(0).label,
-            "boxdot 65 x 132 big pens \u00b7 page 2 of 6 \u00b7 dots 33\u201365, rows 1\u201345");
+            "boxdot 65 x 132 big pens \u00b7 page 2 of 6 \u00b7 columns 33\u201365, rows 1\u201345");
   EXPECT_EQ(layout.pages[5].tiles.at(0).label,
-            "boxdot 65 x 132 big pens \u00b7 page 6 of 6 \u00b7 dots 33\u201365, rows "
+            "boxdot 65 x 132 big pens \u00b7 page 6 of 6 \u00b7 columns 33\u201365, rows "
             "89\u2013132");
+}
+
+// Each tile marked where it is cut and where it goes: marks past both ends
+// of each shared side's cut line, half a pitch outside it; the label on a
+// free side; the map with its own box.
+TEST(PageLayout, TilesMarkedForCuttingAndTaping) {
+  const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
+  const double half = layout.pitch / 2.0;
+  const struct {
+    int marks;
+    int turn;
+    bool above;  // with turn 0: over the dots, else under them
+  } cases[] = {{4, 0, true}, {4, 0, true}, {6, -1, false}, {6, 1, false}, {4, 0, false},
+               {4, 0, false}};
+  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+    const PageTile& tile = layout.pages[i].tiles.at(0);
+    const std::string where = "page " + std::to_string(i + 1);
+    EXPECT_EQ(static_cast<int>(tile.cutMarks.size()), cases[i].marks) << where;
+    EXPECT_EQ(tile.labelTurn, cases[i].turn) << where;
+    if (cases[i].turn == 0) {
+      EXPECT_EQ(tile.labelBaseline < tile.firstDotY, cases[i].above) << where;
+    }
+    const double right = tile.firstDotX + (tile.dots.count() - 1) * layout.pitch;
+    const double bottom = tile.firstDotY + (tile.rows.count() - 1) * layout.pitch;
+    for (const CutMark& mark : tile.cutMarks) {
+      // On a cut line half a pitch outside a shared column or row ...
+      const bool upright = mark.x1 == mark.x2;
+      const double line = upright ? mark.x1 : mark.y1;
+      const double alongFrom = upright ? std::min(mark.y1, mark.y2) : std::min(mark.x1, mark.x2);
+      const double alongTo = upright ? std::max(mark.y1, mark.y2) : std::max(mark.x1, mark.x2);
+      if (upright) {
+        EXPECT_TRUE(std::abs(line - (tile.firstDotX - half)) < 1e-9 ||
+                    std::abs(line - (right + half)) < 1e-9)
+            << where;
+      } else {
+        EXPECT_TRUE(std::abs(line - (tile.firstDotY - half)) < 1e-9 ||
+                    std::abs(line - (bottom + half)) < 1e-9)
+            << where;
+      }
+      // ... 3 mm long, and outside the grid.
+      EXPECT_NEAR(alongTo - alongFrom, cutMarkLength, 1e-9) << where;
+      const double low = upright ? tile.firstDotY : tile.firstDotX;
+      const double high = upright ? bottom : right;
+      EXPECT_TRUE(alongTo < low || alongFrom > high) << where;
+    }
+    ASSERT_TRUE(tile.map) << where;
+    EXPECT_EQ(tile.map->across, 2) << where;
+    EXPECT_EQ(tile.map->down, 3) << where;
+    EXPECT_EQ(tile.map->column, static_cast<int>(i % 2)) << where;
+    EXPECT_EQ(tile.map->row, static_cast<int>(i / 2)) << where;
+  }
+  // A sheet on one page has none of it.
+  const PageLayout one = layOutPages(sampleSheet(20, 10, bigPenPattern), a4).value();
+  EXPECT_TRUE(one.pages[0].tiles[0].cutMarks.empty());
+  EXPECT_FALSE(one.pages[0].tiles[0].map);
 }
 
 TEST(PageLayout, LandscapeTurnsThePaperAQuarterToTheLeft) {

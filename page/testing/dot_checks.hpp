@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -49,8 +50,9 @@ inline void expectPitch(const DotReading& reading, double pitchMm, const std::st
 
 // One page of a drawn sheet read back against the tile the layout made for
 // it: its dots, round, at the pitch, the grid's middle at (middleX,
-// middleY) mm. A page of a tiled sheet carries its label under the dots; a
-// sheet on one page carries nothing else. Gives what was read.
+// middleY) mm. A page of a tiled sheet carries its label, cut marks and
+// map outside the dots; a sheet on one page carries nothing else. Gives
+// what was read.
 inline DotReading expectPageOfTile(const InkImage& page, const PageTile& tile, double pitchMm,
                                    double middleX, double middleY, const std::string& pageText,
                                    const std::string& where) {
@@ -66,8 +68,20 @@ inline DotReading expectPageOfTile(const InkImage& page, const PageTile& tile, d
     EXPECT_EQ(pageText.find_first_not_of(" \n\f"), std::string::npos) << pageText;
   } else {
     EXPECT_NE(pageText.find(tile.label), std::string::npos) << where << ": " << pageText;
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const InkMark& dot : reading.dots) {
+      left = std::min(left, dot.centreX);
+      right = std::max(right, dot.centreX);
+      top = std::min(top, dot.centreY);
+      bottom = std::max(bottom, dot.centreY);
+    }
+    // Nothing among the dots: all of it at least a third of a pitch off.
+    const double off = pitchMm / 3.0;
     for (const InkMark& mark : reading.others) {
-      EXPECT_GT(mark.centreY, reading.gridCentreY) << where << ": the label under the dots";
+      const bool outside = mark.centreX < left - off || mark.centreX > right + off ||
+                           mark.centreY < top - off || mark.centreY > bottom + off;
+      EXPECT_TRUE(outside) << where << ": a mark among the dots at " << mark.centreX << ", "
+                           << mark.centreY;
     }
   }
   return reading;
