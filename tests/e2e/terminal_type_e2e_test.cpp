@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,31 @@ TEST(TerminalType, WithoutCursorAddressingOnlyALinePointsToTheSheetCommand) {
     session.pump();
     EXPECT_EQ(session.output(), need + c.missing + sheet);
     EXPECT_TRUE(sameModes(session.modes(), session.modesAtStart())) << c.term;
+  }
+}
+
+// xterm's keypad-transmit mode and title stack, as its terminfo and the
+// title rules give them: set at the start, given back at every end, by a
+// signal too, so the shell finds its keys and its title as they were.
+TEST(TerminalModes, KeypadModeAndTitleAreGivenBackAtEveryEnd) {
+  const std::string start = "\x1b[22;0t\x1b]0;boxdot\x1b\\\x1b[?1h\x1b=";
+  const std::string end = "\x1b[?1l\x1b>\x1b[23;0t";
+  for (const int signalNumber : {0, SIGTERM}) {
+    Session session;
+    flow::startAtTitle(session);
+    EXPECT_NE(session.output().find(start), std::string::npos) << signalNumber;
+    if (signalNumber == 0) {
+      session.send("q");
+      ASSERT_TRUE(session.waitForTextAnywhere("We hope you enjoy playing Squarefence."));
+      session.settle();
+      session.send("x");
+      EXPECT_EQ(session.waitForExit(), 0);
+    } else {
+      session.signal(signalNumber);
+      EXPECT_EQ(session.waitForExit(), 128 + signalNumber);
+    }
+    session.pump();
+    EXPECT_TRUE(session.output().ends_with(end)) << signalNumber;
   }
 }
 
