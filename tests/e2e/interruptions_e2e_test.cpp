@@ -232,13 +232,22 @@ TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
     } else {
       session.send("n12");
       ASSERT_TRUE(session.waitForTextAnywhere("largest number. 12")) << session.screenText();
+      // The frame's last row too: it may come in a later read.
+      ASSERT_TRUE(session.waitForTextAnywhere("Press <ENTER> without a number to start again."))
+          << session.screenText();
     }
     const std::string shown = session.screenText();
+    // xterm's keypad-transmit mode and the title are given back at the stop
+    // and set again at the continue.
+    const std::string keypadAndTitleBack = "\x1b[?1l\x1b>\x1b[23;0t";
+    const std::string keypadAndTitleSet = "\x1b[22;0t\x1b]0;boxdot\x1b\\\x1b[?1h\x1b=";
+    const std::size_t beforeStop = session.output().size();
 
     ::kill(program, SIGTSTP);
     ASSERT_TRUE(
         session.waitUntil([&](const Session& s) { return sameModes(s.modes(), shellModes); }));
     ASSERT_TRUE(session.waitForTextAnywhere("Stopped")) << session.screenText();
+    EXPECT_NE(session.output().find(keypadAndTitleBack, beforeStop), std::string::npos);
 
     // The echo runs once bg has continued the job; then the job stops again.
     session.send("bg; echo in-the-back''ground\r");
@@ -249,8 +258,12 @@ TEST(Interrupted, StopBackgroundAndForegroundUnderAShell) {
     EXPECT_TRUE(session.waitForTextAnywhere("Stopped (tty output)")) << session.screenText();
     EXPECT_TRUE(sameModes(session.modes(), shellModes));
 
+    const std::size_t beforeContinue = session.output().size();
     session.send("fg\r");
     session.waitUntilRaw();
+    EXPECT_TRUE(session.waitUntil([&](const Session& s) {
+      return s.output().find(keypadAndTitleSet, beforeContinue) != std::string::npos;
+    }));
     if (printing) {
       ASSERT_EQ(tcflow(printer.slave(), TCOON), 0);
       ASSERT_TRUE(session.waitForText(15, 10, jobCompleted)) << session.screenText();
