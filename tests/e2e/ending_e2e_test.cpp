@@ -52,6 +52,9 @@ std::vector<std::string> closingScreen() {
 void startAtTitle(Session& session) {
   session.waitUntilRaw();
   ASSERT_TRUE(session.waitForTextAnywhere("Do you want directions?")) << session.screenText();
+  // The maker's row too: the frame may reach the terminal in more than one
+  // read, and a test may take the whole screen next.
+  ASSERT_TRUE(session.waitForTextAnywhere("Made by the boxdot project")) << session.screenText();
 }
 
 // From the title to the dots-across prompt.
