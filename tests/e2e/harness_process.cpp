@@ -26,9 +26,11 @@ namespace boxdot::e2e {
 
 using namespace std::chrono_literals;
 
-pid_t spawnChild(const Options& options, int slave) {
-  // Everything the child needs is made before fork: after it, only
-  // async-signal-safe calls.
+namespace {
+
+// The child's environment: the test's own, with the defaults and the
+// options' settings in place of what it says of the terminal.
+std::vector<std::string> environmentFor(const Options& options) {
   std::vector<std::string> envStrings;
   auto overridden = [&](std::string_view name) {
     for (const auto& [key, value] : options.env) {
@@ -50,6 +52,15 @@ pid_t spawnChild(const Options& options, int slave) {
   for (const auto& [key, value] : settings) {
     if (!value.empty()) envStrings.push_back(key + "=" + value);
   }
+  return envStrings;
+}
+
+}  // namespace
+
+pid_t spawnChild(const Options& options, int slave) {
+  // Everything the child needs is made before fork: after it, only
+  // async-signal-safe calls.
+  std::vector<std::string> envStrings = environmentFor(options);
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
