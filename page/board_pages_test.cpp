@@ -30,8 +30,15 @@ struct BoardsCase {
   SheetGrid grid;
   Paper paper;
   BoardPage boards;
-  std::optional<Points> pitch = std::nullopt;  // asked for; else the natural one
+  DotSpacing pitch = {};  // asked for; else the natural one
 };
+
+// A pitch and the dots' diameter, in mm.
+DotSpacing spacing(double pitchMm, double diameterMm) {
+  DotSpacing asked = Points{mmToPoints(pitchMm)};
+  asked.dot = Points{mmToPoints(diameterMm)};
+  return asked;
+}
 
 // Inside the printable area, in a grid of slots boardSpacingPitches apart,
 // centred, each score line under its board.
@@ -48,7 +55,7 @@ void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
     const PageTile& tile = tiles[i];
     EXPECT_EQ(tile.dots, (GridSpan{1, c.grid.dotsAcross})) << c.what;
     EXPECT_EQ(tile.rows, (GridSpan{1, c.grid.rows})) << c.what;
-    left = std::min(left, tile.firstDotX - layout.dot / 2);
+    left = std::min({left, tile.firstDotX - layout.dot / 2, c.boards.score ? tile.scoreX : left});
     top = std::min(top, tile.firstDotY - layout.dot / 2);
     right = std::max({right, tile.firstDotX + boardWidth + layout.dot / 2,
                       tile.scoreX + tile.scoreWidth});
@@ -56,7 +63,10 @@ void expectBoardsOnOnePage(const BoardsCase& c, const PageLayout& layout) {
                        tile.scoreBaseline + 2.0});
     EXPECT_EQ(tile.scoreLine.empty(), !c.boards.score) << c.what;
     if (c.boards.score) {
-      EXPECT_NEAR(tile.scoreX, tile.firstDotX - layout.dot / 2, 1e-9) << c.what;
+      // The board in the middle of its slot, the score line across it.
+      EXPECT_NEAR(tile.firstDotX - layout.dot / 2 - tile.scoreX,
+                  (tile.scoreWidth - boardWidth - layout.dot) / 2, 1e-9)
+          << c.what;
       EXPECT_GT(tile.scoreBaseline, tile.firstDotY + boardHeight + scoreFontSize) << c.what;
     }
     // From every board before it, at least boardSpacingPitches one way.
@@ -82,6 +92,8 @@ TEST(BoardLayout, AtTheNaturalPitchWhenTheyFitElseTheLargestThatDoes) {
   const BoardsCase cases[] = {
       {"6 of 6x6 big, score", sampleSheet(6, 6, bigPenPattern), a4, {6, true, {}}},
       {"6 of 4x4 small", sampleSheet(4, 4, smallPenPattern), letter, {6, false, {}}},
+      // Narrower than its score line.
+      {"6 of 4x4 small, score", sampleSheet(4, 4, smallPenPattern), letter, {6, true, {}}},
       {"12 of 9x9 big, score", sampleSheet(9, 9, bigPenPattern), a4, {12, true, {}}},
       {"12 of 9x9 small, landscape", sampleSheet(9, 9, smallPenPattern), a4Landscape,
        {12, false, {}}},
@@ -178,8 +190,9 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
       {{"12 of 9x9 small, no score", sampleSheet(9, 9, smallPenPattern), letter,
         {12, false, {}}},
        0.0},
+      // Dots the size of no letter of the labelled score lines.
       {{"3 of 4x4 big at 12.5 mm, score", sampleSheet(4, 4, bigPenPattern), a4, {3, true, {}},
-        Points{mmToPoints(12.5)}},
+        spacing(12.5, 0.8)},
        12.5},
   };
   for (const Case& test : cases) {

@@ -259,6 +259,11 @@ struct BoardBlock {
   double height = 0.0;
 };
 
+// The characters a score line of `width` holds, about.
+int scoreColumns(double width) {
+  return static_cast<int>(std::floor(width / scoreCharacterWidth + slack));
+}
+
 // The score line's baseline a pitch under the board's last row; room for
 // the underscores under it.
 double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
@@ -271,7 +276,9 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
   if (boards.score) {
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
-    block.slotHeight += (playerCount(boards.players) - 1) / 2 * scoreLineSpacing;
+    const int lines =
+        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth), boards.players).size());
+    block.slotHeight += (lines - 1) * scoreLineSpacing;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
   const double step = block.slotWidth + block.spacing;
@@ -322,7 +329,10 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
   layout.dot = dot;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  const int columns = static_cast<int>(std::floor(block.slotWidth / scoreCharacterWidth + slack));
+  const int columns = scoreColumns(block.slotWidth);
+  // A board narrower than its score line stands in the middle of its slot.
+  const double boardWidth = (grid.dotsAcross - 1) * pitch + dot;
+  const double inset = (block.slotWidth - boardWidth) / 2.0;
   LaidOutPage& only = layout.pages.emplace_back();
   for (int i = 0; i < boards.boards; ++i) {
     PageTile tile;
@@ -330,10 +340,10 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     tile.rows = {1, grid.rows};
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
-    tile.firstDotX = slotLeft + dot / 2.0;
+    tile.firstDotX = slotLeft + inset + dot / 2.0;
     tile.firstDotY = slotTop + dot / 2.0;
     if (boards.score) {
-      for (const std::string& line : scoreLines(columns, boards.players)) {
+      for (const std::string& line : labelledScoreLines(columns, boards.players)) {
         if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
         tile.scoreLine += line;
       }

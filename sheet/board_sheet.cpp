@@ -14,14 +14,30 @@ constexpr int shortestLabelledName = 8;
 constexpr std::string_view scoreField = "____";
 constexpr std::string_view halvesGap = "   ";
 
-// `name` in a field of `columns`, cut to it; blanks after it, or the line
-// to write on when there is no name.
-std::string nameField(const std::string& name, int columns) {
+// Where the character after the first `count` of UTF-8 `text` starts.
+std::size_t characterEnd(const std::string& text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; at < text.size(); ++at) {
+    // A byte 10xxxxxx continues a character.
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (seen++ == count) break;
+  }
+  return at;
+}
+
+// `name` in a field of `columns` characters, cut to it (ending in an
+// ellipsis where asked, so a cut name says so); blanks after it, or the
+// line to write on when there is no name.
+std::string nameField(const std::string& name, int columns, bool ellipsis = false) {
   const auto width = static_cast<std::size_t>(columns);
   if (name.empty()) return std::string(width, '_');
-  std::string field = name.substr(0, width);
-  field.resize(width, ' ');
-  return field;
+  if (characterEnd(name, width) < name.size()) {
+    if (!ellipsis) return name.substr(0, characterEnd(name, width));
+    return name.substr(0, characterEnd(name, width - 1)) + "\u2026";
+  }
+  std::size_t characters = 0;
+  while (characterEnd(name, characters) < name.size()) ++characters;
+  return name + std::string(width - characters, ' ');
 }
 
 void trimEnd(std::string& row) {
@@ -55,7 +71,8 @@ namespace {
 
 // A line of `count` (1 or 2) of the players from `first`, its fields as
 // wide as on a line of two, so that the lines under a board line up.
-std::string scoreLineFrom(int columns, const Players& players, std::size_t first, int count) {
+std::string scoreLineFrom(int columns, const Players& players, std::size_t first, int count,
+                          bool ellipsis) {
   columns = std::max(columns, scoreLineShortest);
   constexpr std::string_view nameLabel = "Name ";
   constexpr std::string_view scoreLabel = " Score ";
@@ -68,11 +85,14 @@ std::string scoreLineFrom(int columns, const Players& players, std::size_t first
   for (std::size_t i = first; i < first + static_cast<std::size_t>(count); ++i) {
     if (i > first) line += halvesGap;
     if (labels) line += nameLabel;
-    line += nameField(players[i], nameColumns);
+    line += nameField(players[i], nameColumns, ellipsis);
     line += labels ? scoreLabel : std::string_view(" ");
     line += scoreField;
   }
-  line.resize(static_cast<std::size_t>(columns), ' ');
+  // Padded by characters: a name may take more than a byte a character.
+  std::size_t characters = 0;
+  while (characterEnd(line, characters) < line.size()) ++characters;
+  line.append(static_cast<std::size_t>(columns) - std::min(characters, static_cast<std::size_t>(columns)), ' ');
   return line;
 }
 
@@ -138,15 +158,33 @@ std::vector<std::string> boardLines(const BoardSheet& sheet, int slot) {
 }  // namespace
 
 std::string scoreLine(int columns, const Players& players) {
-  return scoreLineFrom(columns, players, 0, 2);
+  return scoreLineFrom(columns, players, 0, 2, false);
 }
 
-std::vector<std::string> scoreLines(int columns, const Players& players) {
+std::vector<std::string> scoreLines(int columns, const Players& players, bool ellipsis) {
   const int count = playerCount(players);
   std::vector<std::string> lines;
   for (int first = 0; first < count; first += 2) {
     lines.push_back(
-        scoreLineFrom(columns, players, static_cast<std::size_t>(first), std::min(2, count - first)));
+        scoreLineFrom(columns, players, static_cast<std::size_t>(first), std::min(2, count - first),
+                      ellipsis));
+  }
+  return lines;
+}
+
+std::vector<std::string> labelledScoreLines(int columns, const Players& players) {
+  constexpr int labelled = 2 * (5 + 7 + 4) + 3;  // "Name " " Score " "____", twice, and the gap
+  constexpr int labelledOne = 5 + shortestLabelledName + 7 + 4;
+  if (columns - labelled >= 2 * shortestLabelledName || columns < labelledOne) {
+    return scoreLines(columns, players, true);
+  }
+  std::vector<std::string> lines;
+  for (int i = 0; i < playerCount(players); ++i) {
+    const std::string name = players[static_cast<std::size_t>(i)];
+    std::string line = "Name " +
+                       nameField(name, columns - (labelledOne - shortestLabelledName), true) +
+                       " Score " + std::string(scoreField);
+    lines.push_back(std::move(line));
   }
   return lines;
 }

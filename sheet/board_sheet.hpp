@@ -24,8 +24,14 @@ inline constexpr int scoreLineShortest = 21;
 // the labels do not fit. A name longer than its field is cut to it; a
 // third and fourth name are left out.
 std::string scoreLine(int columns, const Players& players);
-// The lines under a board, two players to a line as scoreLine sets them.
-std::vector<std::string> scoreLines(int columns, const Players& players);
+// The lines under a board, two players to a line as scoreLine sets them;
+// a name cut ends in an ellipsis where asked.
+std::vector<std::string> scoreLines(int columns, const Players& players, bool ellipsis = false);
+// The same, but where two players a line leave no room for the labels and
+// one a line does, one player a line, labelled: the words that say what to
+// write are kept where they fit, the shorter line before they go. For
+// pages: any UTF-8 name, cut at a character and ending in an ellipsis.
+std::vector<std::string> labelledScoreLines(int columns, const Players& players);
 
 // A column's name, counted from 1: "a" to "z", then "aa", "ab", ...
 std::string columnName(int column);

@@ -199,6 +199,31 @@ TEST(BoardSheet, ScoreLinesTwoPlayersALine) {
                 "Cyd  ____   Dee  ____   Cyd  ____   Dee  ____\r\n");
 }
 
+// On a page the labels stay where two players a line leave no room for
+// them but one a line does; a name cut there ends in an ellipsis, cut at a
+// character of any UTF-8.
+TEST(BoardSheet, LabelledScoreLinesOnePlayerALine) {
+  const struct {
+    int columns;
+    Players players;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {51, {"Ann", "Bob"}, {"Name Ann      Score ____   Name Bob      Score ____"}},
+      {25, {"Ann", "Bob"}, {"Name Ann       Score ____", "Name Bob       Score ____"}},
+      {24, {}, {"Name ________ Score ____", "Name ________ Score ____"}},
+      {25, {"Alexandrina", "Zo\xc3\xab", "Cyd"},
+       {"Name Alexandr\u2026 Score ____", "Name Zo\xc3\xab       Score ____",
+        "Name Cyd       Score ____"}},
+      {25, {"\xc3\x9clrich\xc3\xb6\xc3\xa4\xc3\xbc\xc3\x9f", "B"},
+       {"Name \xc3\x9clrich\xc3\xb6\xc3\xa4\u2026 Score ____", "Name B         Score ____"}},
+      // Too narrow even for one: the bare fields, two a line.
+      {23, {"Ann", "Bob"}, {"Ann   ____   Bob   ____"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(labelledScoreLines(c.columns, c.players), c.lines) << c.columns;
+  }
+}
+
 TEST(BoardSheet, ColumnNames) {
   const struct {
     int column;

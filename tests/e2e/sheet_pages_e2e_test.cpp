@@ -261,6 +261,15 @@ TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
       }
       EXPECT_EQ(seen, 6u) << text;
     }
+    // Each player's line labelled, under every board.
+    for (const std::string label : {"Name", "Score"}) {
+      std::size_t seen = 0;
+      for (std::size_t at = text.find(label); at != std::string::npos;
+           at = text.find(label, at + 1)) {
+        ++seen;
+      }
+      EXPECT_EQ(seen, 6u * c.names.size()) << text;
+    }
   }
   EXPECT_EQ(readPdf(run({"--sheet", "10x10", "--pens", "big", "--format", "pdf", "--pitch",
                          "12.5"}).out).pitch,
