@@ -1,5 +1,6 @@
-// One file on purpose: the grid-to-bytes rules share the memory of what the
+// The grid-to-bytes rules in one file: they share the memory of what the
 // terminal shows, and splitting them would put that memory in two places.
+// The sequences themselves, which remember nothing, are control_sequences'.
 
 #include "console/vt/renderer.hpp"
 
@@ -9,16 +10,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "console/vt/control_sequences.hpp"
 #include "console/vt/cp437.hpp"
 
 namespace boxdot {
+
+using namespace sequences;
+
 namespace {
 
 // The diff compares rows of cells as bytes.
 static_assert(std::has_unique_object_representations_v<Cell>);
-
-// ECMA-48 Control Sequence Introducer.
-constexpr std::string_view csi = "\x1b[";
 
 struct Rgb {
   int red, green, blue;
@@ -57,97 +59,6 @@ constexpr std::array<char, 128> asciiBytes = [] {
 constexpr char unbrokenSpace = '\x1f';
 constexpr std::string_view sizeMessageFormat =
     "boxdot needs a terminal of 80 columns and 25 rows; this one has ";
-
-std::string number(int n) { return std::to_string(n); }
-
-// CUP, CSI row ; column H (ECMA-48 8.3.21), omitting parameters that are 1.
-std::string cursorPosition(int row, int column) {
-  std::string s(csi);
-  if (row != 1 || column != 1) s += number(row);
-  if (column != 1) {
-    s += ';';
-    s += number(column);
-  }
-  s += 'H';
-  return s;
-}
-
-// A control sequence with one numeric parameter, omitted when it is 1.
-std::string withCount(int n, char final) {
-  std::string s(csi);
-  if (n != 1) s += number(n);
-  s += final;
-  return s;
-}
-
-// Keeps the shortest of the byte strings it is given.
-class Shortest {
- public:
-  explicit Shortest(std::string first) : best_(std::move(first)) {}
-  void consider(std::string candidate) {
-    if (candidate.size() < best_.size()) best_ = std::move(candidate);
-  }
-  std::size_t size() const { return best_.size(); }
-  std::string take() { return std::move(best_); }
-
- private:
-  std::string best_;
-};
-
-// Moves the cursor `rows` down (positive) or up within the scroll region
-// (rows 1-25), keeping its column. LF (ECMA-48 8.3.74) and RI (ESC M,
-// 8.3.104) scroll only at the region's last and first row, which a move
-// inside the grid never starts from in that direction.
-std::string verticalMove(int fromRow, int toRow) {
-  if (fromRow == toRow) return {};
-  Shortest best(withCount(toRow, 'd'));  // VPA (8.3.158)
-  if (toRow > fromRow) {
-    best.consider(std::string(static_cast<std::size_t>(toRow - fromRow), '\n'));
-    best.consider(withCount(toRow - fromRow, 'B'));  // CUD (8.3.19)
-  } else {
-    std::string reverse;
-    for (int i = toRow; i < fromRow; ++i) reverse += "\x1bM";
-    best.consider(std::move(reverse));
-    best.consider(withCount(fromRow - toRow, 'A'));  // CUU (8.3.22)
-  }
-  return best.take();
-}
-
-// Moves the cursor within its row without writing anything.
-std::string horizontalMove(int fromColumn, int toColumn) {
-  if (fromColumn == toColumn) return {};
-  Shortest best(withCount(toColumn, 'G'));  // CHA (8.3.9)
-  if (toColumn == 1) best.consider("\r");  // CR (8.3.15)
-  if (toColumn > fromColumn) {
-    best.consider(withCount(toColumn - fromColumn, 'C'));  // CUF (8.3.20)
-  } else {
-    best.consider(std::string(static_cast<std::size_t>(fromColumn - toColumn), '\b'));  // BS
-    best.consider(withCount(fromColumn - toColumn, 'D'));  // CUB (8.3.18)
-  }
-  return best.take();
-}
-
-// DECSCUSR, CSI Ps SP q: the cursor's shape.
-std::string cursorShapeSequence(int code) {
-  std::string s(csi);
-  s += number(code);
-  s += " q";
-  return s;
-}
-
-int decscusrOf(CursorShape shape) {
-  // Terminals have no half block: insert mode shows a steady block (2), overwrite a
-  // steady underline (4).
-  return shape == CursorShape::halfBlock ? 2 : 4;
-}
-
-// The Linux console ignores DECSCUSR but has a true half block: its own
-// CSI ? Ps c, 4 the lower half, 2 an underline.
-std::string linuxCursorShapeSequence(CursorShape shape) {
-  std::string s(csi);
-  s += shape == CursorShape::halfBlock ? "?4c" : "?2c";
-  return s;
-}
 
 // Greedy word wrap; a word longer than the width is cut.
 std::vector<std::string> wrapWords(std::string_view text, std::size_t width) {
