@@ -23,6 +23,7 @@
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
+#include "page/testing/raster_readback.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/testing/driverless_printer.hpp"
 #include "printer/testing/printer_test_support.hpp"

@@ -7,11 +7,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstddef>
 #include <string>
 #include <vector>
-
-#include "page/testing/page_readback.hpp"
 
 namespace boxdot::testing {
 
@@ -36,10 +33,5 @@ class DriverlessPrinter {
   pid_t bus_ = -1;
   pid_t printer_ = -1;
 };
-
-// The whole pages of a PWG raster document (what a raster printer gets), as
-// ink at readBackDpi; none when it is no PWG raster. A page still arriving
-// is left out.
-std::vector<InkImage> pwgRasterPages(const std::string& raster);
 
 }  // namespace boxdot::testing
