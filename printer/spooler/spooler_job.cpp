@@ -429,12 +429,17 @@ void createHeldJob(Connection& c, JobOptions& options) {
     c.holdUntil = hold;
   }
   options.set("job-hold-until", "indefinite");
+  // A job the user holds for good is no leftover: it carries no mark.
+  const std::string mark = c.holdUntil == "indefinite" ? "" : newJobMark();
+  if (!mark.empty()) options.set(jobMarkAttribute, mark.c_str());
   c.patience.restart();
   const ipp_status_t created = cupsCreateDestJob(c.http, c.dest, c.info, &c.jobId,
                                                  c.title.c_str(), options.count(),
                                                  options.options());
   if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     c.jobId = 0;
+    // The answer lost, the job may be there all the same: found by its mark.
+    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience);
     raiseSpoolerError(c.failureOr(created));
   }
 }
@@ -503,6 +508,8 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
   try {
     connectToSpooler(c, timeout);
     findDestination(c, destination);
+    c.patience.restart();
+    cancelLeftOverJobs(c.http, timeout);
     learnQueue(c, pages);
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);

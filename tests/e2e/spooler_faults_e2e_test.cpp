@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -288,6 +289,68 @@ TEST(SpoolerFaults, SlowLinkThatKeepsMovingIsNoTimeout) {
     jobsLeftBehind(spooler);
   }
   sayCount("slow link at 13 KB/s with a 0.5 s timeout, timed out", timedOut, runs());
+}
+
+// Create-Job reaches the spooler but its answer is lost: the program never
+// learns the job's number, finds the job by its mark and cancels it.
+TEST(SpoolerFaults, JobWhoseCreateAnswerIsLostIsFoundAndCancelled) {
+  PrivateSpooler spooler;
+  int left = 0;
+  for (int run = 0; run < runs(); ++run) {
+    // The held job's hold, sent with Create-Job only.
+    SpoolerGate gate(spooler, "indefinite", 1, [] { return SpoolerGate::Then::mute; });
+    Options options = commandThrough(gate);
+    options.stderrFile = spooler.folder() + "/stderr";
+    Session session(options);
+    EXPECT_EQ(session.waitForExit(), 255);
+    EXPECT_EQ(fileText(options.stderrFile).rfind("boxdot: raw: Device timeout", 0), 0u)
+        << fileText(options.stderrFile);
+    const std::vector<int> jobs = jobsLeftBehind(spooler);
+    left += jobs.empty() ? 0 : 1;
+    EXPECT_TRUE(jobs.empty()) << "the unanswered job was left";
+  }
+  sayCount("Create-Job answer lost, job left", left, runs());
+}
+
+// A run killed mid-sheet leaves its job held; the next run that sends a
+// sheet cancels it once it is older than the timeout, and prints its own.
+TEST(SpoolerFaults, NextRunCancelsTheHeldJobAKilledRunLeft) {
+  PrivateSpooler spooler;
+  int left = 0;
+  for (int run = 0; run < runs(); ++run) {
+    std::atomic<pid_t> program{0};
+    SpoolerGate gate(spooler, testing::sheetChunk, 2, [&] {
+      awaitProgram(program);
+      ::kill(program, SIGKILL);
+      return SpoolerGate::Then::passOn;
+    });
+    {
+      Session killed(commandThrough(gate, "0.5"));
+      program = killed.pid();
+      EXPECT_EQ(killed.waitForExit(), 128 + SIGKILL);
+    }
+    std::vector<int> held;
+    for (int i = 0; i < 400 && held.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      held = spooler.jobsNotCompleted("raw");
+    }
+    ASSERT_EQ(held.size(), 1u) << "the killed run's job";
+    // Surely older than the timeout in the whole seconds the spooler counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Options next;
+    next.program = programUnderTest();
+    next.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
+    next.env = {{"BOXDOT_PRINTER_TIMEOUT", "0.5"}};
+    next.stdoutFile = spooler.folder() + "/stdout";
+    Session session(next);
+    EXPECT_EQ(session.waitForExit(), 0);
+    const std::vector<int> still = spooler.jobsNotCompleted("raw");
+    const bool kept = std::find(still.begin(), still.end(), held[0]) != still.end();
+    left += kept ? 1 : 0;
+    EXPECT_FALSE(kept) << "job " << held[0] << " of the killed run left";
+    jobsLeftBehind(spooler);
+  }
+  sayCount("job of a killed run left after the next run", left, runs());
 }
 
 }  // namespace
