@@ -77,8 +77,8 @@ constexpr OptionRow options[]{
      "wider board's own width)",
      ""},
     {"--coordinates", "", readCoordinates, needsTextCoordinates,
-     "text: column letters (a-z, aa, ...) over the dots and\n"
-     "row numbers before them",
+     "column letters (a-z, aa, ...) over the dots and row\n"
+     "numbers before them; on pages each tile its own",
      ""},
     {"--pitch", "MM", readPitch, needsPages,
      "pdf, svg: the dots this far apart (5 to 20) instead\n"

@@ -18,7 +18,10 @@ std::string sheetTitle(const SheetRequest& request) {
   std::string title = "boxdot " + std::to_string(printed.dotsAcross) + " x " +
                       std::to_string(printed.rows) + " " +
                       std::string(sheetPatternFor(request.pens).penName);
-  if (isBoardSheet(request)) title += ", " + boardsText(request.boards);
+  // Coordinates alone leave the sheet a sheet, not a board.
+  if (request.boards > 1 || request.score || request.width) {
+    title += ", " + boardsText(request.boards);
+  }
   return title;
 }
 

@@ -131,8 +131,35 @@ void drawScoreLine(cairo_t* cr, const PageTile& tile) {
   }
 }
 
+// The tile's own column letters over its first row and row numbers before
+// its first column, in the label's face, each centred on its column or row.
+void drawCoordinates(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
+  if (!layout.coordinates) return;
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, labelFontSize);
+  cairo_text_extents_t extents;
+  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
+  for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
+    const std::string name = columnName(column);
+    cairo_text_extents(cr, name.c_str(), &extents);
+    const double x = tile.firstDotX + (column - tile.dots.first) * layout.pitch;
+    cairo_move_to(cr, x - extents.x_advance / 2.0, above);
+    cairo_show_text(cr, name.c_str());
+  }
+  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
+  for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
+    const std::string number = std::to_string(row);
+    cairo_text_extents(cr, number.c_str(), &extents);
+    const double y = tile.firstDotY + (row - tile.rows.first) * layout.pitch;
+    // Right-aligned to the grid; the digits' middle on the row.
+    cairo_move_to(cr, before - extents.x_advance, y - extents.y_bearing / 2.0);
+    cairo_show_text(cr, number.c_str());
+  }
+}
+
 void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
   drawDots(cr, tile, layout.pitch, layout.dot);
+  drawCoordinates(cr, tile, layout);
   drawCutMarks(cr, tile);
   drawPageMap(cr, tile);
   drawLabel(cr, tile);
@@ -174,6 +201,7 @@ std::string drawSvg(const PageLayout& layout) {
   if (!layout.pages.empty()) {
     for (const PageTile& tile : layout.pages.front().tiles) {
       drawDots(cr.get(), tile, layout.pitch, layout.dot);
+      drawCoordinates(cr.get(), tile, layout);
       drawScoreLine(cr.get(), tile);
     }
   }

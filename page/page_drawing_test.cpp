@@ -213,6 +213,61 @@ TEST(PdfPages, TilesCutAtTheirMarksAndTapedByTheirMapsMakeOneGrid) {
   EXPECT_LT(worst, 0.1);
 }
 
+// Each tile names its own columns over its dots and its own rows before
+// them, read back as words; nothing among the dots.
+TEST(PdfPages, CoordinatesNameEachTilesOwnColumnsAndRows) {
+  SheetGrid grid = sampleSheet(65, 132, bigPenPattern);
+  grid.coordinates = true;
+  const PageLayout layout = layOutPages(grid, a4).value();
+  ASSERT_EQ(layout.pages.size(), 6u);
+  const std::string pdf = drawPdf(layout, "coordinates");
+  const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const PageTile& tile = layout.pages[i].tiles.at(0);
+    const std::string where = "page " + std::to_string(i + 1);
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : testing::pdfPageText(pdf, static_cast<int>(i) + 1) + " ") {
+      if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
+    const auto has = [&](const std::string& w) {
+      return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
+      EXPECT_TRUE(has(columnName(column))) << where << ": " << columnName(column);
+    }
+    for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
+      EXPECT_TRUE(has(std::to_string(row))) << where << ": " << row;
+    }
+    EXPECT_EQ(has("af"), tile.dots.first <= 32) << where;
+    const DotReading reading = testing::expectPageOfTile(
+        pages[i], tile, 5.0, pointsToMm(tile.firstDotX + (tile.dots.count() - 1) * layout.pitch / 2.0),
+        pointsToMm(tile.firstDotY + (tile.rows.count() - 1) * layout.pitch / 2.0),
+        testing::pdfPageText(pdf, static_cast<int>(i) + 1), where);
+    EXPECT_EQ(reading.columns, tile.dots.count()) << where;
+  }
+}
+
+// In a drawing the letters and numbers stand in its border of a pitch.
+TEST(SvgDrawing, CoordinatesInTheBorder) {
+  SheetGrid grid = sampleSheet(28, 3, smallPenPattern);
+  grid.coordinates = true;
+  const DotReading reading = readDots(testing::rasteriseSvg(drawSvg(layOutDrawing(grid))), dotMm);
+  EXPECT_EQ(reading.columns, 28);
+  EXPECT_EQ(reading.rows, 3);
+  // "a" to "ab" and "1" to "3", each a mark or two, all in the border.
+  EXPECT_GE(reading.others.size(), 28u + 3u);
+  for (const testing::InkMark& mark : reading.others) {
+    EXPECT_TRUE(mark.centreX < 5.08 - 0.4 || mark.centreY < 5.08 - 0.4)
+        << mark.centreX << ", " << mark.centreY;
+  }
+}
+
 TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);
   const std::string pdf = drawPdf(layOutPages(grid, a4).value(), grid.title);

@@ -198,11 +198,18 @@ void markForHands(PageTile& tile, int index, const PageLayout& layout, const She
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
                                       const DotSpacing& spacing) {
   const std::optional<Points>& pitch = spacing.pitch;
-  const Room room = roomOf(page);
+  Room room = roomOf(page);
+  if (grid.coordinates) {
+    room.left += coordinateBandBefore;
+    room.across -= coordinateBandBefore;
+    room.top += coordinateBandAbove;
+    room.down -= coordinateBandAbove;
+  }
   const double roomAcross = room.across;
   const double roomDown = room.down;
 
   PageLayout layout = emptyLayout(page, 0.0);
+  layout.coordinates = grid.coordinates;
   const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross, spacing),
                                   pitchToFit(grid.rows, roomDown, spacing));
   const double closest = pitch ? pitch->value : smallestPitch;
@@ -396,6 +403,7 @@ PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing) {
   PageLayout layout;
   layout.pitch = spacing.pitch ? spacing.pitch->value : naturalPitch(*grid.pens);
   layout.dot = dotAt(layout.pitch, spacing);
+  layout.coordinates = grid.coordinates;
   layout.width = (grid.dotsAcross + 1) * layout.pitch;
   layout.height = (grid.rows + 1) * layout.pitch;
   PageTile tile;

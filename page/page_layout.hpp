@@ -49,7 +49,16 @@ struct SheetGrid {
   int rows = 0;
   const SheetPattern* pens = &bigPenPattern;
   std::string title;  // "boxdot 20 x 10 big pens"
+  // Column letters over the dots and row numbers before them.
+  bool coordinates = false;
 };
+
+// Kept free over and before a grid with coordinates, for its letters and
+// numbers ("132" in the label face).
+inline constexpr double coordinateBandAbove = mmToPoints(4.0);
+inline constexpr double coordinateBandBefore = mmToPoints(6.0);
+// From a dot's edge to its coordinate.
+inline constexpr double coordinateGap = mmToPoints(1.2);
 
 // A line to cut along, drawn short and outside the grid: from (x1, y1) to
 // (x2, y2).
@@ -129,6 +138,8 @@ struct PageLayout {
   double height = 0.0;
   double pitch = 0.0;  // across and down alike, so the boxes are square
   double dot = dotDiameter;
+  // Each tile's dots named by their column letters and row numbers.
+  bool coordinates = false;
   // The pieces of a tiled sheet, across and down.
   int pagesAcross = 1;
   int pagesDown = 1;

@@ -21,7 +21,7 @@ bool isBoardSheet(const SheetDescription& sheet) {
 }
 
 SheetGrid gridOf(const SheetDescription& sheet) {
-  return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title};
+  return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title, sheet.coordinates};
 }
 
 DotSpacing spacingOf(const PageFitting& fitting) {
