@@ -1,7 +1,6 @@
 #include "printer/spooler/spooler_job.hpp"
 
 #include <cups/cups.h>
-#include <cups/pwg.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,34 +29,7 @@ namespace {
 // Milliseconds to reach the spooler.
 constexpr std::chrono::milliseconds connectPatience{30000};
 
-Points pointsFromHundredthsOfMillimetres(int value) { return toPoints(Millimetres{value / 100.0}); }
-
 }  // namespace
-
-std::optional<QueueKind> queueKindFor(const QueueReport& report) {
-  const auto takes = [&](std::string_view format) {
-    return std::find(report.formats.begin(), report.formats.end(), format) !=
-           report.formats.end();
-  };
-  // A raw queue claims every format the spooler could convert, and
-  // converts none: its driver says what it is.
-  if (report.makeAndModel == "Local Raw Printer") {
-    const std::string_view scheme =
-        std::string_view(report.deviceUri).substr(0, report.deviceUri.find(':'));
-    const bool networkPrinter = report.deviceUri.empty() || scheme == "ipp" ||
-                                scheme == "ipps" || scheme == "http" || scheme == "https" ||
-                                scheme == "dnssd" || scheme == "driverless";
-    if (networkPrinter && report.secondsSinceChange < queueSettleSeconds) return std::nullopt;
-    return QueueKind::bytes;
-  }
-  if (report.formats.empty()) return std::nullopt;
-  if (takes(CUPS_FORMAT_PDF)) return QueueKind::pages;
-  // A text-only driver: the spooler makes no pages for it.
-  if (takes(CUPS_FORMAT_TEXT)) return QueueKind::bytes;
-  // Neither: the spooler refuses the PDF, and says so, rather than a
-  // page printer get text.
-  return QueueKind::pages;
-}
 
 PrinterCause spoolerCauseFor(int ippStatus) {
   switch (static_cast<ipp_status_t>(ippStatus)) {
@@ -249,94 +221,6 @@ SpoolerOptions optionsOf(const cups_dest_t& dest) {
   return options;
 }
 
-Paper paperOf(const cups_size_t& size) {
-  return {{pointsFromHundredthsOfMillimetres(size.width),
-           pointsFromHundredthsOfMillimetres(size.length)},
-          {pointsFromHundredthsOfMillimetres(size.top),
-           pointsFromHundredthsOfMillimetres(size.right),
-           pointsFromHundredthsOfMillimetres(size.bottom),
-           pointsFromHundredthsOfMillimetres(size.left)}};
-}
-
-// The standard name of a paper named as lp -o media, a driver's PageSize or
-// the spooler itself names it ("A4", "iso_a4_210x297mm"): libcups resolves
-// only the last (measured).
-std::string standardPaperName(const std::string& name) {
-  const pwg_media_t* media = pwgMediaForPWG(name.c_str());
-  if (media == nullptr) media = pwgMediaForLegacy(name.c_str());
-  if (media == nullptr) media = pwgMediaForPPD(name.c_str());
-  return media != nullptr && media->pwg != nullptr ? std::string(media->pwg) : name;
-}
-
-// The queue's real paper: what the destination's options ask for, else the
-// queue's media-default, resolved by name. cupsGetDestMediaDefault answered
-// Letter for a queue whose default is A4 (measured), so its answer counts
-// only when no name resolves. None when the queue names no paper at all.
-std::optional<Paper> queuePaper(Connection& c, const SpoolerOptions& destOptions) {
-  std::vector<std::string> names = requestedPaperNames(destOptions);
-  if (ipp_attribute_t* media = cupsFindDestDefault(c.http, c.dest, c.info, "media")) {
-    if (const char* name = ippGetString(media, 0, nullptr)) names.emplace_back(name);
-  }
-  cups_size_t size{};
-  for (const std::string& name : names) {
-    c.patience.restart();
-    if (cupsGetDestMediaByName(c.http, c.dest, c.info, standardPaperName(name).c_str(),
-                               CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
-      return paperOf(size);
-    }
-  }
-  c.patience.restart();
-  if (cupsGetDestMediaDefault(c.http, c.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
-    return paperOf(size);
-  }
-  return std::nullopt;
-}
-
-// What the spooler says of the queue now, asked on the job's connection;
-// none when it did not answer.
-std::optional<QueueReport> askQueue(Connection& c) {
-  const char* uri = cupsGetOption("printer-uri-supported", c.dest->num_options, c.dest->options);
-  const std::string fallback = "ipp://localhost/printers/" + std::string(c.dest->name);
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               uri != nullptr ? uri : fallback.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  static const char* const wanted[] = {"printer-make-and-model", "document-format-supported",
-                                       "device-uri", "printer-config-change-time",
-                                       "printer-up-time"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(wanted)), nullptr, wanted);
-  c.patience.restart();
-  ipp_t* answer = cupsDoRequest(c.http, request, "/");
-  if (answer == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    ippDelete(answer);
-    return std::nullopt;
-  }
-  QueueReport report;
-  const auto text = [&](const char* name) {
-    ipp_attribute_t* found = ippFindAttribute(answer, name, IPP_TAG_ZERO);
-    const char* value = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
-    return std::string(value != nullptr ? value : "");
-  };
-  report.makeAndModel = text("printer-make-and-model");
-  report.deviceUri = text("device-uri");
-  // A spooler that does not say when the queue changed has it settled.
-  ipp_attribute_t* upTime = ippFindAttribute(answer, "printer-up-time", IPP_TAG_INTEGER);
-  ipp_attribute_t* changed =
-      ippFindAttribute(answer, "printer-config-change-time", IPP_TAG_INTEGER);
-  report.secondsSinceChange =
-      upTime != nullptr && changed != nullptr
-          ? static_cast<long>(ippGetInteger(upTime, 0)) - ippGetInteger(changed, 0)
-          : std::numeric_limits<long>::max();
-  ipp_attribute_t* formats = ippFindAttribute(answer, "document-format-supported", IPP_TAG_MIMETYPE);
-  for (int i = 0; i < ippGetCount(formats); ++i) {
-    if (const char* format = ippGetString(formats, i, nullptr)) report.formats.emplace_back(format);
-  }
-  ippDelete(answer);
-  return report;
-}
-
 // The document, from what the spooler says the queue is: a queue that takes
 // bytes gets them unchanged, as a device would; a page printer gets the
 // sheet's document made for its paper. False when the spooler said too
@@ -350,7 +234,8 @@ bool chooseDocument(Connection& c, const QueueReport& report, const PageDocument
     return true;
   }
   const SpoolerOptions destOptions = optionsOf(*c.dest);
-  const std::optional<Paper> paper = queuePaper(c, destOptions);
+  const std::optional<Paper> paper =
+      queuePaper(c.http, c.dest, c.info, c.patience, requestedPaperNames(destOptions));
   if (!paper) return false;
   if (!pages) raisePrinterError(error::deviceUnavailable, {PrinterCause::unknown});
   // Landscape pages are drawn turned; the spooler's landscape option goes
@@ -381,7 +266,7 @@ void learnQueue(Connection& c, const PageDocumentFor& pages) {
   const auto giveUp = std::chrono::steady_clock::now() + c.patience.timeout;
   for (;;) {
     if (c.info != nullptr) cupsFreeDestInfo(std::exchange(c.info, nullptr));
-    const std::optional<QueueReport> report = askQueue(c);
+    const std::optional<QueueReport> report = askQueue(c.http, *c.dest, c.patience);
     if (report) {
       c.patience.restart();
       c.info = cupsCopyDestInfo(c.http, c.dest);

@@ -18,6 +18,7 @@
 
 #include "printer/settings/printer_problem.hpp"
 #include "printer/spooler/print_document.hpp"
+#include "printer/spooler/queue_report.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "termination/run_time_error.hpp"
@@ -36,29 +37,6 @@ Orientation requestedOrientation(const SpoolerOptions& options);
 // Whether those options set an orientation at all; else the pages are laid
 // out upright or turned, whichever suits the sheet.
 bool setsOrientation(const SpoolerOptions& options);
-
-// What a queue does with a document: takes the printer's bytes as they are
-// (a raw queue, a text-only driver) or makes pages of a PDF.
-enum class QueueKind { bytes, pages };
-
-// What the spooler says of a queue.
-struct QueueReport {
-  std::string makeAndModel;          // printer-make-and-model
-  std::vector<std::string> formats;  // document-format-supported
-  std::string deviceUri;             // device-uri; empty where not told
-  // Since the queue was last set up (printer-up-time less
-  // printer-config-change-time).
-  long secondsSinceChange = 0;
-};
-
-// A driverless queue is raw while its driver is being made, for a moment
-// after lpadmin has returned (measured): one this young is not taken for
-// raw.
-inline constexpr long queueSettleSeconds = 2;
-
-// The queue's kind by its driver and formats; none while the report cannot
-// tell: no formats, or a raw queue to a network printer just set up.
-std::optional<QueueKind> queueKindFor(const QueueReport& report);
 
 // What an IPP status of a failed request means for the printer.
 PrinterCause spoolerCauseFor(int ippStatus);
