@@ -115,27 +115,36 @@ PageLayout emptyLayout(const Paper& page, double pitch) {
 
 namespace {
 
-// The cut marks, the label's side and the map of a tile of a tiled sheet.
-void markForHands(PageTile& tile, int index, const PageLayout& layout, const SheetGrid& grid,
-                  const Room& room) {
-  const double half = layout.pitch / 2.0;
+// Where a tile's grid stands on its page, and which of its sides it shares
+// with a neighbour.
+struct TileEdges {
+  double left, top, right, bottom;
+  bool sharedLeft, sharedRight, sharedTop, sharedBottom;
+};
+
+TileEdges edgesOf(const PageTile& tile, const PageLayout& layout, const SheetGrid& grid) {
   const double left = tile.firstDotX;
   const double top = tile.firstDotY;
-  const double right = left + (tile.dots.count() - 1) * layout.pitch;
-  const double bottom = top + (tile.rows.count() - 1) * layout.pitch;
-  const bool sharedLeft = tile.dots.first > 1;
-  const bool sharedRight = tile.dots.last < grid.dotsAcross;
-  const bool sharedTop = tile.rows.first > 1;
-  const bool sharedBottom = tile.rows.last < grid.rows;
-  // The cut: half a pitch outside a shared row or column, the grid's own
-  // edge elsewhere.
-  const double cutLeft = sharedLeft ? left - half : left - layout.dot / 2.0;
-  const double cutRight = sharedRight ? right + half : right + layout.dot / 2.0;
-  const double cutTop = sharedTop ? top - half : top - layout.dot / 2.0;
-  const double cutBottom = sharedBottom ? bottom + half : bottom + layout.dot / 2.0;
+  return {left,
+          top,
+          left + (tile.dots.count() - 1) * layout.pitch,
+          top + (tile.rows.count() - 1) * layout.pitch,
+          tile.dots.first > 1,
+          tile.dots.last < grid.dotsAcross,
+          tile.rows.first > 1,
+          tile.rows.last < grid.rows};
+}
+
+// The cut: half a pitch outside a shared row or column, the grid's own
+// edge elsewhere; each cut line marked past both of its ends.
+void addCutMarks(PageTile& tile, const TileEdges& e, const PageLayout& layout) {
+  const double half = layout.pitch / 2.0;
+  const double cutLeft = e.sharedLeft ? e.left - half : e.left - layout.dot / 2.0;
+  const double cutRight = e.sharedRight ? e.right + half : e.right + layout.dot / 2.0;
+  const double cutTop = e.sharedTop ? e.top - half : e.top - layout.dot / 2.0;
+  const double cutBottom = e.sharedBottom ? e.bottom + half : e.bottom + layout.dot / 2.0;
   const double near = cutMarkGap;
   const double far = cutMarkGap + cutMarkLength;
-  // Each cut line marked past both of its ends.
   const auto across = [&](double y) {
     tile.cutMarks.push_back({cutLeft - far, y, cutLeft - near, y});
     tile.cutMarks.push_back({cutRight + near, y, cutRight + far, y});
@@ -144,13 +153,16 @@ void markForHands(PageTile& tile, int index, const PageLayout& layout, const She
     tile.cutMarks.push_back({x, cutTop - far, x, cutTop - near});
     tile.cutMarks.push_back({x, cutBottom + near, x, cutBottom + far});
   };
-  if (sharedTop) across(cutTop);
-  if (sharedBottom) across(cutBottom);
-  if (sharedLeft) down(cutLeft);
-  if (sharedRight) down(cutRight);
+  if (e.sharedTop) across(cutTop);
+  if (e.sharedBottom) across(cutBottom);
+  if (e.sharedLeft) down(cutLeft);
+  if (e.sharedRight) down(cutRight);
+}
 
-  // The label and its map on the first side no neighbour shares: under the
-  // grid, over it, then beside it; under it when every side is shared.
+// The label and its map on the first side no neighbour shares: under the
+// grid, over it, then beside it; under it when every side is shared.
+void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const PageLayout& layout,
+                      const Room& room) {
   PageMap map;
   map.across = layout.pagesAcross;
   map.down = layout.pagesDown;
@@ -162,28 +174,29 @@ void markForHands(PageTile& tile, int index, const PageLayout& layout, const She
   const double mapHeight = map.down * map.cellHeight;
   const double bandMiddleBelow = room.top + room.down - labelBand / 2.0;
   const double bandMiddleAbove = room.top + labelBand / 2.0;
-  const bool roomLeft = left - room.left >= labelBand;
-  const bool roomRight = room.left + room.across - right >= labelBand;
-  if (!sharedBottom || (sharedTop && (sharedLeft || !roomLeft) && (sharedRight || !roomRight))) {
+  const bool roomLeft = e.left - room.left >= labelBand;
+  const bool roomRight = room.left + room.across - e.right >= labelBand;
+  if (!e.sharedBottom ||
+      (e.sharedTop && (e.sharedLeft || !roomLeft) && (e.sharedRight || !roomRight))) {
     tile.labelX = room.left + room.across / 2.0;
     tile.labelBaseline = bandMiddleBelow + labelFontSize * 0.35;
     map.left = room.left;
     map.top = bandMiddleBelow - mapHeight / 2.0;
-  } else if (!sharedTop) {
+  } else if (!e.sharedTop) {
     tile.labelX = room.left + room.across / 2.0;
     tile.labelBaseline = bandMiddleAbove + labelFontSize * 0.35;
     map.left = room.left;
     map.top = bandMiddleAbove - mapHeight / 2.0;
-  } else if (!sharedLeft && roomLeft) {
+  } else if (!e.sharedLeft && roomLeft) {
     // Turned a quarter to the left: its baseline is an upright line.
-    const double middle = (room.left + left) / 2.0;
+    const double middle = (room.left + e.left) / 2.0;
     tile.labelTurn = -1;
     tile.labelX = room.top + room.down / 2.0;
     tile.labelBaseline = middle + labelFontSize * 0.35;
     map.left = middle - mapWidth / 2.0;
     map.top = room.top + room.down - mapHeight;
   } else {
-    const double middle = (right + room.left + room.across) / 2.0;
+    const double middle = (e.right + room.left + room.across) / 2.0;
     tile.labelTurn = 1;
     tile.labelX = room.top + room.down / 2.0;
     tile.labelBaseline = middle - labelFontSize * 0.35;
@@ -191,6 +204,14 @@ void markForHands(PageTile& tile, int index, const PageLayout& layout, const She
     map.top = room.top;
   }
   tile.map = map;
+}
+
+// The cut marks, the label's side and the map of a tile of a tiled sheet.
+void markForHands(PageTile& tile, int index, const PageLayout& layout, const SheetGrid& grid,
+                  const Room& room) {
+  const TileEdges edges = edgesOf(tile, layout, grid);
+  addCutMarks(tile, edges, layout);
+  placeLabelAndMap(tile, index, edges, layout, room);
 }
 
 }  // namespace
