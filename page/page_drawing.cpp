@@ -4,11 +4,12 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include "page/label_face.hpp"
 
 namespace boxdot {
 
@@ -45,26 +46,13 @@ void drawDots(cairo_t* cr, const PageTile& tile, double pitch, double diameter) 
   cairo_stroke(cr);
 }
 
-// The label centred on its place, in a face any system with fontconfig has,
-// set as text so it can be searched and read back.
-void drawLabel(cairo_t* cr, const PageTile& tile) {
-  if (tile.label.empty()) return;
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, labelFontSize);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, tile.label.c_str(), &extents);
-  cairo_save(cr);
-  // A turned label's baseline runs down the page: turn the page's axes
-  // with it, so its place reads as an upright one.
-  if (tile.labelTurn != 0) {
-    cairo_translate(cr, tile.labelBaseline, tile.labelX);
-    cairo_rotate(cr, tile.labelTurn * std::numbers::pi / 2.0);
-    cairo_move_to(cr, -extents.x_advance / 2.0, 0.0);
-  } else {
-    cairo_move_to(cr, tile.labelX - extents.x_advance / 2.0, tile.labelBaseline);
-  }
-  cairo_show_text(cr, tile.label.c_str());
-  cairo_restore(cr);
+// The text in the label face, black, its baseline starting at (x, y).
+void drawText(cairo_t* cr, const std::string& text, double fontSize, double x, double y) {
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo_set_font_face(cr, labelFace());
+  cairo_set_font_size(cr, fontSize);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
 }
 
 // The cut marks, thin and grey so they read as guides, not as dots.
@@ -103,31 +91,32 @@ void drawPageMap(cairo_t* cr, const PageTile& tile) {
   cairo_restore(cr);
 }
 
-// The score lines from their place, in the label's face; set smaller where
-// the face runs wider than the lines' room.
+// The label centred on its place, set as text so it can be searched and
+// read back. A turned label's baseline runs down the page: the page's axes
+// turn with it, so its place reads as an upright one.
+void drawLabel(cairo_t* cr, const PageTile& tile) {
+  if (tile.label.empty()) return;
+  const double width = labelTextWidth(tile.label, labelFontSize);
+  if (tile.labelTurn == 0) {
+    drawText(cr, tile.label, labelFontSize, tile.labelX - width / 2.0, tile.labelBaseline);
+    return;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, tile.labelBaseline, tile.labelX);
+  cairo_rotate(cr, tile.labelTurn * std::numbers::pi / 2.0);
+  drawText(cr, tile.label, labelFontSize, -width / 2.0, 0.0);
+  cairo_restore(cr);
+}
+
+// The score lines from their place, in the label's face, each the line
+// spacing below the one before.
 void drawScoreLine(cairo_t* cr, const PageTile& tile) {
   if (tile.scoreLine.empty()) return;
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, scoreFontSize);
-  std::vector<std::string> lines;
-  for (std::size_t from = 0;;) {
-    const std::size_t end = tile.scoreLine.find('\n', from);
-    lines.push_back(tile.scoreLine.substr(from, end - from));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  double widest = 0.0;
-  for (const std::string& line : lines) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, line.c_str(), &extents);
-    widest = std::max(widest, extents.x_advance);
-  }
-  if (widest > tile.scoreWidth && widest > 0.0) {
-    cairo_set_font_size(cr, scoreFontSize * tile.scoreWidth / widest);
-  }
+  const double size = scoreLineFontSize(tile);
+  const std::vector<std::string> lines = scoreLinesOf(tile);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    cairo_move_to(cr, tile.scoreX, tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing);
-    cairo_show_text(cr, lines[i].c_str());
+    drawText(cr, lines[i], size, tile.scoreX,
+             tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing);
   }
 }
 

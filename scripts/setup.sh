@@ -9,7 +9,8 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           groff-base desktop-file-utils git
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils
           cups-ipp-utils dbus-daemon
-          libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core)
+          libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core
+          libfreetype-dev)
 if [ "${1:-}" = packaging ]; then
   packages+=(debhelper dpkg-dev fakeroot lintian appstream)
 fi
