@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "page/label_face.hpp"
+#include "page/pdf_finishing.hpp"
 
 namespace boxdot {
 
@@ -167,18 +168,20 @@ void finish(cairo_surface_t* surface, cairo_t* cr) {
 
 std::string drawPdf(const PageLayout& layout, std::string_view title) {
   std::string document;
-  const Surface surface(
-      cairo_pdf_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
-  const std::string titleText(title);
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
-  const Context cr(cairo_create(surface.get()));
-  for (const LaidOutPage& page : layout.pages) {
-    for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout);
-    cairo_show_page(cr.get());
+  {
+    const Surface surface(
+        cairo_pdf_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
+    const std::string titleText(title);
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
+    const Context cr(cairo_create(surface.get()));
+    for (const LaidOutPage& page : layout.pages) {
+      for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout);
+      cairo_show_page(cr.get());
+    }
+    finish(surface.get(), cr.get());
   }
-  finish(surface.get(), cr.get());
-  return document;
+  return finishPdf(document);
 }
 
 std::string drawSvg(const PageLayout& layout) {

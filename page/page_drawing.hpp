@@ -17,7 +17,8 @@ class DrawingFailed : public std::runtime_error {
 };
 
 // One PDF page for each page of the layout, its tiles drawn on it;
-// `title` goes into the document's information.
+// `title` goes into the document's information. Made for spoolers: no
+// transparency group, printed at actual size.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
 // The first page's tiles as one SVG drawing of the layout's size.
 std::string drawSvg(const PageLayout& layout);

@@ -15,6 +15,7 @@
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
+#include "page/testing/pdf_structure.hpp"
 #include "page/testing/sample_sheets.hpp"
 
 namespace boxdot {
@@ -272,7 +273,28 @@ TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);
   const std::string pdf = drawPdf(layOutPages(grid, a4).value(), grid.title);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
-  EXPECT_NE(pdf.find("boxdot 3 x 2 small pens"), std::string::npos);
+  EXPECT_EQ(testing::readPdfStructure(pdf).title, "boxdot 3 x 2 small pens");
+}
+
+// What spoolers need: no transparency group, the page printed at its own
+// size.
+TEST(PdfPages, MadeForSpoolers) {
+  struct Case {
+    const char* what;
+    PageLayout layout;
+  };
+  const SheetGrid boards = sampleSheet(6, 6, bigPenPattern);
+  const Case cases[] = {
+      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4)},
+      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4)},
+      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}})},
+  };
+  for (const Case& c : cases) {
+    const testing::PdfStructure pdf = testing::readPdfStructure(drawPdf(c.layout, "sheet"));
+    EXPECT_EQ(pdf.pages, static_cast<int>(c.layout.pages.size())) << c.what;
+    EXPECT_EQ(pdf.transparencyGroups, 0) << c.what;
+    EXPECT_EQ(pdf.printScaling, "/None") << c.what;
+  }
 }
 
 // The SVG: the whole grid at its natural pitch, a pitch of border all round.
