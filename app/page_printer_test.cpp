@@ -216,9 +216,10 @@ TEST_F(SpoolerPrintingTest, PagePrinterFailingAtTheFinishPrintsNothing) {
     ErrorNumber error;
   } cases[] = {
       {"%PDF-", 1, testing::SpoolerGate::Then::passOn, error::deviceTimeout},
-      // The PDF goes in pieces of 16 KB (0x4000): the second one.
-      {"4000\r\n", 2, testing::SpoolerGate::Then::passOn, error::deviceTimeout},
-      {"4000\r\n", 2, testing::SpoolerGate::Then::cut, error::deviceIoError},
+      // Amid the PDF: its third stream's end. libcups sends a piece of more
+      // than 2 KB as one chunk, so no chunk header splits the marker.
+      {"endstream", 3, testing::SpoolerGate::Then::passOn, error::deviceTimeout},
+      {"endstream", 3, testing::SpoolerGate::Then::cut, error::deviceIoError},
   };
   for (const auto& c : cases) {
     {

@@ -45,7 +45,7 @@ void sheetAsSvg(benchmark::State& state) {
   const boxdot::SheetGrid grid{65, 132, &boxdot::bigPenPattern, "boxdot sheet"};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string svg = boxdot::drawSvg(boxdot::layOutDrawing(grid));
+    const std::string svg = boxdot::drawSvg(boxdot::layOutDrawing(grid), grid.title);
     bytes = svg.size();
     benchmark::DoNotOptimize(svg.data());
   }

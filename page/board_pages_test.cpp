@@ -278,7 +278,7 @@ TEST(BoardPages, SvgHoldsTheBoardsOfThePage) {
   const std::optional<PageLayout> layout = layOutBoards(grid, a4, {6, false, {}});
   ASSERT_TRUE(layout);
   const testing::DotReading reading =
-      testing::readDots(testing::rasteriseSvg(drawSvg(*layout)), dotMm);
+      testing::readDots(testing::rasteriseSvg(drawSvg(*layout, grid.title)), dotMm);
   EXPECT_EQ(testing::boardsOf(reading.dots, 5.08).size(), 6u);
   EXPECT_EQ(reading.dots.size(), 6u * 16u);
 }

@@ -56,7 +56,7 @@ cairo_font_face_t* labelFace(const std::string& fontFile) {
   return faces.emplace(fontFile, faceFromFile(fontFile)).first->second;
 }
 
-double labelTextWidth(std::string_view text, double fontSize) {
+cairo_text_extents_t labelTextExtents(std::string_view text, double fontSize) {
   cairo_matrix_t size;
   cairo_matrix_init_scale(&size, fontSize, fontSize);
   cairo_matrix_t identity;
@@ -74,7 +74,11 @@ double labelTextWidth(std::string_view text, double fontSize) {
   if (cairo_scaled_font_status(font.get()) != CAIRO_STATUS_SUCCESS) {
     throw DrawingFailed(cairo_status_to_string(cairo_scaled_font_status(font.get())));
   }
-  return extents.x_advance;
+  return extents;
+}
+
+double labelTextWidth(std::string_view text, double fontSize) {
+  return labelTextExtents(text, fontSize).x_advance;
 }
 
 std::vector<std::string> scoreLinesOf(const PageTile& tile) {

@@ -24,6 +24,8 @@ cairo_font_face_t* labelFace(const std::string& fontFile = labelFontFile);
 // How far `text` (UTF-8) advances set in the label face at `fontSize`
 // points, with the unhinted metrics that PDF and SVG pages use.
 double labelTextWidth(std::string_view text, double fontSize);
+// The whole extents of `text` so set: its ink's box and its advance.
+cairo_text_extents_t labelTextExtents(std::string_view text, double fontSize);
 
 // A tile's score lines, one a pair of players.
 std::vector<std::string> scoreLinesOf(const PageTile& tile);

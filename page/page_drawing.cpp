@@ -1,10 +1,10 @@
 #include "page/page_drawing.hpp"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -30,21 +30,58 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Each dot a zero-length stroke with round caps, which cairo draws as a disc
-// of the line's width: two coordinates a dot keep the document small.
-void drawDots(cairo_t* cr, const PageTile& tile, double pitch, double diameter) {
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_set_line_width(cr, diameter);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (int row = 0; row < tile.rows.count(); ++row) {
-    const double y = tile.firstDotY + row * pitch;
-    for (int dot = 0; dot < tile.dots.count(); ++dot) {
-      const double x = tile.firstDotX + dot * pitch;
-      cairo_move_to(cr, x, y);
-      cairo_line_to(cr, x, y);
-    }
+// Room round a row's discs, so no edge of theirs meets the row's bounds.
+constexpr double rowBorder = 1.0;
+// Fine enough that cairo sets each disc as four quarter circles.
+constexpr double discTolerance = 0.01;
+
+// One row of dots of each length a document needs, drawn once as filled
+// discs: cairo writes each as one PDF form, and every row of that length
+// uses it.
+class RowsOfDots {
+ public:
+  RowsOfDots(double pitch, double diameter)
+      : pitch_(pitch), diameter_(diameter), offset_(diameter / 2.0 + rowBorder) {}
+
+  // Where a row's discs start, from the row's first dot.
+  double offset() const { return offset_; }
+
+  cairo_surface_t* row(int dots) {
+    Surface& drawn = rows_[dots];
+    if (!drawn) drawn = drawRow(dots);
+    return drawn.get();
   }
-  cairo_stroke(cr);
+
+ private:
+  Surface drawRow(int dots) const {
+    const cairo_rectangle_t bounds{0.0, 0.0, (dots - 1) * pitch_ + 2.0 * offset_, 2.0 * offset_};
+    Surface row(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds));
+    const Context cr(cairo_create(row.get()));
+    cairo_set_tolerance(cr.get(), discTolerance);
+    cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
+    for (int dot = 0; dot < dots; ++dot) {
+      cairo_new_sub_path(cr.get());
+      cairo_arc(cr.get(), offset_ + dot * pitch_, offset_, diameter_ / 2.0, 0.0,
+                2.0 * std::numbers::pi);
+    }
+    cairo_fill(cr.get());
+    // A failure here stays with the row and shows on the page that uses it.
+    return row;
+  }
+
+  double pitch_;
+  double diameter_;
+  double offset_;
+  std::map<int, Surface> rows_;
+};
+
+void drawDots(cairo_t* cr, const PageTile& tile, double pitch, RowsOfDots& rows) {
+  cairo_surface_t* row = rows.row(tile.dots.count());
+  for (int r = 0; r < tile.rows.count(); ++r) {
+    const double y = tile.firstDotY + r * pitch;
+    cairo_set_source_surface(cr, row, tile.firstDotX - rows.offset(), y - rows.offset());
+    cairo_paint(cr);
+  }
 }
 
 // The text in the label face, black, its baseline starting at (x, y).
@@ -125,30 +162,24 @@ void drawScoreLine(cairo_t* cr, const PageTile& tile) {
 // its first column, in the label's face, each centred on its column or row.
 void drawCoordinates(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
   if (!layout.coordinates) return;
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, labelFontSize);
-  cairo_text_extents_t extents;
   const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
   for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
     const std::string name = columnName(column);
-    cairo_text_extents(cr, name.c_str(), &extents);
     const double x = tile.firstDotX + (column - tile.dots.first) * layout.pitch;
-    cairo_move_to(cr, x - extents.x_advance / 2.0, above);
-    cairo_show_text(cr, name.c_str());
+    drawText(cr, name, labelFontSize, x - labelTextWidth(name, labelFontSize) / 2.0, above);
   }
   const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
   for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
     const std::string number = std::to_string(row);
-    cairo_text_extents(cr, number.c_str(), &extents);
+    const cairo_text_extents_t extents = labelTextExtents(number, labelFontSize);
     const double y = tile.firstDotY + (row - tile.rows.first) * layout.pitch;
     // Right-aligned to the grid; the digits' middle on the row.
-    cairo_move_to(cr, before - extents.x_advance, y - extents.y_bearing / 2.0);
-    cairo_show_text(cr, number.c_str());
+    drawText(cr, number, labelFontSize, before - extents.x_advance, y - extents.y_bearing / 2.0);
   }
 }
 
-void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
-  drawDots(cr, tile, layout.pitch, layout.dot);
+void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout, RowsOfDots& rows) {
+  drawDots(cr, tile, layout.pitch, rows);
   drawCoordinates(cr, tile, layout);
   drawCutMarks(cr, tile);
   drawPageMap(cr, tile);
@@ -174,31 +205,15 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
     const std::string titleText(title);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
+    RowsOfDots rows(layout.pitch, layout.dot);
     const Context cr(cairo_create(surface.get()));
     for (const LaidOutPage& page : layout.pages) {
-      for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout);
+      for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout, rows);
       cairo_show_page(cr.get());
     }
     finish(surface.get(), cr.get());
   }
   return finishPdf(document);
-}
-
-std::string drawSvg(const PageLayout& layout) {
-  std::string document;
-  const Surface surface(
-      cairo_svg_surface_create_for_stream(appendTo, &document, layout.width, layout.height));
-  const Context cr(cairo_create(surface.get()));
-  // The first page: its first tile and the boards that share it.
-  if (!layout.pages.empty()) {
-    for (const PageTile& tile : layout.pages.front().tiles) {
-      drawDots(cr.get(), tile, layout.pitch, layout.dot);
-      drawCoordinates(cr.get(), tile, layout);
-      drawScoreLine(cr.get(), tile);
-    }
-  }
-  finish(surface.get(), cr.get());
-  return document;
 }
 
 }  // namespace boxdot

@@ -1,6 +1,7 @@
 #pragma once
-// A laid-out sheet drawn with cairo: black round dots of one diameter, and
-// the label of each tiled page. The documents are built in memory.
+// A laid-out sheet drawn as a PDF (cairo) or an SVG (libxml2): black discs
+// of one diameter, and the label of each tiled page. The documents are
+// built in memory, each row of dots drawn once and reused.
 
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,8 @@ class DrawingFailed : public std::runtime_error {
 // `title` goes into the document's information. Made for spoolers: no
 // transparency group, printed at actual size.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
-// The first page's tiles as one SVG drawing of the layout's size.
-std::string drawSvg(const PageLayout& layout);
+// The first page's tiles as one SVG drawing of the layout's size, on white,
+// with `title` as its title.
+std::string drawSvg(const PageLayout& layout, std::string_view title);
 
 }  // namespace boxdot

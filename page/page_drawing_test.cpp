@@ -258,7 +258,7 @@ TEST(PdfPages, CoordinatesNameEachTilesOwnColumnsAndRows) {
 TEST(SvgDrawing, CoordinatesInTheBorder) {
   SheetGrid grid = sampleSheet(28, 3, smallPenPattern);
   grid.coordinates = true;
-  const DotReading reading = readDots(testing::rasteriseSvg(drawSvg(layOutDrawing(grid))), dotMm);
+  const DotReading reading = readDots(testing::rasteriseSvg(drawSvg(layOutDrawing(grid), grid.title)), dotMm);
   EXPECT_EQ(reading.columns, 28);
   EXPECT_EQ(reading.rows, 3);
   // "a" to "ab" and "1" to "3", each a mark or two, all in the border.
@@ -276,24 +276,35 @@ TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   EXPECT_EQ(testing::readPdfStructure(pdf).title, "boxdot 3 x 2 small pens");
 }
 
-// What spoolers need: no transparency group, the page printed at its own
-// size.
-TEST(PdfPages, MadeForSpoolers) {
+// What spoolers and every PDF interpreter need: no transparency group, the
+// page printed at its own size, dots as filled discs, not zero-length
+// strokes, and each row drawn once, as a form every row of its length uses.
+TEST(PdfPages, MadeForSpoolersAndEveryInterpreter) {
   struct Case {
     const char* what;
     PageLayout layout;
+    int distinctRows;  // lengths of row among the pages
   };
   const SheetGrid boards = sampleSheet(6, 6, bigPenPattern);
   const Case cases[] = {
-      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4)},
-      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4)},
-      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}})},
+      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4), 1},
+      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4), 1},
+      {"64x132 small, tiled", *layOutPages(sampleSheet(64, 132, smallPenPattern), a4), 2},
+      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}}), 1},
   };
   for (const Case& c : cases) {
     const testing::PdfStructure pdf = testing::readPdfStructure(drawPdf(c.layout, "sheet"));
     EXPECT_EQ(pdf.pages, static_cast<int>(c.layout.pages.size())) << c.what;
     EXPECT_EQ(pdf.transparencyGroups, 0) << c.what;
     EXPECT_EQ(pdf.printScaling, "/None") << c.what;
+    EXPECT_GT(pdf.subPaths, 0) << c.what;
+    EXPECT_EQ(pdf.zeroLengthSubPaths, 0) << c.what;
+    int rows = 0;
+    for (const LaidOutPage& page : c.layout.pages) {
+      for (const PageTile& tile : page.tiles) rows += tile.rows.count();
+    }
+    EXPECT_EQ(pdf.forms, c.distinctRows) << c.what;
+    EXPECT_EQ(pdf.formUses, rows) << c.what;
   }
 }
 
@@ -311,7 +322,7 @@ TEST(SvgDrawing, WholeGridAtItsNaturalPitchWithAPitchOfBorder) {
   };
   for (const Case& c : cases) {
     const std::string& where = c.grid.title;
-    const InkImage image = testing::rasteriseSvg(drawSvg(layOutDrawing(c.grid)));
+    const InkImage image = testing::rasteriseSvg(drawSvg(layOutDrawing(c.grid), c.grid.title));
     const double pixelsPerPitch = c.pitchMm / 25.4 * testing::readBackDpi;
     EXPECT_NEAR(image.width, (c.grid.dotsAcross + 1) * pixelsPerPitch, 1.0) << where;
     EXPECT_NEAR(image.height, (c.grid.rows + 1) * pixelsPerPitch, 1.0) << where;
@@ -325,6 +336,24 @@ TEST(SvgDrawing, WholeGridAtItsNaturalPitchWithAPitchOfBorder) {
     EXPECT_NEAR(reading.dots.front().centreX, c.pitchMm, 0.1) << where;
     EXPECT_NEAR(reading.dots.front().centreY, c.pitchMm, 0.1) << where;
   }
+}
+
+// Titled, on white paper, each row a use of the row drawn once, and each
+// dot of that row a use of the disc drawn once.
+TEST(SvgDrawing, TitledOnWhiteWithEachRowReused) {
+  const SheetGrid grid = sampleSheet(20, 10, bigPenPattern);
+  const std::string svg = drawSvg(layOutDrawing(grid), "boxdot <20 x 10> & more");
+  const std::size_t root = svg.find("<svg");
+  ASSERT_NE(root, std::string::npos);
+  EXPECT_EQ(svg.find("<title>boxdot &lt;20 x 10&gt; &amp; more</title>"), svg.find('<', svg.find('>', root)))
+      << svg.substr(0, 600);
+  EXPECT_NE(svg.find("fill=\"#fff\""), std::string::npos);
+  std::size_t uses = 0;
+  for (std::size_t at = svg.find("<use xlink:href=\"#"); at != std::string::npos;
+       at = svg.find("<use xlink:href=\"#", at + 1)) {
+    ++uses;
+  }
+  EXPECT_EQ(uses, 10u + 20u);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
   if (format == DocumentFormat::svg && !isBoardSheet(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting))),
+    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting)), sheet.title),
                          Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.
@@ -100,7 +100,9 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
       layOutTurned(sheet, paper, fitting, onePage, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&laidOut)) return *refusal;
   const PageLayout& layout = std::get<PageLayout>(laidOut);
-  if (format == DocumentFormat::svg) return SheetDocument{format, drawSvg(layout), orientation};
+  if (format == DocumentFormat::svg) {
+    return SheetDocument{format, drawSvg(layout, sheet.title), orientation};
+  }
   return SheetDocument{format, drawPdf(layout, sheet.title), orientation};
 }
 
