@@ -32,8 +32,6 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 
 // Room round a row's discs, so no edge of theirs meets the row's bounds.
 constexpr double rowBorder = 1.0;
-// Fine enough that cairo sets each disc as four quarter circles.
-constexpr double discTolerance = 0.01;
 
 // One row of dots of each length a document needs, drawn once as filled
 // discs: cairo writes each as one PDF form, and every row of that length
@@ -57,7 +55,9 @@ class RowsOfDots {
     const cairo_rectangle_t bounds{0.0, 0.0, (dots - 1) * pitch_ + 2.0 * offset_, 2.0 * offset_};
     Surface row(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds));
     const Context cr(cairo_create(row.get()));
-    cairo_set_tolerance(cr.get(), discTolerance);
+    // At cairo's own tolerance each disc is two half circles, 2% of its
+    // radius (7 microns) from round: half the path a printer's PostScript
+    // gets of four quarters.
     cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
     for (int dot = 0; dot < dots; ++dot) {
       cairo_new_sub_path(cr.get());
