@@ -1,5 +1,7 @@
-// A sheet laid out and drawn as a PDF on A4, and the PDF's size. Reported,
-// never asserted; the aim is under 50 ms and 100 KB for the largest sheet.
+// A sheet laid out and drawn as a PDF on A4, or as an SVG, and the
+// document's size. Reported, never asserted; the aim for the largest sheet
+// is 12 ms and 15 KB of PDF, 25 KB of SVG. bench/page_chains.sh measures
+// the spooler's filter chains and whole runs.
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +44,9 @@ BENCHMARK(sheetAsPdf)
     ->Unit(benchmark::kMillisecond);
 
 void sheetAsSvg(benchmark::State& state) {
-  const boxdot::SheetGrid grid{65, 132, &boxdot::bigPenPattern, "boxdot sheet"};
+  const int dots = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  const boxdot::SheetGrid grid{dots, rows, &boxdot::bigPenPattern, "boxdot sheet"};
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string svg = boxdot::drawSvg(boxdot::layOutDrawing(grid), grid.title);
@@ -51,7 +55,11 @@ void sheetAsSvg(benchmark::State& state) {
   }
   state.counters["SVG bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(sheetAsSvg)->Unit(benchmark::kMillisecond);
+BENCHMARK(sheetAsSvg)
+    ->ArgNames({"dots", "rows"})
+    ->Args({20, 10})
+    ->Args({65, 132})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
