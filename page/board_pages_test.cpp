@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
@@ -281,6 +282,58 @@ TEST(BoardPages, SvgHoldsTheBoardsOfThePage) {
       testing::readDots(testing::rasteriseSvg(drawSvg(*layout, grid.title)), dotMm);
   EXPECT_EQ(testing::boardsOf(reading.dots, 5.08).size(), 6u);
   EXPECT_EQ(reading.dots.size(), 6u * 16u);
+}
+
+
+// Score lines are fitted by the widths of the face that sets them: every line
+// fits its board's slot at its full size, a narrow face keeps a long name
+// whole where a wide one must cut it, and the label face's own widths keep
+// "Name" and "Score" under every one of six small boards.
+TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
+  const auto widthAt = [](double perCharacter) {
+    return [perCharacter](std::string_view line) {
+      // Characters, not bytes: the ellipsis is one.
+      const auto bytes = static_cast<double>(line.size());
+      const auto continuations = static_cast<double>(std::count_if(
+          line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
+      return (bytes - continuations) * perCharacter;
+    };
+  };
+  const SheetGrid grid = sampleSheet(8, 8, bigPenPattern);
+  const Players players{"Alexandrina", "Bob"};
+  const struct {
+    const char* what;
+    double perCharacter;
+    bool wholeName;
+  } faces[] = {{"narrow face", 2.5, true}, {"wide face", 6.0, false}};
+  for (const auto& face : faces) {
+    BoardPage boards{2, true, players, widthAt(face.perCharacter)};
+    const std::optional<PageLayout> layout = layOutBoards(grid, a4, boards);
+    ASSERT_TRUE(layout) << face.what;
+    for (const PageTile& tile : layout->pages[0].tiles) {
+      for (std::size_t from = 0; from <= tile.scoreLine.size();) {
+        const std::size_t end = std::min(tile.scoreLine.find('\n', from), tile.scoreLine.size());
+        EXPECT_LE(boards.lineWidth(tile.scoreLine.substr(from, end - from)), tile.scoreWidth + 1e-6)
+            << face.what << ": " << tile.scoreLine;
+        from = end + 1;
+      }
+      EXPECT_EQ(tile.scoreLine.find("Alexandrina") != std::string::npos, face.wholeName)
+          << face.what << ": " << tile.scoreLine;
+    }
+  }
+  const std::string text = testing::pdfPageText(drawPdf(
+      *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4,
+                    {6, true, {"Ann", "Bob"}, [](std::string_view line) {
+                       return labelTextWidth(line, scoreFontSize);
+                     }}),
+      "boards"), 1);
+  const auto count = [&](const std::string& word) {
+    std::size_t n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Name"), 12u) << text;
+  EXPECT_EQ(count("Score"), 12u) << text;
 }
 
 }  // namespace

@@ -288,8 +288,31 @@ struct BoardBlock {
 };
 
 // The characters a score line of `width` holds, about.
-int scoreColumns(double width) {
+int estimatedColumns(double width) {
   return static_cast<int>(std::floor(width / scoreCharacterWidth + slack));
+}
+
+// The columns of the score lines under a board of `width`: the most whose
+// lines, set in the face, fit it. Names are cut only when they do not fit,
+// and labels kept whenever they do. Where even the shortest lines do not
+// fit, the estimate's (the drawing sets them smaller).
+int scoreColumns(double width, const BoardPage& boards) {
+  if (!boards.lineWidth) return estimatedColumns(width);
+  const auto fits = [&](int columns) {
+    for (const std::string& line : labelledScoreLines(columns, boards.players)) {
+      if (boards.lineWidth(line) > width + slack) return false;
+    }
+    return true;
+  };
+  int low = scoreLineShortest;
+  if (!fits(low)) return estimatedColumns(width);
+  // No character of the face is narrower than a third of the estimate's.
+  int high = std::max(low, 3 * estimatedColumns(width)) + 1;
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    (fits(middle) ? low : high) = middle;
+  }
+  return low;
 }
 
 // The score line's baseline a pitch under the board's last row; room for
@@ -305,7 +328,7 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
     const int lines =
-        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth), boards.players).size());
+        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth, boards), boards.players).size());
     block.slotHeight += (lines - 1) * scoreLineSpacing;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
@@ -357,7 +380,7 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
   layout.dot = dot;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  const int columns = scoreColumns(block.slotWidth);
+  const int columns = scoreColumns(block.slotWidth, boards);
   // A board narrower than its score line stands in the middle of its slot.
   const double boardWidth = (grid.dotsAcross - 1) * pitch + dot;
   const double inset = (block.slotWidth - boardWidth) / 2.0;

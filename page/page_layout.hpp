@@ -3,6 +3,7 @@
 // and where each page's dots and label stand. Pure arithmetic; the lengths
 // it gives are in points (1/72 inch). The drawing is page_drawing's.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -190,6 +191,9 @@ struct BoardPage {
   int boards = 1;
   bool score = false;
   Players players;  // in the score lines' name fields
+  // How wide a score line is set, in points: where the pages are drawn, the
+  // label face's own advances; without it, scoreCharacterWidth a character.
+  std::function<double(std::string_view line)> lineWidth = {};
 };
 
 // The boards in a grid in the middle of the printable area, as many across

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
 
@@ -45,7 +46,9 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players};
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players, [](std::string_view line) {
+                           return labelTextWidth(line, scoreFontSize);
+                         }};
   const std::optional<PageLayout> layout = onePage
                                                ? layOutBoards(grid, page, boards, spacing)
                                                : layOutBoardPages(grid, page, boards, spacing);
