@@ -76,9 +76,10 @@ constexpr OptionRow options[]{
      "text: the columns the boards share (default 80, or a\n"
      "wider board's own width)",
      ""},
-    {"--coordinates", "", readCoordinates, needsTextCoordinates,
+    {"--coordinates", "", readCoordinates, nullptr,
      "column letters (a-z, aa, ...) over the dots and row\n"
-     "numbers before them; on pages each tile its own",
+     "numbers before them; on pages each tile and each\n"
+     "board its own",
      ""},
     {"--pitch", "MM", readPitch, needsPages,
      "pdf, svg: the dots this far apart (5 to 20) instead\n"

@@ -277,8 +277,6 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
        "bad players \"Ann,Bob\\xc2\\x9b\": names of UTF-8 text without control characters"},
       {{"--score", "--format", "pdf", "--players", "Ann,Jos\xe9"},
        "bad players \"Ann,Jos\\xe9\": names of UTF-8 text without control characters"},
-      {{"--coordinates", "--boards", "2", "--format", "pdf"},
-       "--coordinates with boards takes only --format text"},
       {{"--coordinates=yes"}, "--coordinates takes no value"},
       {{"--orientation", "sideways", "--format", "pdf"},
        "bad orientation \"sideways\": portrait, landscape or auto"},

@@ -163,14 +163,6 @@ Problem readCoordinates(std::string_view, SheetRequest& request) {
   return std::nullopt;
 }
 
-// Pages and drawings name the dots of a sheet alone; boards only in text.
-Problem needsTextCoordinates(const SheetRequest& request) {
-  if (request.format != SheetFormat::text && (request.boards > 1 || request.score)) {
-    return "--coordinates with boards takes only --format text";
-  }
-  return std::nullopt;
-}
-
 Problem readWidth(std::string_view text, SheetRequest& request) {
   int width = 0;
   if (Problem problem =

@@ -22,7 +22,6 @@ Problem readScore(std::string_view, SheetRequest& request);
 Problem readPlayers(std::string_view text, SheetRequest& request);
 Problem needsScore(const SheetRequest& request);
 Problem readCoordinates(std::string_view, SheetRequest& request);
-Problem needsTextCoordinates(const SheetRequest& request);
 Problem readWidth(std::string_view text, SheetRequest& request);
 Problem readPitch(std::string_view text, SheetRequest& request);
 Problem needsPages(const SheetRequest& request);

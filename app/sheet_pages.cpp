@@ -57,11 +57,6 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
 
 PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Paper& paper,
                                         std::optional<Orientation> orientation) {
-  // Pages name the dots of a sheet alone: boards would go without them.
-  if (request_.coordinates && (request_.boards > 1 || request_.score)) {
-    throw SheetRefused("--coordinates with boards prints only on a printer that takes text, "
-                       "not on pages");
-  }
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
     throw SheetRefused(refusalText(*refusal, request_, "page of the printer's paper"));

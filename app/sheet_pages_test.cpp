@@ -74,20 +74,5 @@ TEST(SheetPages, APaperTooSmallForTheSheetAtTheScreensAndTheCommandLine) {
   EXPECT_EQ(pages.bytes.rfind("%PDF-", 0), 0u);
 }
 
-// Boards on pages have no coordinates: asked for, the sheet is refused
-// before the job is made rather than printed without them.
-TEST(SheetPages, BoardsWithCoordinatesAreRefusedByAPagePrinter) {
-  SheetRequest request = bigPenBoards(6, 6, 4, false);
-  request.coordinates = true;
-  RequestPages commandLine(request);
-  try {
-    commandLine.documentFor(describeRequest(request), {{{612.0}, {792.0}}, {}}, std::nullopt);
-    ADD_FAILURE() << "boards with coordinates went to pages";
-  } catch (const SheetRefused& refusal) {
-    EXPECT_EQ(std::string(refusal.what()),
-              "--coordinates with boards prints only on a printer that takes text, not on pages");
-  }
-}
-
 }  // namespace
 }  // namespace boxdot

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page/label_face.hpp"
@@ -334,6 +336,49 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
   };
   EXPECT_EQ(count("Name"), 12u) << text;
   EXPECT_EQ(count("Score"), 12u) << text;
+}
+
+
+// Boards with coordinates: each board names its own columns and rows, in
+// room of its own slot, so no board's names reach another board or the
+// margins.
+TEST(BoardPages, BoardsWithCoordinatesNameTheirOwnColumnsAndRows) {
+  SheetGrid grid = sampleSheet(6, 6, bigPenPattern);
+  grid.coordinates = true;
+  const std::optional<PageLayout> layout = layOutBoards(grid, a4, {4, true, {"Ann", "Bob"}});
+  ASSERT_TRUE(layout);
+  ASSERT_TRUE(layout->coordinates);
+  const std::vector<PageTile>& tiles = layout->pages[0].tiles;
+  ASSERT_EQ(tiles.size(), 4u);
+  const double board = 5 * layout->pitch;
+  for (const PageTile& tile : tiles) {
+    const double namesLeft = tile.firstDotX - layout->dot / 2 - coordinateBandBefore;
+    const double namesTop = tile.firstDotY - layout->dot / 2 - coordinateBandAbove;
+    EXPECT_GE(namesLeft, tile.scoreX - 1e-9);
+    EXPECT_GE(namesLeft, a4.margins.left.value - 1e-9);
+    EXPECT_GE(namesTop, a4.margins.top.value - 1e-9);
+    for (const PageTile& other : tiles) {
+      if (&other == &tile) continue;
+      // Another board's dots stand clear of this one's names.
+      const bool clearAcross = other.firstDotX > tile.firstDotX + board ||
+                               other.firstDotX + board < namesLeft;
+      const bool clearDown = other.firstDotY > tile.firstDotY + board ||
+                             other.firstDotY + board < namesTop;
+      EXPECT_TRUE(clearAcross || clearDown);
+    }
+  }
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : testing::pdfPageText(drawPdf(*layout, "boards"), 1) + " ") {
+    if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::exchange(word, {}));
+    }
+  }
+  for (const std::string name : {"a", "b", "c", "d", "e", "f", "1", "2", "3", "4", "5", "6"}) {
+    EXPECT_EQ(std::count(words.begin(), words.end(), name), 4) << name;
+  }
 }
 
 }  // namespace

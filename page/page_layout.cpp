@@ -315,6 +315,13 @@ int scoreColumns(double width, const BoardPage& boards) {
   return low;
 }
 
+double coordinatesBefore(const SheetGrid& grid) {
+  return grid.coordinates ? coordinateBandBefore : 0.0;
+}
+double coordinatesAbove(const SheetGrid& grid) {
+  return grid.coordinates ? coordinateBandAbove : 0.0;
+}
+
 // The score line's baseline a pitch under the board's last row; room for
 // the underscores under it.
 double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
@@ -322,8 +329,9 @@ double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
                    double dot, double roomAcross) {
   BoardBlock block;
-  block.slotWidth = (grid.dotsAcross - 1) * pitch + dot;
-  block.slotHeight = (grid.rows - 1) * pitch + dot;
+  // A board with coordinates has its letters over it and its numbers before.
+  block.slotWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
+  block.slotHeight = coordinatesAbove(grid) + (grid.rows - 1) * pitch + dot;
   if (boards.score) {
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
@@ -378,11 +386,12 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
   const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, dot, room.across);
   PageLayout layout = emptyLayout(page, pitch);
   layout.dot = dot;
+  layout.coordinates = grid.coordinates;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
   const int columns = scoreColumns(block.slotWidth, boards);
   // A board narrower than its score line stands in the middle of its slot.
-  const double boardWidth = (grid.dotsAcross - 1) * pitch + dot;
+  const double boardWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
   const double inset = (block.slotWidth - boardWidth) / 2.0;
   LaidOutPage& only = layout.pages.emplace_back();
   for (int i = 0; i < boards.boards; ++i) {
@@ -391,8 +400,8 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     tile.rows = {1, grid.rows};
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
-    tile.firstDotX = slotLeft + inset + dot / 2.0;
-    tile.firstDotY = slotTop + dot / 2.0;
+    tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
+    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0;
     if (boards.score) {
       for (const std::string& line : labelledScoreLines(columns, boards.players)) {
         if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
