@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,7 +199,7 @@ void PrivateSpooler::start() {
 }
 
 PrivateSpooler::~PrivateSpooler() {
-  kill();
+  stop();
   for (const auto& [name, value] : savedEnvironment_) {
     if (value) {
       ::setenv(name.c_str(), value->c_str(), 1);
@@ -222,6 +223,23 @@ void PrivateSpooler::kill() {
   if (cupsd_ < 0) return;
   ::kill(cupsd_, SIGKILL);
   waitForChild(cupsd_);
+  cupsd_ = -1;
+}
+
+// Asked to end, cupsd stops its jobs' filters and backends first; killed,
+// it leaves them orphaned, and a network backend retries for good.
+void PrivateSpooler::stop() {
+  if (cupsd_ < 0) return;
+  ::kill(cupsd_, SIGCONT);
+  ::kill(cupsd_, SIGTERM);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::waitpid(cupsd_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      kill();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   cupsd_ = -1;
 }
 

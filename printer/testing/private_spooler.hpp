@@ -70,6 +70,9 @@ class PrivateSpooler {
   std::string errorLog() const;
   // Kills cupsd at once (a spooler that goes away mid-job).
   void kill();
+  // Ends cupsd as its own stop does, its jobs' backends with it; a kill
+  // after a few seconds.
+  void stop();
   // Stops cupsd (SIGSTOP): it takes connections and answers nothing. The
   // next resume(), or the end of the fixture, lets it go on.
   void pause();
