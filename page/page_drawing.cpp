@@ -158,23 +158,9 @@ void drawScoreLine(cairo_t* cr, const PageTile& tile) {
   }
 }
 
-// The tile's own column letters over its first row and row numbers before
-// its first column, in the label's face, each centred on its column or row.
 void drawCoordinates(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
-  if (!layout.coordinates) return;
-  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
-  for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
-    const std::string name = columnName(column);
-    const double x = tile.firstDotX + (column - tile.dots.first) * layout.pitch;
-    drawText(cr, name, labelFontSize, x - labelTextWidth(name, labelFontSize) / 2.0, above);
-  }
-  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
-  for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
-    const std::string number = std::to_string(row);
-    const cairo_text_extents_t extents = labelTextExtents(number, labelFontSize);
-    const double y = tile.firstDotY + (row - tile.rows.first) * layout.pitch;
-    // Right-aligned to the grid; the digits' middle on the row.
-    drawText(cr, number, labelFontSize, before - extents.x_advance, y - extents.y_bearing / 2.0);
+  for (const PlacedText& word : coordinatesOf(tile, layout)) {
+    drawText(cr, word.text, labelFontSize, word.x, word.baseline);
   }
 }
 

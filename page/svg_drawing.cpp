@@ -160,22 +160,9 @@ void addText(SvgTree& tree, xmlNode* svg, const std::string& line, double x, dou
   tree.set(text, "font-size", number(labelFontSize));
 }
 
-// The tile's own column letters over its first row and row numbers before
-// its first column, each centred on its column or row.
 void addCoordinates(SvgTree& tree, xmlNode* svg, const PageTile& tile, const PageLayout& layout) {
-  if (!layout.coordinates) return;
-  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
-  for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
-    const std::string name = columnName(column);
-    const double x = tile.firstDotX + (column - tile.dots.first) * layout.pitch;
-    addText(tree, svg, name, x - labelTextWidth(name, labelFontSize) / 2.0, above);
-  }
-  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
-  for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
-    const std::string text = std::to_string(row);
-    const cairo_text_extents_t extents = labelTextExtents(text, labelFontSize);
-    const double y = tile.firstDotY + (row - tile.rows.first) * layout.pitch;
-    addText(tree, svg, text, before - extents.x_advance, y - extents.y_bearing / 2.0);
+  for (const PlacedText& word : coordinatesOf(tile, layout)) {
+    addText(tree, svg, word.text, word.x, word.baseline);
   }
 }
 
