@@ -17,7 +17,9 @@ Paper withLeastMargins(const Paper& paper, Points least) {
 
 namespace {
 
-bool isBoardSheet(const SheetDescription& sheet) {
+// Whether the pages lay out boards with their score lines rather than the
+// sheet alone.
+bool laidOutAsBoards(const SheetDescription& sheet) {
   return sheet.boards > 1 || sheet.score;
 }
 
@@ -41,7 +43,7 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
   SheetRefusal refusal;
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
   refusal.leastMargin = fitting.leastMargin;
-  if (!isBoardSheet(sheet)) {
+  if (!laidOutAsBoards(sheet)) {
     if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing)) return *layout;
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
@@ -91,7 +93,7 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            const Paper& paper,
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
-  if (format == DocumentFormat::svg && !isBoardSheet(sheet)) {
+  if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
     return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting)), sheet.title),
                          Orientation::portrait};
   }

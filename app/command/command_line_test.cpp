@@ -224,7 +224,7 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
     EXPECT_EQ(line.sheet.players, c.players);
     EXPECT_EQ(line.sheet.width, c.width);
     EXPECT_EQ(line.sheet.pitch, c.pitch);
-    EXPECT_EQ(isBoardSheet(line.sheet), c.boardSheet);
+    EXPECT_EQ(printsAsBoards(line.sheet), c.boardSheet);
   }
   const CommandLine pages = parse({"--sheet", "5x3", "--pens", "small", "--format", "pdf",
                                    "--pitch", "Fit", "--dot", "1.2", "--orientation", "LANDSCAPE"});
@@ -240,7 +240,7 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
   const CommandLine framed = parse({"--sheet", "5x3", "--pens", "small", "--coordinates"});
   ASSERT_EQ(framed.mode, Mode::sheet) << framed.error;
   EXPECT_TRUE(framed.sheet.coordinates);
-  EXPECT_TRUE(isBoardSheet(framed.sheet));
+  EXPECT_TRUE(printsAsBoards(framed.sheet));
 }
 
 TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {

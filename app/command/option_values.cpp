@@ -191,7 +191,7 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
 // Whether the sheet is laid out on a paper: a PDF, or a drawing of boards.
 bool onPaper(const SheetRequest& request) {
   return request.format == SheetFormat::pdf ||
-         (request.format == SheetFormat::svg && isBoardSheet(request));
+         (request.format == SheetFormat::svg && printsAsBoards(request));
 }
 
 Problem needsPages(const SheetRequest& request) {
