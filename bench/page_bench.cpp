@@ -8,6 +8,7 @@
 #include <string>
 
 #include "page/page_drawing.hpp"
+#include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "sheet/sheet_pattern.hpp"
 

@@ -2,6 +2,7 @@
 // found again in the pixels, the labels read by pdftotext.
 
 #include "page/page_drawing.hpp"
+#include "page/svg_drawing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/svg_drawing.hpp"
 
 namespace boxdot {
 
