@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.hpp"
+#include "app/command/command_line.hpp"
 #include "app/ending_wiring.hpp"
-#include "app/program.hpp"
-#include "app/sheet_command.hpp"
-#include "app/sheet_pages.hpp"
+#include "app/screens/program.hpp"
+#include "app/command/sheet_command.hpp"
+#include "app/common/sheet_pages.hpp"
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "platform/signals.hpp"

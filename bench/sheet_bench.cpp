@@ -18,7 +18,7 @@
 #include "console/screen/console.hpp"
 #include "console/vt/renderer.hpp"
 #include "platform/terminal_device.hpp"
-#include "app/sheet_start.hpp"
+#include "app/common/sheet_start.hpp"
 #include "printer/printer_channel.hpp"
 
 namespace {
