@@ -17,9 +17,9 @@ class DrawingFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One PDF page for each page of the layout, its tiles drawn on it;
-// `title` goes into the document's information. Made for spoolers: no
-// transparency group, printed at actual size.
+// One PDF page for each page of the layout, its tiles drawn on it, as
+// cairo writes it; `title` goes into the document's information. finishPdf
+// makes it one for spoolers.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
 
 }  // namespace boxdot

@@ -5,6 +5,7 @@
 #include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/pdf_finishing.hpp"
 #include "page/svg_drawing.hpp"
 
 namespace boxdot {
@@ -17,6 +18,9 @@ Paper withLeastMargins(const Paper& paper, Points least) {
 }
 
 namespace {
+
+// Every word of a document measured as it is drawn.
+const LabelFaceText text;
 
 // Whether the pages lay out boards with their score lines rather than the
 // sheet alone.
@@ -45,18 +49,16 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
   refusal.leastMargin = fitting.leastMargin;
   if (!laidOutAsBoards(sheet)) {
-    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing)) return *layout;
+    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing, text)) return *layout;
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players, [](std::string_view line) {
-                           return labelTextWidth(line, scoreFontSize);
-                         }};
-  const std::optional<PageLayout> layout = onePage
-                                               ? layOutBoards(grid, page, boards, spacing)
-                                               : layOutBoardPages(grid, page, boards, spacing);
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players};
+  const std::optional<PageLayout> layout =
+      onePage ? layOutBoards(grid, page, boards, spacing, text)
+              : layOutBoardPages(grid, page, boards, spacing, text);
   if (layout) return *layout;
-  refusal.boardsFitting = boardsFitting(grid, page, boards, spacing);
+  refusal.boardsFitting = boardsFitting(grid, page, boards, spacing, text);
   return refusal;
 }
 
@@ -95,7 +97,7 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
   if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting)), sheet.title),
+    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting), text), sheet.title),
                          Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.
@@ -109,7 +111,8 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
   if (format == DocumentFormat::svg) {
     return SheetDocument{format, drawSvg(layout, sheet.title), orientation};
   }
-  return SheetDocument{format, drawPdf(layout, sheet.title), orientation};
+  // Drawn by cairo, then made ready for spoolers.
+  return SheetDocument{format, finishPdf(drawPdf(layout, sheet.title)), orientation};
 }
 
 }  // namespace boxdot
