@@ -517,11 +517,36 @@ int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boa
   return count;
 }
 
+namespace {
+
+// A page of boards among several: its number and its boards in one line
+// under them, in the band kept free for it.
+void numberBoardPage(LaidOutPage& page, int number, int pages, int firstBoard,
+                     const SheetGrid& grid, const Paper& paper, const TextMeasurer& text) {
+  if (page.tiles.empty()) return;
+  const Room room = roomOf(paper);
+  const int lastBoard = firstBoard + static_cast<int>(page.tiles.size()) - 1;
+  PageTile& first = page.tiles.front();
+  // "·" between the parts; the title already names the sheet.
+  first.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
+                std::to_string(pages) + " \u00b7 " +
+                (firstBoard == lastBoard ? "board " + std::to_string(firstBoard)
+                                         : "boards " + spanText({firstBoard, lastBoard}));
+  first.labelX = room.left + room.across / 2.0;
+  first.labelBaseline = room.top + room.down - labelBand / 2.0 + labelFontSize * 0.35;
+  placeLabel(first, text);
+}
+
+}  // namespace
+
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
                                            const BoardPage& boards,
                                            const DotSpacing& spacing, const TextMeasurer& text) {
   if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing, text)) return one;
-  const int most = boardsFitting(grid, page, boards, spacing, text);
+  // Each page keeps a band under its boards for its number.
+  Paper numbered = page;
+  numbered.margins.bottom = numbered.margins.bottom + Points{labelBand};
+  const int most = boardsFitting(grid, numbered, boards, spacing, text);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
@@ -530,7 +555,7 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};
-    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first, text);
+    const std::optional<PageLayout> next = layOutBoards(grid, numbered, part, first, text);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -538,6 +563,11 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     }
     all->pages.push_back(next->pages.front());
     ++all->pagesDown;
+  }
+  const int pages = static_cast<int>(all->pages.size());
+  for (int i = 0; i < pages; ++i) {
+    numberBoardPage(all->pages[static_cast<std::size_t>(i)], i + 1, pages, i * most + 1, grid,
+                    page, text);
   }
   return all;
 }

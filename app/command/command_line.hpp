@@ -12,7 +12,7 @@
 
 namespace boxdot {
 
-inline constexpr int boardsLimit = 12;
+inline constexpr int boardsLimit = 99;
 inline constexpr int widthLimit = 255;
 inline constexpr float pitchLeast = 5.0f;
 inline constexpr float pitchMost = 20.0f;

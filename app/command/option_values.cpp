@@ -113,7 +113,7 @@ Problem judgeCount(std::string_view what, std::string_view text, int most, std::
 }
 
 Problem readBoards(std::string_view text, SheetRequest& request) {
-  return judgeCount("boards", text, boardsLimit, "a whole number from 1 to 12", request.boards);
+  return judgeCount("boards", text, boardsLimit, "a whole number from 1 to 99", request.boards);
 }
 
 Problem readScore(std::string_view, SheetRequest& request) {
