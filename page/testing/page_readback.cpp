@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <regex>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <stdexcept>
@@ -214,14 +214,20 @@ std::vector<ReadWord> pdfPageWords(const std::string& pdf, int page) {
   const std::string html =
       runTool({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page),
                "-enc", "UTF-8", folder.file("sheet.pdf", pdf).string(), "-"});
-  static const std::regex word(
-      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  // Each word a line: <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>
   std::vector<ReadWord> words;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    words.push_back({unescaped(m[5].str()), std::stod(m[1].str()), std::stod(m[2].str()),
-                     std::stod(m[3].str()), std::stod(m[4].str())});
+  for (std::size_t at = html.find("<word "); at != std::string::npos;
+       at = html.find("<word ", at + 1)) {
+    ReadWord word;
+    int textStart = 0;
+    if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%n",
+                    &word.xMin, &word.yMin, &word.xMax, &word.yMax, &textStart) != 4 ||
+        textStart == 0) {
+      continue;
+    }
+    const std::size_t from = at + static_cast<std::size_t>(textStart);
+    word.text = unescaped(html.substr(from, html.find("</word>", from) - from));
+    words.push_back(std::move(word));
   }
   return words;
 }
