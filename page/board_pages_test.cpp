@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "page/label_face.hpp"
+#include "page/page_text.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
@@ -334,7 +334,7 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
   }
   const std::string text = testing::pdfPageText(drawPdf(
       *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {"Ann", "Bob"}}, {},
-                    LabelFaceText{}),
+                    pageText()),
       "boards"), 1);
   const auto count = [&](const std::string& word) {
     std::size_t n = 0;

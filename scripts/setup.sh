@@ -10,7 +10,8 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils
           cups-ipp-utils dbus-daemon
           libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core
-          libfreetype-dev libqpdf-dev libxml2-dev)
+          libpango1.0-dev libqpdf-dev libxml2-dev
+          fonts-wqy-microhei)  # a CJK font, for the tests of names in every script
 if [ "${1:-}" = packaging ]; then
   packages+=(debhelper dpkg-dev fakeroot lintian appstream)
 fi
