@@ -103,12 +103,13 @@ int runAtTerminal() {
     return 2;
   }
   // Without cursor addressing nothing of the screens could be shown.
-  if (const auto why = boxdot::whyScreensCannotRun(std::getenv("TERM"))) {
+  const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
+  if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
     writeText(stderr, "boxdot: " + *why + "\n");
     return 1;
   }
   std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
+  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(terminal, whyNot);
   if (!device) {
     writeText(stderr, "boxdot: " + whyNot + "\n");
     return 1;
