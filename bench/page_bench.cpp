@@ -9,6 +9,7 @@
 
 #include "page/page_drawing.hpp"
 #include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "sheet/sheet_pattern.hpp"
 

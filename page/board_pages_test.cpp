@@ -13,6 +13,7 @@
 
 #include "page/page_text.hpp"
 #include "page/page_drawing.hpp"
+#include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"

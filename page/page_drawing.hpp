@@ -1,7 +1,7 @@
 #pragma once
-// A laid-out sheet drawn as a PDF (cairo) or an SVG (libxml2): black discs
-// of one diameter, and the label of each tiled page. The documents are
-// built in memory, each row of dots drawn once and reused.
+// A laid-out sheet drawn as a PDF with cairo: black discs of one diameter,
+// and the label of each tiled page. The document is built in memory, each
+// row of dots drawn once and reused. (The SVG drawing: svg_drawing.hpp.)
 
 #include <stdexcept>
 #include <string>
@@ -21,8 +21,5 @@ class DrawingFailed : public std::runtime_error {
 // cairo writes it; `title` goes into the document's information. finishPdf
 // makes it one for spoolers.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
-// The first page's tiles as one SVG drawing of the layout's size, on white,
-// with `title` as its title.
-std::string drawSvg(const PageLayout& layout, std::string_view title);
 
 }  // namespace boxdot

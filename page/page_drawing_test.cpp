@@ -3,6 +3,7 @@
 
 #include "page/page_drawing.hpp"
 #include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 
 #include <gtest/gtest.h>
 

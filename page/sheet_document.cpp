@@ -6,6 +6,7 @@
 #include "page/page_layout.hpp"
 #include "page/page_text.hpp"
 #include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 
 namespace boxdot {
 
@@ -18,7 +19,9 @@ Paper withLeastMargins(const Paper& paper, Points least) {
 
 namespace {
 
-bool isBoardSheet(const SheetDescription& sheet) {
+// Whether the pages lay out boards with their score lines rather than the
+// sheet alone.
+bool laidOutAsBoards(const SheetDescription& sheet) {
   return sheet.boards > 1 || sheet.score;
 }
 
@@ -42,7 +45,7 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
   SheetRefusal refusal;
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
   refusal.leastMargin = fitting.leastMargin;
-  if (!isBoardSheet(sheet)) {
+  if (!laidOutAsBoards(sheet)) {
     if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing, pageText())) return *layout;
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
@@ -113,7 +116,7 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
   if (std::optional<SheetRefusal> refusal = nameWithoutGlyph(sheet)) return *refusal;
-  if (format == DocumentFormat::svg && !isBoardSheet(sheet)) {
+  if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
     return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting), pageText()), sheet.title),
                          Orientation::portrait};
   }

@@ -3,6 +3,8 @@
 // surface never frees the recording surfaces that rows reused by `<use>`
 // are drawn on. SVG has discs of its own (`circle`), so nothing is lost.
 
+#include "page/svg_drawing.hpp"
+
 #include <libxml/tree.h>
 
 #include <charconv>

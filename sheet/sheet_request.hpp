@@ -5,8 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "sheet/board_sheet.hpp"
+#include "sheet/printer_sink.hpp"
 #include "sheet/sheet_description.hpp"
 #include "sheet/sheet_pattern.hpp"
+#include "sheet/sheet_progress.hpp"
 #include "units/paper.hpp"
 
 namespace boxdot {
@@ -53,9 +56,41 @@ struct SheetRequest {
 // Printer columns a sheet of boards shares when no width is asked for.
 inline constexpr int defaultWidth = 80;
 
-// Whether the sheet is one of boards rather than the sheet alone.
-inline bool isBoardSheet(const SheetRequest& request) {
+// Whether the text is printed as boards (a grid with its score lines, width
+// or coordinates) rather than as the sheet alone.
+inline bool printsAsBoards(const SheetRequest& request) {
   return request.boards > 1 || request.score || request.width.has_value() || request.coordinates;
 }
+
+// Whether the sheet's name counts its boards: coordinates alone leave the
+// sheet a sheet, not a board.
+inline bool namedAsBoards(const SheetRequest& request) {
+  return request.boards > 1 || request.score || request.width.has_value();
+}
+
+// A request worked out once, and handed on to the printer, the pages and
+// the words about it.
+struct PlannedSheet {
+  SheetRequest request;
+  // The boards the text prints; set when printsAsBoards(request).
+  std::optional<BoardSheet> boards;
+  // What its printer and its pages are told, titled.
+  SheetDescription description;
+};
+
+PlannedSheet planSheet(const SheetRequest& request);
+
+// "1 board", "6 boards".
+std::string boardsText(int boards);
+
+// A sheet's size as it prints, not as typed: "10 x 2 big pens" for 10.6 x
+// 2.5; of one board for a sheet of boards.
+std::string sheetSizeText(const SheetDescription& sheet);
+
+// Tells `printer` what the sheet is, sends its items (a sheet of boards
+// needs one board to fit its width) and tells it the sheet is over.
+void printPlannedSheet(PrinterSink& printer, const PlannedSheet& sheet, SheetProgress& progress);
+// The same with no counters to show.
+void printPlannedSheet(PrinterSink& printer, const PlannedSheet& sheet);
 
 }  // namespace boxdot

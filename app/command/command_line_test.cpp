@@ -224,7 +224,7 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
     EXPECT_EQ(line.sheet.players, c.players);
     EXPECT_EQ(line.sheet.width, c.width);
     EXPECT_EQ(line.sheet.pitch, c.pitch);
-    EXPECT_EQ(isBoardSheet(line.sheet), c.boardSheet);
+    EXPECT_EQ(printsAsBoards(line.sheet), c.boardSheet);
   }
   const CommandLine pages = parse({"--sheet", "5x3", "--pens", "small", "--format", "pdf",
                                    "--pitch", "Fit", "--dot", "1.2", "--orientation", "LANDSCAPE"});
@@ -240,7 +240,7 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
   const CommandLine framed = parse({"--sheet", "5x3", "--pens", "small", "--coordinates"});
   ASSERT_EQ(framed.mode, Mode::sheet) << framed.error;
   EXPECT_TRUE(framed.sheet.coordinates);
-  EXPECT_TRUE(isBoardSheet(framed.sheet));
+  EXPECT_TRUE(printsAsBoards(framed.sheet));
 }
 
 TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
@@ -306,6 +306,25 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   }
   EXPECT_EQ(parse({"--boards", "2"}).error, "--boards needs --sheet");
   EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
+}
+
+// The help writes each limit out from its range and the usage each option
+// as the table shows it: no name in braces left, no line past 79 columns,
+// and what the usage says of a value is what the option list says.
+TEST(CommandLine, HelpAndUsageAreWrittenFromTheTableAndTheLimits) {
+  const std::string help = usageText() + optionsHelp();
+  EXPECT_EQ(help.find_first_of("{}"), std::string::npos) << help;
+  for (std::size_t from = 0; from < help.size();) {
+    const std::size_t end = help.find('\n', from);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - from, 79u) << help.substr(from, end - from);
+    from = end + 1;
+  }
+  EXPECT_NE(optionsHelp().find("DOTS across (1 to 65) and LINES down\n"), std::string::npos);
+  EXPECT_NE(optionsHelp().find("copies (1 to 9999) of the one job"), std::string::npos);
+  EXPECT_NE(usageText().find("[--copies N]]\n"), std::string::npos);
+  EXPECT_NE(usageText().find("[--orientation portrait|landscape|auto] [--pitch MM|fit]\n"),
+            std::string::npos);
 }
 
 }  // namespace

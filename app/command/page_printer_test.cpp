@@ -17,7 +17,6 @@
 
 #include "app/command/sheet_command.hpp"
 #include "app/common/sheet_pages.hpp"
-#include "app/common/sheet_start.hpp"
 #include "app/command/testing/sheet_requests.hpp"
 #include "console/testing/grid_text.hpp"
 #include "page/page_layout.hpp"

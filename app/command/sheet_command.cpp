@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "app/common/job_status_row.hpp"
-#include "app/common/sheet_start.hpp"
 #include "app/common/sheet_pages.hpp"
 #include "page/page_drawing.hpp"
 #include "page/sheet_document.hpp"
@@ -56,7 +55,8 @@ struct Drawn {
   std::string problem;
 };
 
-Drawn drawSheet(const SheetRequest& request) {
+Drawn drawSheet(const PlannedSheet& sheet) {
+  const SheetRequest& request = sheet.request;
   const NamedPaper paper = request.paper ? *request.paper : systemPaper();
   PageFitting fitting = fileFitting;
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
@@ -64,23 +64,23 @@ Drawn drawSheet(const SheetRequest& request) {
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
   const auto made =
-      makeSheetDocument(describeRequest(request), paper.paper, fitting,
+      makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
-    return {{}, refusalText(*refusal, request, paper.name + " page")};
+    return {{}, refusalText(*refusal, sheet, paper.name + " page")};
   }
   return {std::get<SheetDocument>(made).bytes, {}};
 }
 
 // The pages, written whole to `outputFd`; a PDF never to a terminal, where
 // it would only scramble the screen.
-SheetOutcome writePages(const SheetRequest& request, int outputFd) {
-  if (request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
+SheetOutcome writePages(const PlannedSheet& sheet, int outputFd) {
+  if (sheet.request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
     return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
   }
   Drawn drawn;
   try {
-    drawn = drawSheet(request);
+    drawn = drawSheet(sheet);
   } catch (const DrawingFailed& failure) {
     return failed("drawing the sheet", failure.what());
   }
@@ -141,11 +141,11 @@ SheetOutcome waitForJob(const SpooledJob& job) {
 }  // namespace
 
 SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
-  if (request.format != SheetFormat::text) return writePages(request, outputFd);
-  const BoardSheet board = boardSheetOf(request);
-  if (isBoardSheet(request) && boardsAcross(board) < 1) {
-    return {2, "--width " + std::to_string(board.width) + " is too narrow for one board of " +
-                   std::to_string(boardColumns(board)) + " columns"};
+  const PlannedSheet sheet = planSheet(request);
+  if (request.format != SheetFormat::text) return writePages(sheet, outputFd);
+  if (sheet.boards && boardsAcross(*sheet.boards) < 1) {
+    return {2, "--width " + std::to_string(sheet.boards->width) + " is too narrow for one board of " +
+                   std::to_string(boardColumns(*sheet.boards)) + " columns"};
   }
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;
@@ -158,10 +158,10 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
       return {2, problem.what()};
     }
     PrinterChannel printer(std::move(settings));
-    RequestPages pages(request);
+    RequestPages pages(sheet);
     printer.makePagesWith(&pages);
     try {
-      printRequestedSheet(printer, request);
+      printPlannedSheet(printer, sheet);
     } catch (const SheetRefused& refusal) {
       return {2, refusal.what()};
     } catch (const FatalError& failure) {
@@ -181,9 +181,9 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     if (request.wait) return waitForJob(*job);
     return {};
   }
-  SheetBytes sheet;
-  printRequestedSheet(sheet, request);
-  if (const int error = writeEverything(outputFd, sheet.bytes()); error != 0) {
+  SheetBytes bytes;
+  printPlannedSheet(bytes, sheet);
+  if (const int error = writeEverything(outputFd, bytes.bytes()); error != 0) {
     return failed("standard output", std::strerror(error));
   }
   return {};

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/common/sheet_start.hpp"
 #include "app/command/testing/sheet_requests.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -17,18 +16,18 @@ TEST(SheetPages, RefusalIsOneLineNamingTheSheetAndThePage) {
   SheetRefusal boards;
   boards.boardsFitting = 2;
   boards.pitch = Points{mmToPoints(5.0)};
-  EXPECT_EQ(refusalText(boards, bigPenBoards(20, 20, 4, true), "a4 page"),
+  EXPECT_EQ(refusalText(boards, planSheet(bigPenBoards(20, 20, 4, true)), "a4 page"),
             "4 boards of 20 x 20 big pens with score lines do not fit one a4 page at 5.0 mm: "
             "at most 2 fit");
   boards.boardsFitting = 0;
-  EXPECT_EQ(refusalText(boards, bigPenBoards(10, 60, 4, false), "page of the printer's paper"),
+  EXPECT_EQ(refusalText(boards, planSheet(bigPenBoards(10, 60, 4, false)), "page of the printer's paper"),
             "4 boards of 10 x 60 big pens do not fit one page of the printer's paper at 5.0 mm: "
             "not even one fits");
   SheetRefusal small;
   small.reason = SheetRefusal::Reason::paperTooSmall;
   small.pitch = Points{mmToPoints(20.0)};
   small.leastMargin = fileFitting.leastMargin;
-  EXPECT_EQ(refusalText(small, bigPenBoards(20, 10, 1, false), "a10 page"),
+  EXPECT_EQ(refusalText(small, planSheet(bigPenBoards(20, 10, 1, false)), "a10 page"),
             "one a10 page does not hold two dots 20.0 mm apart inside margins of 12.7 mm");
 }
 
@@ -48,7 +47,8 @@ TEST(SheetPages, FileOnAPaperTooSmallIsRefused) {
 // From the screens a sheet the printer's paper cannot take is the error of a
 // printer that cannot take bytes; from the command line its one line.
 TEST(SheetPages, APaperTooSmallForTheSheetAtTheScreensAndTheCommandLine) {
-  SheetDescription sheet = describeRequest(bigPenBoards(65, 132, 1, false));
+  const PlannedSheet planned = planSheet(bigPenBoards(65, 132, 1, false));
+  const SheetDescription& sheet = planned.description;
   const Paper stamp{{{20.0}, {20.0}}, {}};
   ScreenPages screens;
   try {
@@ -57,8 +57,7 @@ TEST(SheetPages, APaperTooSmallForTheSheetAtTheScreensAndTheCommandLine) {
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.number, error::deviceUnavailable);
   }
-  const SheetRequest request = bigPenBoards(65, 132, 1, false);
-  RequestPages commandLine(request);
+  RequestPages commandLine(planned);
   try {
     commandLine.documentFor(sheet, stamp, Orientation::portrait);
     ADD_FAILURE() << "a stamp takes no sheet";

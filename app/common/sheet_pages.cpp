@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "app/common/sheet_start.hpp"
 #include "page/page_drawing.hpp"
 #include "printer/settings/printer_problem.hpp"
 #include "termination/run_time_error.hpp"
@@ -17,7 +16,7 @@ std::string pitchText(Points pitch) {
   return text.insert(text.size() - 1, ".") + " mm";
 }
 
-std::string refusalText(const SheetRefusal& refusal, const SheetRequest& request,
+std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
                         std::string_view page) {
   if (refusal.reason == SheetRefusal::Reason::noGlyph) {
     return "the name \"" + refusal.name + "\" cannot be drawn: " + refusal.missing;
@@ -26,14 +25,9 @@ std::string refusalText(const SheetRefusal& refusal, const SheetRequest& request
     return "one " + std::string(page) + " does not hold two dots " + pitchText(refusal.pitch) +
            " apart inside margins of " + pitchText(refusal.leastMargin);
   }
-  SheetRequest alone = request;
-  alone.boards = 1;
-  alone.score = false;
-  alone.width.reset();
-  alone.coordinates = false;
-  const std::string size = sheetTitle(alone).substr(std::string_view("boxdot ").size());
+  const SheetRequest& request = sheet.request;
   const int most = refusal.boardsFitting;
-  return boardsText(request.boards) + " of " + size +
+  return boardsText(request.boards) + " of " + sheetSizeText(sheet.description) +
          (request.score ? " with score lines" : "") + " do not fit one " + std::string(page) +
          " at " + pitchText(refusal.pitch) +
          (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit");
@@ -62,7 +56,7 @@ PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Pap
                                         std::optional<Orientation> orientation) {
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
-    throw SheetRefused(refusalText(*refusal, request_, "page of the printer's paper"));
+    throw SheetRefused(refusalText(*refusal, sheet_, "page of the printer's paper"));
   }
   return std::get<PrintDocument>(std::move(made));
 }

@@ -14,9 +14,9 @@ namespace boxdot {
 // "5.0 mm", as a pitch is written.
 std::string pitchText(Points pitch);
 
-// Why `request` cannot go on its paper, one line; `page` names the page:
+// Why `sheet` cannot go on its paper, one line; `page` names the page:
 // "a4 page".
-std::string refusalText(const SheetRefusal& refusal, const SheetRequest& request,
+std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
                         std::string_view page);
 
 // A page printer's document: the sheet on the printer's paper as
@@ -29,12 +29,12 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
 // is refused with the request's one line.
 class RequestPages : public PageDocuments {
  public:
-  explicit RequestPages(const SheetRequest& request) : request_(request) {}
+  explicit RequestPages(const PlannedSheet& sheet) : sheet_(sheet) {}
   PrintDocument documentFor(const SheetDescription& sheet, const Paper& paper,
                             std::optional<Orientation> orientation) override;
 
  private:
-  const SheetRequest& request_;
+  const PlannedSheet& sheet_;
 };
 
 // The page printers' documents of the screens' sheets: one that cannot go

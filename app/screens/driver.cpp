@@ -13,7 +13,7 @@
 #include "app/screens/screen_state.hpp"
 #include "app/screens/screens.hpp"
 #include "printer/spooler/job_follower.hpp"
-#include "app/common/sheet_start.hpp"
+#include "app/screens/printing_screen.hpp"
 
 namespace boxdot {
 
@@ -127,7 +127,7 @@ std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
   sheet.linesDown = flow.data.linesDown;
   sheet.pens = penSizeFor(flow.data.bigPens);
   ScreenProgress progress(flow.console);
-  printRequestedSheet(flow.printer, sheet, progress);
+  printPlannedSheet(flow.printer, planSheet(sheet), progress);
   return S::JobCompleted;
 }
 

@@ -1,4 +1,4 @@
-#include "printer/settings/printer_problem.hpp"
+#include "app/screens/printer_advice.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/common/sheet_start.hpp"
+#include "app/screens/printing_screen.hpp"
 
 #include <string>
 #include <utility>
@@ -8,12 +8,14 @@
 
 #include "console/testing/grid_text.hpp"
 #include "console/testing/scripted_device.hpp"
+#include "sheet/testing/sheet_requests.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
 namespace {
 
 using testing::errorRaisedBy;
+using testing::sheetOf;
 
 std::string rowText(const ConsoleState& screen, int row) {
   return testing::trimmedRowText(screen, row);
@@ -49,21 +51,13 @@ struct FramedSink : PrinterSink {
   }
 };
 
-SheetRequest sheetOf(float dots, float lines, PenSize pens) {
-  SheetRequest request;
-  request.dotsAcross = dots;
-  request.linesDown = lines;
-  request.pens = pens;
-  return request;
-}
-
 class PrintingScreenTest : public ::testing::Test {
  protected:
   PrintingScreenTest() { console.screen().setColours(7, 1); }
 
   void print(float dots, float lines, PenSize pens) {
     printer = FramedSink{};
-    printRequestedSheet(printer, sheetOf(dots, lines, pens), progress);
+    printPlannedSheet(printer, planSheet(sheetOf(dots, lines, pens)), progress);
   }
   const ConsoleState& shown() const { return device.shown; }
 
@@ -131,39 +125,12 @@ TEST_F(PrintingScreenTest, PrinterFailureLeavesTheSheetUnendedAndItsCountsShown)
   printer.failAt = 3 * 2 + 1 + 3 * 2 + 1 + 4;
   printer.failure = error::outOfPaper;
   EXPECT_EQ(errorRaisedBy([&] {
-              printRequestedSheet(printer, sheetOf(3, 5, PenSize::small), progress);
+              printPlannedSheet(printer, planSheet(sheetOf(3, 5, PenSize::small)), progress);
             }),
             error::outOfPaper);
   EXPECT_NE(printer.items.back(), "end");
   EXPECT_EQ(rowText(shown(), 12), "         Line number  2");
   EXPECT_EQ(rowText(shown(), 15), "         Position number  2");
-}
-
-// The one place a sheet is named: the sheet as it prints, the boards after.
-TEST(SheetTitle, NamesTheSettingsAndTheBoards) {
-  SheetRequest boards = sheetOf(6, 6, PenSize::big);
-  boards.boards = 6;
-  boards.score = true;
-  SheetRequest oneBoard = sheetOf(2.5f, 2, PenSize::small);
-  oneBoard.score = true;
-  const struct {
-    SheetRequest request;
-    std::string title;
-  } cases[] = {
-      {sheetOf(20, 10, PenSize::big), "boxdot 20 x 10 big pens"},
-      // As printed: whole dots a row and the rows the sheet has.
-      {sheetOf(10.6f, 2.5f, PenSize::big), "boxdot 10 x 2 big pens"},
-      {sheetOf(2.5f, 132, PenSize::small), "boxdot 2 x 132 small pens"},
-      {sheetOf(-5, 3, PenSize::big), "boxdot 0 x 3 big pens"},
-      {sheetOf(4, 0, PenSize::small), "boxdot 4 x 1 small pens"},
-      {boards, "boxdot 6 x 6 big pens, 6 boards"},
-      {oneBoard, "boxdot 2 x 2 small pens, 1 board"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(sheetTitle(c.request), c.title);
-    EXPECT_EQ(describeRequest(c.request).title, c.title);
-  }
-  EXPECT_EQ(describeRequest(boards).boards, 6);
 }
 
 }  // namespace
