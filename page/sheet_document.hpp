@@ -68,11 +68,15 @@ struct SheetRefusal {
   enum class Reason {
     boardsDoNotFit,  // not all on one page where they must be, or not one
     paperTooSmall,   // not two dots of the pitch inside the margins
+    noGlyph,         // a name has a character that no installed font has
   };
   Reason reason = Reason::boardsDoNotFit;
   int boardsFitting = 0;  // boards of the kind one page holds at `pitch`
   Points pitch;           // the pitch the sheet was tried at
   Points leastMargin;     // the margin it was tried with
+  // With noGlyph: the name, and a line naming its character.
+  std::string name;
+  std::string missing;
 };
 
 // The paper with each margin at least `least`.
@@ -83,7 +87,9 @@ Paper withLeastMargins(const Paper& paper, Points least);
 // whole on a page, or a refusal;
 // a sheet alone never refused for its size, tiled over pages instead. An
 // SVG: a sheet alone as one drawing of its grid, no paper; boards as the
-// PDF's one page of them. Throws DrawingFailed when cairo cannot draw.
+// PDF's one page of them. A name with a character that no installed font
+// has is refused before anything is drawn. Throws DrawingFailed when cairo
+// cannot draw.
 std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescription& sheet,
                                                            const Paper& paper,
                                                            const PageFitting& fitting,

@@ -118,5 +118,24 @@ TEST(SheetDocument, SvgOfBoardsIsOnePageOrRefused) {
             800u);
 }
 
+// A name with a character no installed font has is refused, as a PDF and
+// as an SVG, naming the name and the character; the other names of the
+// sheet do not matter, nor names the sheet does not print.
+TEST(SheetDocument, ANameNoFontCanDrawIsRefusedBeforeDrawing) {
+  SheetDescription sheet = boards(6, 6, 2, true);
+  sheet.players = {"Ann", "B\U0010FFFDb"};
+  for (const DocumentFormat format : {DocumentFormat::pdf, DocumentFormat::svg}) {
+    const auto made = makeSheetDocument(sheet, bareA4, fileFitting, format);
+    ASSERT_TRUE(std::holds_alternative<SheetRefusal>(made));
+    const SheetRefusal& refusal = std::get<SheetRefusal>(made);
+    EXPECT_EQ(refusal.reason, SheetRefusal::Reason::noGlyph);
+    EXPECT_EQ(refusal.name, "B\U0010FFFDb");
+    EXPECT_EQ(refusal.missing, "no installed font has the character U+10FFFD \"\U0010FFFD\"");
+  }
+  sheet.score = false;
+  EXPECT_TRUE(std::holds_alternative<SheetDocument>(
+      makeSheetDocument(sheet, bareA4, fileFitting, DocumentFormat::pdf)));
+}
+
 }  // namespace
 }  // namespace boxdot

@@ -308,5 +308,24 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
 }
 
+// The help writes each limit out from its range and the usage each option
+// as the table shows it: no name in braces left, no line past 79 columns,
+// and what the usage says of a value is what the option list says.
+TEST(CommandLine, HelpAndUsageAreWrittenFromTheTableAndTheLimits) {
+  const std::string help = usageText() + optionsHelp();
+  EXPECT_EQ(help.find_first_of("{}"), std::string::npos) << help;
+  for (std::size_t from = 0; from < help.size();) {
+    const std::size_t end = help.find('\n', from);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - from, 79u) << help.substr(from, end - from);
+    from = end + 1;
+  }
+  EXPECT_NE(optionsHelp().find("DOTS across (1 to 65) and LINES down\n"), std::string::npos);
+  EXPECT_NE(optionsHelp().find("copies (1 to 9999) of the one job"), std::string::npos);
+  EXPECT_NE(usageText().find("[--copies N]]\n"), std::string::npos);
+  EXPECT_NE(usageText().find("[--orientation portrait|landscape|auto] [--pitch MM|fit]\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace boxdot
