@@ -59,6 +59,7 @@ Drawn drawSheet(const PlannedSheet& sheet) {
   const SheetRequest& request = sheet.request;
   const NamedPaper paper = request.paper ? *request.paper : systemPaper();
   PageFitting fitting = fileFitting;
+  if (request.margin) fitting.leastMargin = toPoints(Millimetres{*request.margin});
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
