@@ -18,7 +18,7 @@ namespace {
 FT_Library freeTypeLibrary() {
   static FT_Library library = [] {
     FT_Library made = nullptr;
-    if (FT_Init_FreeType(&made) != 0) throw DrawingFailed("FreeType cannot start");
+    if (FT_Init_FreeType(&made) != 0) drawingFailed(Cause::drawing, "FreeType cannot start");
     return made;
   }();
   return library;
@@ -31,8 +31,12 @@ const cairo_user_data_key_t faceOwnerKey{};
 cairo_font_face_t* faceFromFile(const std::string& fontFile) {
   FT_Face face = nullptr;
   if (FT_New_Face(freeTypeLibrary(), fontFile.c_str(), 0, &face) != 0) {
-    throw DrawingFailed("the labels' font " + fontFile +
-                        " is missing or unreadable (Debian's fonts-dejavu-core has it)");
+    // No drawing fault: the system lacks a file, as a printer may lack
+    // paper.
+    raiseFailure({error::deviceIoError, Cause::missingFont,
+                  "the labels' font " + fontFile +
+                      " is missing or unreadable (Debian's fonts-dejavu-core has it)",
+                  fontFile});
   }
   cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
   const cairo_status_t status = cairo_font_face_set_user_data(
@@ -40,7 +44,7 @@ cairo_font_face_t* faceFromFile(const std::string& fontFile) {
   if (status != CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(cairoFace);
     FT_Done_Face(face);
-    throw DrawingFailed(cairo_status_to_string(status));
+    cairoFailed(status);
   }
   return cairoFace;
 }
@@ -71,7 +75,7 @@ cairo_text_extents_t labelTextExtents(std::string_view text, double fontSize) {
   cairo_text_extents_t extents;
   cairo_scaled_font_text_extents(font.get(), utf8.c_str(), &extents);
   if (cairo_scaled_font_status(font.get()) != CAIRO_STATUS_SUCCESS) {
-    throw DrawingFailed(cairo_status_to_string(cairo_scaled_font_status(font.get())));
+    cairoFailed(cairo_scaled_font_status(font.get()));
   }
   return extents;
 }

@@ -16,7 +16,7 @@ namespace boxdot {
 inline constexpr const char* labelFontFile = BOXDOT_LABEL_FONT;
 
 // The face from `fontFile`, kept for the rest of the run; the first call
-// reads the file. Throws DrawingFailed, naming the file, when it is missing
+// reads the file. Raises a Failure, naming the file, when it is missing
 // or is no font FreeType can read.
 cairo_font_face_t* labelFace(const std::string& fontFile = labelFontFile);
 

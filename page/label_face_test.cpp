@@ -15,13 +15,16 @@ TEST(LabelFace, AMissingFontFileIsNamedInTheError) {
   try {
     labelFace("/nonexistent/boxdot/DejaVuSans.ttf");
     FAIL() << "a face from a file that is not there";
-  } catch (const DrawingFailed& failure) {
-    EXPECT_NE(std::string(failure.what()).find("/nonexistent/boxdot/DejaVuSans.ttf"),
-              std::string::npos)
-        << failure.what();
+  } catch (const Failure& failure) {
+    // Its own error and words, never a want of memory.
+    EXPECT_EQ(failure.number, error::deviceIoError);
+    EXPECT_EQ(failure.cause, Cause::missingFont);
+    EXPECT_EQ(failure.where, "/nonexistent/boxdot/DejaVuSans.ttf");
+    EXPECT_NE(failure.words.find("/nonexistent/boxdot/DejaVuSans.ttf"), std::string::npos)
+        << failure.words;
   }
   // A file that is no font either.
-  EXPECT_THROW(labelFace("/etc/hostname"), DrawingFailed);
+  EXPECT_THROW(labelFace("/etc/hostname"), Failure);
 }
 
 // DejaVu Sans gives each digit 1303 of its 2048 units, and "W" 2025.

@@ -78,7 +78,7 @@ Paper withLeastMargins(const Paper& paper, Points least);
 // of the sheet on pages of the paper as `fitting` lays them, or a refusal;
 // a sheet alone never refused for its size, tiled over pages instead. An
 // SVG: a sheet alone as one drawing of its grid, no paper; boards as the
-// PDF's one page of them. Throws DrawingFailed when cairo cannot draw.
+// PDF's one page of them. Raises a Failure when cairo cannot draw.
 std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescription& sheet,
                                                            const Paper& paper,
                                                            const PageFitting& fitting,

@@ -54,7 +54,7 @@ Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& ra
     const NumberReading reading = readNumber(text);
     if (reading.length != 0 && reading.length != text.size()) return bad + "not a number";
     value = toSingle(reading.value);
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     return bad + std::string(errorMessage(failure.number));
   }
   if (!(value >= range.least && value <= range.most) ||
