@@ -74,10 +74,10 @@ constexpr std::string_view helpAfterOptions =
     "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
-    "sheet; 1 without a terminal, or when --help or --version cannot be\n"
-    "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
-    "terminal; 3, 4 or 5 for a job --wait saw cancelled, aborted or no\n"
-    "longer known to the spooler.\n";
+    "sheet; 1 without a terminal, left with Esc at the size message, or when\n"
+    "--help or --version cannot be written; 2 for a wrong argument, value or\n"
+    "setting, or a PDF for a terminal; 3, 4 or 5 for a job --wait saw\n"
+    "cancelled, aborted or no longer known to the spooler.\n";
 
 // False when the stream did not take it all.
 bool writeText(std::FILE* stream, std::string_view text) {
@@ -140,6 +140,12 @@ int runAtTerminal() {
       return status;
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();
+    } catch (const boxdot::LeftTooSmall& left) {
+      const int status = ending.endAtOnce(1);
+      writeText(stderr, "boxdot: left at the size message: the terminal has " +
+                            std::to_string(left.columns) + " x " + std::to_string(left.rows) +
+                            ", the screens need 80 x 25\n");
+      return status;
     }
   } catch (const boxdot::SignalEnd& end) {
     ending.endOnSignal(end.signalNumber);

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/testing/terminal_emulator.hpp"
+#include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
@@ -226,6 +231,53 @@ TEST(TerminalSize, ARowShortInKonsoleOrScreenShowsTheSizeNeeded) {
     EXPECT_EQ(growRequests(session.output()), c.requests) << c.settings[0].first;
     EXPECT_EQ(whereStricterTerminalDiffers(session, c.quirks), "") << c.settings[0].first;
   }
+}
+
+// At the size message the screens behind it wait: the keys that once
+// printed a sheet no one saw (5 x 2 big pens, 38 bytes) are dropped with a
+// beep, and once the terminal is large enough the title shows as it was.
+// Esc there leaves: the terminal given back, the shell's cursor under the
+// message, one line on standard error and exit status 1.
+TEST(TerminalSize, KeysAtTheSizeMessageMoveNothingAndEscLeaves) {
+  testing::PrinterPty printer;
+  char folderName[] = "/tmp/boxdot-small-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::filesystem::path folder = folderName;
+  Options options;
+  options.rows = 24;
+  options.env = {{"BOXDOT_PRINTER", printer.path()}};
+  options.stderrFile = folder / "err";
+  Session session(options);
+  session.waitUntilRaw();
+  ASSERT_TRUE(session.waitForTextAnywhere("press Esc to leave.")) << session.screenText();
+  session.settle();
+  const int bellsBefore = session.bells();
+  session.send("n5\r2\rby\r");
+  ASSERT_TRUE(session.waitUntil([&](const Session& s) { return s.bells() > bellsBefore; }));
+  session.settle();
+  EXPECT_EQ(printer.receivedSoFar(), "");
+
+  session.resize(25, 80);
+  flow::startAtTitle(session);
+  session.settle();
+  EXPECT_NE(session.rowText(15).find(flow::titleQuestion), std::string::npos);
+  EXPECT_EQ(printer.receivedSoFar(), "");
+
+  session.resize(24, 80);
+  ASSERT_TRUE(session.waitForTextAnywhere("press Esc to leave.")) << session.screenText();
+  session.send(flow::esc);
+  EXPECT_EQ(session.waitForExit(), 1);
+  session.pump();
+  EXPECT_TRUE(sameModes(session.modes(), session.modesAtStart()));
+  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_EQ(session.cursor().row, 3);
+  EXPECT_EQ(session.cursor().column, 1);
+  EXPECT_EQ(printer.receivedSoFar(), "");
+  std::ifstream err(folder / "err");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}),
+            "boxdot: left at the size message: the terminal has 80 x 24, the screens need "
+            "80 x 25\n");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
