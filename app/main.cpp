@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.hpp"
+#include "app/command/command_line.hpp"
 #include "app/ending_wiring.hpp"
-#include "app/program.hpp"
-#include "app/sheet_command.hpp"
-#include "app/sheet_pages.hpp"
+#include "app/screens/printer_advice.hpp"
+#include "app/screens/program.hpp"
+#include "app/command/sheet_command.hpp"
+#include "app/common/sheet_pages.hpp"
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "platform/signals.hpp"
@@ -27,18 +28,8 @@
 
 namespace {
 
+// After the usage lines.
 constexpr std::string_view helpBeforeOptions =
-    "usage: boxdot\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] [--printer DEST [--wait]\n"
-    "              [--copies N]]\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --format pdf [--paper NAME]\n"
-    "              [--orientation portrait|landscape|auto] [--pitch MM|fit]\n"
-    "              [--dot MM]\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --format svg\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --boards N [--score\n"
-    "              [--players A,B[,C[,D]]]] [--width COLUMNS | --pitch MM]\n"
-    "              [--coordinates] [...]\n"
-    "       boxdot -h | --help | -V | --version\n"
     "\n"
     "Makes playing sheets for Squarefence, the paper-and-pencil game of dots\n"
     "and boxes: a few questions on an 80x25 text screen, then rows of evenly\n"
@@ -104,12 +95,13 @@ int runAtTerminal() {
     return 2;
   }
   // Without cursor addressing nothing of the screens could be shown.
-  if (const auto why = boxdot::whyScreensCannotRun(std::getenv("TERM"))) {
+  const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
+  if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
     writeText(stderr, "boxdot: " + *why + "\n");
     return 1;
   }
   std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
+  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(terminal, whyNot);
   if (!device) {
     writeText(stderr, "boxdot: " + whyNot + "\n");
     return 1;
@@ -130,8 +122,11 @@ int runAtTerminal() {
       return ending.endNormally();
     } catch (const boxdot::FatalError& failure) {
       const auto& printerFailure = printer.failure();
-      const int status = ending.endWithFatalError(
-          failure, printerFailure ? std::string_view(printerFailure->advice) : std::string_view());
+      const std::string advice =
+          printerFailure ? boxdot::printerAdvice(printerFailure->route, printerFailure->settings,
+                                                 printerFailure->problem)
+                         : std::string();
+      const int status = ending.endWithFatalError(failure, advice);
       // The report names no printer and may have gone to a file: the shell
       // keeps a line that says which printer, in the system's or the
       // spooler's own words, and where to set another.
@@ -146,7 +141,8 @@ int runAtTerminal() {
       const int status = ending.endAtOnce(1);
       writeText(stderr, "boxdot: left at the size message: the terminal has " +
                             std::to_string(left.columns) + " x " + std::to_string(left.rows) +
-                            ", the screens need 80 x 25\n");
+                            ", the screens need " + std::to_string(boxdot::screenColumns) +
+                            " x " + std::to_string(boxdot::screenRows) + "\n");
       return status;
     }
   } catch (const boxdot::SignalEnd& end) {
@@ -160,7 +156,7 @@ int run(const boxdot::CommandLine& line) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
     case boxdot::CommandLine::Mode::help:
-      return writeAnswer(std::string(helpBeforeOptions) + boxdot::optionsHelp() +
+      return writeAnswer(boxdot::usageText() + std::string(helpBeforeOptions) + boxdot::optionsHelp() +
                          std::string(helpAfterOptions));
     case boxdot::CommandLine::Mode::version:
       return writeAnswer("boxdot " BOXDOT_VERSION "\n");

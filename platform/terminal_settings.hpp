@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/vt/key_decoder.hpp"
+#include "platform/terminal_type.hpp"
 
 namespace boxdot {
 
@@ -25,9 +26,9 @@ struct TerminalSettings {
   // The window title can be set and given back (xterm's title stack).
   bool titleStack = false;
 
-  // From the locale (LC_CTYPE), COLORTERM, TERM and its terminfo, NO_COLOR,
-  // and what names the terminal (TerminalNames).
-  static TerminalSettings fromEnvironment();
+  // From the locale (LC_CTYPE), COLORTERM, NO_COLOR, what names the
+  // terminal (TerminalNames), and TERM's terminfo as `terminal` read it.
+  static TerminalSettings fromEnvironment(const TerminalDescription& terminal);
 };
 
 // What names the terminal in the environment; nullptr or empty where unset.
