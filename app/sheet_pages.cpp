@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/sheet_start.hpp"
+#include "page/page_access.hpp"
 #include "page/page_drawing.hpp"
 #include "printer/settings/printer_problem.hpp"
 #include "termination/run_time_error.hpp"
@@ -43,7 +44,7 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
   fitting.orientation = orientation;
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
-    made = makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
+    made = pageAccess().makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
   } catch (const DrawingFailed&) {
     // cairo fails for want of memory, above all.
     raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
