@@ -1,6 +1,6 @@
 #include "app/ending_wiring.hpp"
 
-#include "app/job_status_row.hpp"
+#include "app/common/job_status_row.hpp"
 #include "platform/terminal_descriptor.hpp"
 
 namespace boxdot {

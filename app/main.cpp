@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.hpp"
+#include "app/command/command_line.hpp"
 #include "app/ending_wiring.hpp"
-#include "app/program.hpp"
-#include "app/sheet_command.hpp"
-#include "app/sheet_pages.hpp"
+#include "app/screens/printer_advice.hpp"
+#include "app/screens/program.hpp"
+#include "app/command/sheet_command.hpp"
+#include "app/common/sheet_pages.hpp"
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "platform/signals.hpp"
@@ -129,8 +130,11 @@ int runAtTerminal() {
       return ending.endNormally();
     } catch (const boxdot::FatalError& failure) {
       const auto& printerFailure = printer.failure();
-      const int status = ending.endWithFatalError(
-          failure, printerFailure ? std::string_view(printerFailure->advice) : std::string_view());
+      const std::string advice =
+          printerFailure ? boxdot::printerAdvice(printerFailure->route, printerFailure->settings,
+                                                 printerFailure->problem)
+                         : std::string();
+      const int status = ending.endWithFatalError(failure, advice);
       // The report names no printer and may have gone to a file: the shell
       // keeps a line that says which printer, in the system's or the
       // spooler's own words, and where to set another.

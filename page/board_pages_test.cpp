@@ -13,6 +13,7 @@
 
 #include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
+#include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
@@ -291,16 +292,23 @@ TEST(BoardPages, SvgHoldsTheBoardsOfThePage) {
 // fits its board's slot at its full size, a narrow face keeps a long name
 // whole where a wide one must cut it, and the label face's own widths keep
 // "Name" and "Score" under every one of six small boards.
+// A face of one advance a character at scoreFontSize.
+class EvenFace : public TextMeasurer {
+ public:
+  explicit EvenFace(double perCharacter) : perCharacter_(perCharacter) {}
+  TextExtent measure(std::string_view line, double size) const override {
+    // Characters, not bytes: the ellipsis is one.
+    const auto bytes = static_cast<double>(line.size());
+    const auto continuations = static_cast<double>(std::count_if(
+        line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
+    return {(bytes - continuations) * perCharacter_ * size / scoreFontSize, 0.7 * size};
+  }
+
+ private:
+  double perCharacter_;
+};
+
 TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
-  const auto widthAt = [](double perCharacter) {
-    return [perCharacter](std::string_view line) {
-      // Characters, not bytes: the ellipsis is one.
-      const auto bytes = static_cast<double>(line.size());
-      const auto continuations = static_cast<double>(std::count_if(
-          line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
-      return (bytes - continuations) * perCharacter;
-    };
-  };
   const SheetGrid grid = sampleSheet(8, 8, bigPenPattern);
   const Players players{"Alexandrina", "Bob"};
   const struct {
@@ -309,13 +317,15 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
     bool wholeName;
   } faces[] = {{"narrow face", 2.5, true}, {"wide face", 6.0, false}};
   for (const auto& face : faces) {
-    BoardPage boards{2, true, players, widthAt(face.perCharacter)};
-    const std::optional<PageLayout> layout = layOutBoards(grid, a4, boards);
+    const EvenFace measurer(face.perCharacter);
+    const std::optional<PageLayout> layout =
+        layOutBoards(grid, a4, {2, true, players}, {}, measurer);
     ASSERT_TRUE(layout) << face.what;
     for (const PageTile& tile : layout->pages[0].tiles) {
       for (std::size_t from = 0; from <= tile.scoreLine.size();) {
         const std::size_t end = std::min(tile.scoreLine.find('\n', from), tile.scoreLine.size());
-        EXPECT_LE(boards.lineWidth(tile.scoreLine.substr(from, end - from)), tile.scoreWidth + 1e-6)
+        EXPECT_LE(measurer.measure(tile.scoreLine.substr(from, end - from), scoreFontSize).advance,
+                  tile.scoreWidth + 1e-6)
             << face.what << ": " << tile.scoreLine;
         from = end + 1;
       }
@@ -324,10 +334,8 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
     }
   }
   const std::string text = testing::pdfPageText(drawPdf(
-      *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4,
-                    {6, true, {"Ann", "Bob"}, [](std::string_view line) {
-                       return labelTextWidth(line, scoreFontSize);
-                     }}),
+      *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {"Ann", "Bob"}}, {},
+                    LabelFaceText{}),
       "boards"), 1);
   const auto count = [&](const std::string& word) {
     std::size_t n = 0;

@@ -4,7 +4,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -81,43 +80,9 @@ double labelTextWidth(std::string_view text, double fontSize) {
   return labelTextExtents(text, fontSize).x_advance;
 }
 
-std::vector<PlacedText> coordinatesOf(const PageTile& tile, const PageLayout& layout) {
-  std::vector<PlacedText> placed;
-  if (!layout.coordinates) return placed;
-  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
-  for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
-    std::string name = columnName(column);
-    const double x = tile.firstDotX + (column - tile.dots.first) * layout.pitch;
-    const double left = x - labelTextWidth(name, labelFontSize) / 2.0;
-    placed.push_back({std::move(name), left, above});
-  }
-  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
-  for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
-    std::string number = std::to_string(row);
-    const cairo_text_extents_t extents = labelTextExtents(number, labelFontSize);
-    const double y = tile.firstDotY + (row - tile.rows.first) * layout.pitch;
-    placed.push_back({std::move(number), before - extents.x_advance, y - extents.y_bearing / 2.0});
-  }
-  return placed;
-}
-
-std::vector<std::string> scoreLinesOf(const PageTile& tile) {
-  std::vector<std::string> lines;
-  for (std::size_t from = 0;;) {
-    const std::size_t end = tile.scoreLine.find('\n', from);
-    lines.push_back(tile.scoreLine.substr(from, end - from));
-    if (end == std::string::npos) return lines;
-    from = end + 1;
-  }
-}
-
-double scoreLineFontSize(const PageTile& tile) {
-  double widest = 0.0;
-  for (const std::string& line : scoreLinesOf(tile)) {
-    widest = std::max(widest, labelTextWidth(line, scoreFontSize));
-  }
-  if (widest > tile.scoreWidth && widest > 0.0) return scoreFontSize * tile.scoreWidth / widest;
-  return scoreFontSize;
+TextExtent LabelFaceText::measure(std::string_view text, double size) const {
+  const cairo_text_extents_t extents = labelTextExtents(text, size);
+  return {extents.x_advance, -extents.y_bearing};
 }
 
 }  // namespace boxdot

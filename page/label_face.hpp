@@ -7,7 +7,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "page/page_layout.hpp"
 
@@ -27,22 +26,10 @@ double labelTextWidth(std::string_view text, double fontSize);
 // The whole extents of `text` so set: its ink's box and its advance.
 cairo_text_extents_t labelTextExtents(std::string_view text, double fontSize);
 
-// A word set on a page: its text in the label face at labelFontSize, from
-// `x` on the baseline `baseline`.
-struct PlacedText {
-  std::string text;
-  double x = 0.0;
-  double baseline = 0.0;
+// The label face as the layout's measurer.
+class LabelFaceText : public TextMeasurer {
+ public:
+  TextExtent measure(std::string_view text, double size) const override;
 };
-// A tile's own column letters over its first row, each centred on its
-// column, and its row numbers before its first column, right-aligned to the
-// grid with the digits' middle on their row; none without coordinates.
-std::vector<PlacedText> coordinatesOf(const PageTile& tile, const PageLayout& layout);
-
-// A tile's score lines, one a pair of players.
-std::vector<std::string> scoreLinesOf(const PageTile& tile);
-// The size they are set in: scoreFontSize, or smaller where the face runs
-// the widest of them wider than their room.
-double scoreLineFontSize(const PageTile& tile);
 
 }  // namespace boxdot

@@ -58,12 +58,31 @@ int dotsFitting(double room, double pitch, double dot) {
 
 int pagesOf(const PageLayout& layout) { return static_cast<int>(layout.pages.size()); }
 
+// Characters of UTF-8 `text`: a byte 10xxxxxx continues one.
+double charactersOf(std::string_view text) {
+  return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+class EstimatedText : public TextMeasurer {
+ public:
+  TextExtent measure(std::string_view text, double size) const override {
+    return {0.55 * size * charactersOf(text), 0.73 * size};
+  }
+};
+
 std::string spanText(const GridSpan& span) {
   // An en dash between the two, as a range is set.
   return std::to_string(span.first) + "\u2013" + std::to_string(span.last);
 }
 
 }  // namespace
+
+const TextMeasurer& estimatedText() {
+  static const EstimatedText estimate;
+  return estimate;
+}
 
 double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
@@ -206,18 +225,59 @@ void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const PageL
   tile.map = map;
 }
 
+// The label centred on its place. A turned label's baseline runs down the
+// page, from its end nearer the top when turned clockwise.
+void placeLabel(PageTile& tile, const TextMeasurer& text) {
+  PlacedWord word{tile.label, labelFontSize};
+  word.advance = text.measure(word.text, word.size).advance;
+  word.turn = tile.labelTurn;
+  if (tile.labelTurn == 0) {
+    word.x = tile.labelX - word.advance / 2.0;
+    word.y = tile.labelBaseline;
+  } else {
+    word.x = tile.labelBaseline;
+    word.y = tile.labelX - tile.labelTurn * word.advance / 2.0;
+  }
+  tile.words.push_back(std::move(word));
+}
+
 // The cut marks, the label's side and the map of a tile of a tiled sheet.
 void markForHands(PageTile& tile, int index, const PageLayout& layout, const SheetGrid& grid,
-                  const Room& room) {
+                  const Room& room, const TextMeasurer& text) {
   const TileEdges edges = edgesOf(tile, layout, grid);
   addCutMarks(tile, edges, layout);
   placeLabelAndMap(tile, index, edges, layout, room);
+  placeLabel(tile, text);
+}
+
+// A tile's own column letters over its first row, each centred on its
+// column, and its row numbers before its first column, right-aligned to
+// the grid with their ink's middle on their row.
+void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasurer& text) {
+  if (!layout.coordinates) return;
+  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
+  for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
+    PlacedWord word{columnName(column), labelFontSize};
+    word.advance = text.measure(word.text, word.size).advance;
+    word.x = tile.firstDotX + (column - tile.dots.first) * layout.pitch - word.advance / 2.0;
+    word.y = above;
+    tile.words.push_back(std::move(word));
+  }
+  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
+  for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
+    PlacedWord word{std::to_string(row), labelFontSize};
+    const TextExtent extent = text.measure(word.text, word.size);
+    word.advance = extent.advance;
+    word.x = before - extent.advance;
+    word.y = tile.firstDotY + (row - tile.rows.first) * layout.pitch + extent.inkAbove / 2.0;
+    tile.words.push_back(std::move(word));
+  }
 }
 
 }  // namespace
 
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
-                                      const DotSpacing& spacing) {
+                                      const DotSpacing& spacing, const TextMeasurer& text) {
   const std::optional<Points>& pitch = spacing.pitch;
   Room room = roomOf(page);
   if (grid.coordinates) {
@@ -265,8 +325,9 @@ std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
         tile.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
                      std::to_string(pageCount) + " \u00b7 columns " + spanText(dots) +
                      ", rows " + spanText(rows);
-        markForHands(tile, number - 1, layout, grid, room);
+        markForHands(tile, number - 1, layout, grid, room, text);
       }
+      placeCoordinates(tile, layout, text);
       layout.pages.push_back({{std::move(tile)}});
     }
   }
@@ -293,14 +354,13 @@ int estimatedColumns(double width) {
 }
 
 // The columns of the score lines under a board of `width`: the most whose
-// lines, set in the face, fit it. Names are cut only when they do not fit,
-// and labels kept whenever they do. Where even the shortest lines do not
-// fit, the estimate's (the drawing sets them smaller).
-int scoreColumns(double width, const BoardPage& boards) {
-  if (!boards.lineWidth) return estimatedColumns(width);
+// lines, as measured, fit it. Names are cut only when they do not fit, and
+// labels kept whenever they do. Where even the shortest lines do not fit,
+// the estimate's (they are set smaller).
+int scoreColumns(double width, const BoardPage& boards, const TextMeasurer& text) {
   const auto fits = [&](int columns) {
     for (const std::string& line : labelledScoreLines(columns, boards.players)) {
-      if (boards.lineWidth(line) > width + slack) return false;
+      if (text.measure(line, scoreFontSize).advance > width + slack) return false;
     }
     return true;
   };
@@ -327,7 +387,7 @@ double coordinatesAbove(const SheetGrid& grid) {
 double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
 
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
-                   double dot, double roomAcross) {
+                   double dot, double roomAcross, const TextMeasurer& text) {
   BoardBlock block;
   // A board with coordinates has its letters over it and its numbers before.
   block.slotWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
@@ -336,7 +396,7 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
     const int lines =
-        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth, boards), boards.players).size());
+        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth, boards, text), boards.players).size());
     block.slotHeight += (lines - 1) * scoreLineSpacing;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
@@ -351,19 +411,47 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
 }
 
 bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
-               double dot, const Room& room) {
-  const BoardBlock block = blockOf(grid, boards, count, pitch, dot, room.across);
+               double dot, const Room& room, const TextMeasurer& text) {
+  const BoardBlock block = blockOf(grid, boards, count, pitch, dot, room.across, text);
   return block.across >= 1 && block.height <= room.down + slack;
+}
+
+// The score lines from their place, each scoreLineSpacing below the one
+// before, all at scoreFontSize, or smaller where the widest of them runs
+// wider than its room.
+void placeScoreLines(PageTile& tile, const TextMeasurer& text) {
+  if (tile.scoreLine.empty()) return;
+  std::vector<std::string> lines;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = tile.scoreLine.find('\n', from);
+    lines.push_back(tile.scoreLine.substr(from, end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  double widest = 0.0;
+  for (const std::string& line : lines) {
+    widest = std::max(widest, text.measure(line, scoreFontSize).advance);
+  }
+  const double size =
+      widest > tile.scoreWidth && widest > 0.0 ? scoreFontSize * tile.scoreWidth / widest
+                                               : scoreFontSize;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PlacedWord word{lines[i], size, tile.scoreX,
+                    tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing};
+    word.advance = text.measure(word.text, size).advance;
+    tile.words.push_back(std::move(word));
+  }
 }
 
 }  // namespace
 
 std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
-                                       const BoardPage& boards, const DotSpacing& spacing) {
+                                       const BoardPage& boards, const DotSpacing& spacing,
+                                       const TextMeasurer& text) {
   const std::optional<Points>& asked = spacing.pitch;
   const Room room = roomOf(page);
   const auto fits = [&](double p) {
-    return boardsFit(grid, boards, boards.boards, p, dotAt(p, spacing), room);
+    return boardsFit(grid, boards, boards.boards, p, dotAt(p, spacing), room, text);
   };
   double pitch = asked            ? asked->value
                  : spacing.largest ? largestPitch
@@ -383,13 +471,13 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     pitch = low;
   }
   const double dot = dotAt(pitch, spacing);
-  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, dot, room.across);
+  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, dot, room.across, text);
   PageLayout layout = emptyLayout(page, pitch);
   layout.dot = dot;
   layout.coordinates = grid.coordinates;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  const int columns = scoreColumns(block.slotWidth, boards);
+  const int columns = scoreColumns(block.slotWidth, boards, text);
   // A board narrower than its score line stands in the middle of its slot.
   const double boardWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
   const double inset = (block.slotWidth - boardWidth) / 2.0;
@@ -411,27 +499,29 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
       tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
+    placeCoordinates(tile, layout, text);
+    placeScoreLines(tile, text);
     only.tiles.push_back(std::move(tile));
   }
   return layout;
 }
 
 int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boards,
-                  const DotSpacing& spacing) {
+                  const DotSpacing& spacing, const TextMeasurer& text) {
   const Room room = roomOf(page);
   const double at = spacing.pitch ? spacing.pitch->value : smallestPitch;
   const double dot = dotAt(at, spacing);
   int count = 0;
   // Each further board needs as much room or more.
-  while (boardsFit(grid, boards, count + 1, at, dot, room)) ++count;
+  while (boardsFit(grid, boards, count + 1, at, dot, room, text)) ++count;
   return count;
 }
 
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
                                            const BoardPage& boards,
-                                           const DotSpacing& spacing) {
-  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing)) return one;
-  const int most = boardsFitting(grid, page, boards, spacing);
+                                           const DotSpacing& spacing, const TextMeasurer& text) {
+  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing, text)) return one;
+  const int most = boardsFitting(grid, page, boards, spacing, text);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
@@ -440,7 +530,7 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};
-    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first);
+    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first, text);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -452,7 +542,8 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
   return all;
 }
 
-PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing) {
+PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing,
+                         const TextMeasurer& text) {
   PageLayout layout;
   layout.pitch = spacing.pitch ? spacing.pitch->value : naturalPitch(*grid.pens);
   layout.dot = dotAt(layout.pitch, spacing);
@@ -464,7 +555,8 @@ PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing) {
   tile.rows = {1, grid.rows};
   tile.firstDotX = layout.pitch;
   tile.firstDotY = layout.pitch;
-  layout.pages.push_back({{tile}});
+  placeCoordinates(tile, layout, text);
+  layout.pages.push_back({{std::move(tile)}});
   return layout;
 }
 

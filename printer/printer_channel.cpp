@@ -32,8 +32,8 @@ std::string PrinterFailure::said() const {
 }
 
 void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
-  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words,
-                            printerAdvice(route_, opened_, problem)};
+  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words, route_,
+                            opened_, problem};
 }
 
 template <typename Step>

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <regex>
+#include <string_view>
+#include <utility>
 #include <stdexcept>
 
 namespace boxdot::testing {
@@ -186,6 +189,41 @@ std::string pdfPageText(const std::string& pdf, int page) {
   const ScratchFolder folder;
   return runTool({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), "-enc",
                   "UTF-8", folder.file("sheet.pdf", pdf).string(), "-"});
+}
+
+namespace {
+
+// The five entities pdftotext writes in its XHTML.
+std::string unescaped(const std::string& text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  std::string out = text;
+  for (const auto& [entity, character] : entities) {
+    for (std::size_t at = out.find(entity); at != std::string::npos;
+         at = out.find(entity, at + 1)) {
+      out.replace(at, std::string_view(entity).size(), character);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ReadWord> pdfPageWords(const std::string& pdf, int page) {
+  const ScratchFolder folder;
+  const std::string html =
+      runTool({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page),
+               "-enc", "UTF-8", folder.file("sheet.pdf", pdf).string(), "-"});
+  static const std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<ReadWord> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    words.push_back({unescaped(m[5].str()), std::stod(m[1].str()), std::stod(m[2].str()),
+                     std::stod(m[3].str()), std::stod(m[4].str())});
+  }
+  return words;
 }
 
 DotReading readDots(const InkImage& image, double diameter) {

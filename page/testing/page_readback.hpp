@@ -28,6 +28,18 @@ InkImage rasteriseSvg(const std::string& svg);
 // The text of one page (counted from 1), as pdftotext reads it.
 std::string pdfPageText(const std::string& pdf, int page);
 
+// A word as pdftotext -bbox reads it, its box in points from the page's
+// top-left corner.
+struct ReadWord {
+  std::string text;
+  double xMin = 0.0;
+  double yMin = 0.0;
+  double xMax = 0.0;
+  double yMax = 0.0;
+};
+// The words of one page (counted from 1), in pdftotext's reading order.
+std::vector<ReadWord> pdfPageWords(const std::string& pdf, int page);
+
 // A connected patch of ink, in millimetres from the image's top-left corner.
 struct InkMark {
   double centreX = 0.0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "printer/settings/printer_problem.hpp"
+#include "printer/spooler/destination_options.hpp"
 #include "printer/spooler/print_document.hpp"
 #include "printer/spooler/queue_report.hpp"
 #include "printer/spooler/spooler_access.hpp"
@@ -26,18 +27,6 @@
 #include "units/paper.hpp"
 
 namespace boxdot {
-
-using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
-
-// What the destination's own options (an instance's, the user's lpoptions)
-// ask of the pages: the paper names to try, in turn (the pieces of `media`,
-// then `PageSize`), and landscape or not (`landscape`, else
-// `orientation-requested` 4 or 5).
-std::vector<std::string> requestedPaperNames(const SpoolerOptions& options);
-Orientation requestedOrientation(const SpoolerOptions& options);
-// Whether those options set an orientation at all; else the pages are laid
-// out upright or turned, whichever suits the sheet.
-bool setsOrientation(const SpoolerOptions& options);
 
 // What an IPP status of a failed request means for the printer.
 PrinterCause spoolerCauseFor(int ippStatus);

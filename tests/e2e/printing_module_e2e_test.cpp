@@ -29,8 +29,9 @@ using testing::PrinterPty;
 
 // The files of the page drawing's and the spooler's libraries, and the
 // module's own.
-const char* const printingObjects[] = {"libcairo",    "libcups", "libqpdf",  "libxml2",
-                                       "libfreetype", "libglib", "libpaper", "boxdot-print"};
+const char* const printingObjects[] = {"libcairo",   "libcups",     "libqpdf",       "libxml2",
+                                       "libfreetype", "libglib",    "libpaper",      "libpango",
+                                       "libharfbuzz", "libfontconfig", "boxdot-print"};
 
 // What of those the process maps now; empty: none.
 std::string printingObjectsMapped(pid_t pid) {
