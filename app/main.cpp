@@ -29,18 +29,8 @@
 
 namespace {
 
+// After the usage lines.
 constexpr std::string_view helpBeforeOptions =
-    "usage: boxdot\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] [--printer DEST [--wait]\n"
-    "              [--copies N]]\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --format pdf [--paper NAME]\n"
-    "              [--orientation portrait|landscape|auto] [--pitch MM|fit]\n"
-    "              [--dot MM]\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --format svg\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --boards N [--score\n"
-    "              [--players A,B[,C[,D]]]] [--width COLUMNS | --pitch MM]\n"
-    "              [--coordinates] [...]\n"
-    "       boxdot -h | --help | -V | --version\n"
     "\n"
     "Makes playing sheets for Squarefence, the paper-and-pencil game of dots\n"
     "and boxes: a few questions on an 80x25 text screen, then rows of evenly\n"
@@ -104,12 +94,13 @@ int runAtTerminal() {
     return 2;
   }
   // Without cursor addressing nothing of the screens could be shown.
-  if (const auto why = boxdot::whyScreensCannotRun(std::getenv("TERM"))) {
+  const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
+  if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
     writeText(stderr, "boxdot: " + *why + "\n");
     return 1;
   }
   std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
+  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(terminal, whyNot);
   if (!device) {
     writeText(stderr, "boxdot: " + whyNot + "\n");
     return 1;
@@ -157,7 +148,7 @@ int run(const boxdot::CommandLine& line) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
     case boxdot::CommandLine::Mode::help:
-      return writeAnswer(std::string(helpBeforeOptions) + boxdot::optionsHelp() +
+      return writeAnswer(boxdot::usageText() + std::string(helpBeforeOptions) + boxdot::optionsHelp() +
                          std::string(helpAfterOptions));
     case boxdot::CommandLine::Mode::version:
       return writeAnswer("boxdot " BOXDOT_VERSION "\n");

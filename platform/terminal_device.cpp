@@ -89,7 +89,8 @@ std::uint8_t eraseCharOf(const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal,
+                                                     std::string& whyNot) {
   // The display and keyboard are the controlling terminal, whatever
   // standard input and output are.
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -110,7 +111,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     return nullptr;
   }
   std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(fd, TerminalSettings::fromEnvironment(), saved));
+      new TerminalDevice(fd, TerminalSettings::fromEnvironment(terminal), saved));
   // Armed before raw mode, so that no moment leaves it unguarded.
   armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
   device->armed_ = true;

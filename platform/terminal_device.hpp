@@ -31,8 +31,10 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
  public:
   // The controlling terminal (/dev/tty), in raw mode, with the emergency
   // restore armed for signals and std::terminate. nullptr and a reason when
-  // there is no terminal or the program runs in the background.
-  static std::unique_ptr<TerminalDevice> open(std::string& whyNot);
+  // there is no terminal or the program runs in the background. `terminal`:
+  // what terminfo says of TERM, read once.
+  static std::unique_ptr<TerminalDevice> open(const TerminalDescription& terminal,
+                                              std::string& whyNot);
   // Takes over the open terminal `fd` (and closes it at the end) without
   // arming the signal handlers: for tests on a pseudo-terminal.
   static std::unique_ptr<TerminalDevice> adopt(int fd, const TerminalSettings& settings,

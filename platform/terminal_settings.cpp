@@ -5,14 +5,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <string_view>
 
-#include "platform/terminal_type.hpp"
 
 namespace boxdot {
 
-TerminalSettings TerminalSettings::fromEnvironment() {
+TerminalSettings TerminalSettings::fromEnvironment(const TerminalDescription& terminal) {
   TerminalSettings settings;
   // Read the locale's codeset, then leave the program's locale as it was.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -26,21 +24,20 @@ TerminalSettings TerminalSettings::fromEnvironment() {
   const char* colourTerm = std::getenv("COLORTERM");
   const std::string_view colours = colourTerm != nullptr ? colourTerm : "";
   settings.trueColour = colours == "truecolor" || colours == "24bit";
-  const char* term = std::getenv("TERM");
-  settings.linuxConsole = term != nullptr && std::string_view(term) == "linux";
+  const std::string_view term = terminal.term;
+  settings.linuxConsole = term == "linux";
   const char* noColour = std::getenv("NO_COLOR");
   settings.noColour = noColour != nullptr && *noColour != '\0';
-  TerminalDescription description = describeTerminal(term);
-  settings.keys = std::move(description.keys);
-  settings.keypadTransmit = std::move(description.keypadTransmit);
-  settings.keypadLocal = std::move(description.keypadLocal);
-  settings.backgroundErase = description.backgroundErase;
+  settings.keys = terminal.keys;
+  settings.keypadTransmit = terminal.keypadTransmit;
+  settings.keypadLocal = terminal.keypadLocal;
+  settings.backgroundErase = terminal.backgroundErase;
   const char* konsole = std::getenv("KONSOLE_VERSION");
   const bool inKonsole = konsole != nullptr && *konsole != '\0';
   settings.sizeRequest = !inKonsole;
   // xterm and the terminals that name themselves after it keep a stack of
   // titles; konsole's is not known to give the old one back.
-  settings.titleStack = term != nullptr && std::string_view(term).starts_with("xterm") && !inKonsole;
+  settings.titleStack = term.starts_with("xterm") && !inKonsole;
   return settings;
 }
 

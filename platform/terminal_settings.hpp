@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/vt/key_decoder.hpp"
+#include "platform/terminal_type.hpp"
 
 namespace boxdot {
 
@@ -25,9 +26,9 @@ struct TerminalSettings {
   // The window title can be set and given back (xterm's title stack).
   bool titleStack = false;
 
-  // From the locale (LC_CTYPE), COLORTERM, TERM and its terminfo, NO_COLOR
-  // and KONSOLE_VERSION.
-  static TerminalSettings fromEnvironment();
+  // From the locale (LC_CTYPE), COLORTERM, NO_COLOR and KONSOLE_VERSION,
+  // and TERM's terminfo as `terminal` read it.
+  static TerminalSettings fromEnvironment(const TerminalDescription& terminal);
 };
 
 }  // namespace boxdot

@@ -19,11 +19,13 @@ CommandLine wrong(std::string error) { return {Mode::wrong, {}, std::move(error)
 
 using namespace option_values;
 
-// Read in this order: a reader may use what the rows above it read.
+// Read in this order: a reader may use what the rows above it read. The
+// help names a limit in braces, written from the range its value is judged
+// by (withLimits).
 constexpr OptionRow options[]{
     {"--sheet", "DOTSxLINES", readSize, nullptr,
-     "whole numbers: DOTS across (1 to 65) and LINES down\n"
-     "(1 to 132), e.g. 20x10",
+     "whole numbers: DOTS across ({dots}) and LINES down\n"
+     "({lines}), e.g. 20x10",
      ""},
     {"--pens", "", readPens, nullptr,
      "big pens (the default): three columns a dot and an\n"
@@ -45,13 +47,13 @@ constexpr OptionRow options[]{
      ""},
     {"--copies", "N", readCopies, needsQueueToCopy,
      "with --printer to a queue: the spooler prints N\n"
-     "copies (1 to 9999) of the one job",
+     "copies ({copies}) of the one job",
      ""},
     {"--format", "", readFormat, nullptr,
      "text (the default): the printer's bytes; pdf: pages\n"
      "of round dots, boxes square, 7.62 mm apart for big\n"
      "pens and 5.08 mm for small, closer (never below\n"
-     "5 mm) to fit one page, else over several pages that\n"
+     "{pitchLeast} mm) to fit one page, else over several pages that\n"
      "repeat their shared edge and say where they go;\n"
      "svg: the whole grid as one drawing. Both go to\n"
      "standard output, a PDF never to a terminal",
@@ -62,9 +64,11 @@ constexpr OptionRow options[]{
      "/etc/papersize), else a4; margins 12.7 mm",
      ""},
     {"--boards", "N", readBoards, nullptr,
-     "N boards of the size (1 to 12) on one sheet: side by\n"
-     "side within the width in text, in a grid on one page\n"
-     "in a PDF or SVG, all at one pitch",
+     "N boards of the size ({boards}): side by side within\n"
+     "the width in text, rows of them one under another; in\n"
+     "a PDF over as many numbered pages as they need, each\n"
+     "board whole on a page, all at one pitch; an SVG holds\n"
+     "one page of them",
      ""},
     {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
     {"--players", "A,B,...", readPlayers, needsScore,
@@ -73,7 +77,7 @@ constexpr OptionRow options[]{
      "longer than its field is cut)",
      ""},
     {"--width", "COLUMNS", readWidth, needsTextWidth,
-     "text: the columns the boards share (default 80, or a\n"
+     "text: the columns the boards share (default {defaultWidth}, or a\n"
      "wider board's own width)",
      ""},
     {"--coordinates", "", readCoordinates, nullptr,
@@ -82,13 +86,13 @@ constexpr OptionRow options[]{
      "board its own",
      ""},
     {"--pitch", "MM", readPitch, needsPages,
-     "pdf, svg: the dots this far apart (5 to 20) instead\n"
+     "pdf, svg: the dots this far apart ({pitch}) instead\n"
      "of 7.62 or 5.08 mm; a sheet that does not fit a page\n"
      "then takes several; --pitch fit: the largest pitch\n"
-     "that fits one page, at most 20 mm",
+     "that fits one page, at most {pitchMost} mm",
      ""},
     {"--dot", "MM", readDot, needsPagesForDot,
-     "pdf, svg: the dots' diameter (0.4 to 2); by default\n"
+     "pdf, svg: the dots' diameter ({dot}); by default\n"
      "0.8 mm up to a 7.62 mm pitch, then growing with it\n"
      "to at most 1.6 mm",
      ""},
@@ -188,7 +192,89 @@ CommandLine readSheet(const Given& given) {
   return line;
 }
 
+// The help's lines with each limit named in braces written out.
+std::string withLimits(std::string_view lines) {
+  const std::pair<std::string_view, std::string> limits[]{
+      {"{dots}", rangeText(dotsRange)},
+      {"{lines}", rangeText(linesRange)},
+      {"{copies}", rangeText(copiesRange)},
+      {"{boards}", rangeText(boardsRange)},
+      {"{pitch}", rangeText(pitchRange)},
+      {"{pitchLeast}", limitText(pitchRange.least)},
+      {"{pitchMost}", limitText(pitchRange.most)},
+      {"{dot}", rangeText(dotRange)},
+      {"{defaultWidth}", std::to_string(defaultWidth)},
+  };
+  std::string text(lines);
+  for (const auto& [name, limit] : limits) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, name.size(), limit);
+      at += limit.size();
+    }
+  }
+  return text;
+}
+
+// The forms --help's usage gives, each option by its name ("-h" by its
+// short one) or, where the form fixes its value, as "--name=VALUE".
+constexpr std::string_view usageForms[]{
+    "",
+    "--sheet [--pens] [--printer [--wait] [--copies]]",
+    "--sheet [--pens] --format=pdf [--paper] [--orientation] [--pitch=MM|fit] [--dot]",
+    "--sheet [--pens] --format=svg",
+    "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
+    "[--coordinates] [...]",
+    "-h | --help | -V | --version",
+};
+
+// One word of a usage form as the help writes it: an option with the value
+// the table shows for it, brackets kept.
+std::string usageWord(std::string_view word) {
+  const std::size_t open = word.find_first_not_of('[');
+  if (open == std::string_view::npos || word[open] != '-') return std::string(word);
+  const std::size_t close = word.find_last_not_of(']') + 1;
+  std::string_view option = word.substr(open, close - open);
+  std::string value;
+  if (const std::size_t equals = option.find('='); equals != std::string_view::npos) {
+    value = option.substr(equals + 1);
+    option = option.substr(0, equals);
+  }
+  for (const OptionRow& row : options) {
+    if (row.name != option && row.shortName != option) continue;
+    if (value.empty() && takesValue(row)) value = valueShown(row);
+    return std::string(word.substr(0, open)) + std::string(option) +
+           (value.empty() ? "" : " " + value) + std::string(word.substr(close));
+  }
+  return std::string(word);
+}
+
 }  // namespace
+
+std::string usageText() {
+  // Lines of at most 79 columns; a long form goes on over lines indented
+  // past "usage: boxdot ".
+  constexpr std::size_t lineLength = 79;
+  constexpr std::string_view continued = "              ";
+  std::string text;
+  bool first = true;
+  for (std::string_view form : usageForms) {
+    std::string line(first ? "usage: boxdot" : "       boxdot");
+    first = false;
+    while (!form.empty()) {
+      const std::size_t end = std::min(form.find(' '), form.size());
+      const std::string word = usageWord(form.substr(0, end));
+      form.remove_prefix(std::min(end + 1, form.size()));
+      if (line.size() + 1 + word.size() > lineLength && line.size() > continued.size()) {
+        text += line + "\n";
+        line = std::string(continued) + word;
+      } else {
+        line += " " + word;
+      }
+    }
+    text += line + "\n";
+  }
+  return text;
+}
 
 std::span<const OptionRow> commandLineOptions() { return options; }
 
@@ -204,7 +290,8 @@ std::string optionsHelp() {
     // Too long a head stands on a line of its own.
     if (head.size() + 2 > descriptionColumn) head += "\n";
     head.resize(head.back() == '\n' ? head.size() + descriptionColumn : descriptionColumn, ' ');
-    std::string_view lines = option.help;
+    const std::string text = withLimits(option.help);
+    std::string_view lines = text;
     for (;;) {
       const std::size_t end = std::min(lines.find('\n'), lines.size());
       help += head;

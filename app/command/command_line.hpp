@@ -12,15 +12,6 @@
 
 namespace boxdot {
 
-inline constexpr int boardsLimit = 12;
-inline constexpr int widthLimit = 255;
-inline constexpr float pitchLeast = 5.0f;
-inline constexpr float pitchMost = 20.0f;
-inline constexpr float dotLeast = 0.4f;
-inline constexpr float dotMost = 2.0f;
-// cupsd's MaxCopies unless its configuration says otherwise.
-inline constexpr int copiesLimit = 9999;
-
 struct CommandLine {
   enum class Mode { screens, help, version, sheet, wrong };
   Mode mode = Mode::screens;
@@ -58,8 +49,13 @@ struct OptionRow {
 // Every option, in the order --help lists them.
 std::span<const OptionRow> commandLineOptions();
 
-// The options' part of --help: each as "  --name VALUE" and its lines.
+// The options' part of --help: each as "  --name VALUE" and its lines, the
+// limits they name written from the ranges the values are judged by.
 std::string optionsHelp();
+
+// The usage lines that open --help, each option in them as the table shows
+// it.
+std::string usageText();
 
 // The arguments after the program's name. Sizes are read and judged as the
 // prompts read and judge them, except that a sheet must print a dot.

@@ -249,10 +249,10 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
     std::string error;
   };
   const Case cases[] = {
-      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
-      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 12"},
-      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 12"},
-      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 12"},
+      {{"--boards", "100"}, "bad boards \"100\": a whole number from 1 to 99"},
+      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 99"},
+      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 99"},
+      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 99"},
       {{"--boards", "1E400"}, "bad boards \"1E400\": Overflow"},
       {{"--boards", "70000%"}, "bad boards \"70000%\": Type mismatch"},
       {{"--width", "0"}, "bad width \"0\": a whole number of columns from 1 to 255"},
@@ -306,6 +306,25 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   }
   EXPECT_EQ(parse({"--boards", "2"}).error, "--boards needs --sheet");
   EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
+}
+
+// The help writes each limit out from its range and the usage each option
+// as the table shows it: no name in braces left, no line past 79 columns,
+// and what the usage says of a value is what the option list says.
+TEST(CommandLine, HelpAndUsageAreWrittenFromTheTableAndTheLimits) {
+  const std::string help = usageText() + optionsHelp();
+  EXPECT_EQ(help.find_first_of("{}"), std::string::npos) << help;
+  for (std::size_t from = 0; from < help.size();) {
+    const std::size_t end = help.find('\n', from);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - from, 79u) << help.substr(from, end - from);
+    from = end + 1;
+  }
+  EXPECT_NE(optionsHelp().find("DOTS across (1 to 65) and LINES down\n"), std::string::npos);
+  EXPECT_NE(optionsHelp().find("copies (1 to 9999) of the one job"), std::string::npos);
+  EXPECT_NE(usageText().find("[--copies N]]\n"), std::string::npos);
+  EXPECT_NE(usageText().find("[--orientation portrait|landscape|auto] [--pitch MM|fit]\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -22,10 +22,20 @@ struct NumberName {
   std::string_view in = {};  // the whole value it is part of; empty: none
 };
 
-// A number as the command line reads numbers, from `least` to `most`;
-// `whole` for a count.
-Problem judgeNumber(NumberName name, std::string_view text, float least, float most, bool whole,
-                    std::string_view rule, float& value) {
+std::string rangeText(const ValueRange& range) {
+  return limitText(range.least) + " to " + limitText(range.most);
+}
+
+std::string ruleText(const ValueRange& range) {
+  const std::string unit(range.unit);
+  const std::string kind =
+      range.whole ? "a whole number" + (unit.empty() ? "" : " of " + unit) : unit;
+  return kind + " from " + rangeText(range);
+}
+
+// A number as the command line reads numbers, within `range`.
+Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& range,
+                    float& value) {
   std::string bad = "bad " + std::string(name.what) + " " + quoted(text);
   if (!name.in.empty()) bad += " in " + quoted(name.in);
   bad += ": ";
@@ -36,8 +46,9 @@ Problem judgeNumber(NumberName name, std::string_view text, float least, float m
   } catch (const FatalError& failure) {
     return bad + std::string(errorMessage(failure.number));
   }
-  if (!(value >= least && value <= most) || (whole && value != std::floor(value))) {
-    return bad + std::string(rule);
+  if (!(value >= range.least && value <= range.most) ||
+      (range.whole && value != std::floor(value))) {
+    return bad + ruleText(range);
   }
   return std::nullopt;
 }
@@ -50,13 +61,11 @@ Problem readSize(std::string_view size, SheetRequest& request) {
   if (by == std::string_view::npos || size.find_first_of("xX", by + 1) != std::string_view::npos) {
     return "bad sheet size " + quoted(size) + ": DOTSxLINES, such as 20x10";
   }
-  if (Problem problem = judgeNumber({"dots across", size}, size.substr(0, by), 1.0f,
-                                    dotsAcrossLimit, true, "a whole number from 1 to 65",
-                                    request.dotsAcross)) {
+  if (Problem problem =
+          judgeNumber({"dots across", size}, size.substr(0, by), dotsRange, request.dotsAcross)) {
     return problem;
   }
-  return judgeNumber({"lines down", size}, size.substr(by + 1), 1.0f, linesDownLimit, true,
-                     "a whole number from 1 to 132", request.linesDown);
+  return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
 }
 
 // Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
@@ -89,20 +98,17 @@ Problem readFormat(std::string_view format, SheetRequest& request) {
   return "bad format " + quoted(format) + ": text, pdf or svg";
 }
 
-// A whole number from 1 to `most`, as a count.
-Problem judgeCount(std::string_view what, std::string_view text, int most, std::string_view rule,
+// A whole number within `range`, as a count.
+Problem judgeCount(std::string_view what, std::string_view text, const ValueRange& range,
                    int& count) {
   float value = 0.0f;
-  if (Problem problem =
-          judgeNumber({what}, text, 1.0f, static_cast<float>(most), true, rule, value)) {
-    return problem;
-  }
+  if (Problem problem = judgeNumber({what}, text, range, value)) return problem;
   count = static_cast<int>(value);
   return std::nullopt;
 }
 
 Problem readBoards(std::string_view text, SheetRequest& request) {
-  return judgeCount("boards", text, boardsLimit, "a whole number from 1 to 12", request.boards);
+  return judgeCount("boards", text, boardsRange, request.boards);
 }
 
 Problem readScore(std::string_view, SheetRequest& request) {
@@ -155,10 +161,7 @@ Problem readCoordinates(std::string_view, SheetRequest& request) {
 
 Problem readWidth(std::string_view text, SheetRequest& request) {
   int width = 0;
-  if (Problem problem =
-          judgeCount("width", text, widthLimit, "a whole number of columns from 1 to 255", width)) {
-    return problem;
-  }
+  if (Problem problem = judgeCount("width", text, widthRange, width)) return problem;
   request.width = width;
   return std::nullopt;
 }
@@ -169,10 +172,7 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
     return std::nullopt;
   }
   float pitch = 0.0f;
-  if (Problem problem = judgeNumber({"pitch"}, text, pitchLeast, pitchMost, false,
-                                    "millimetres from 5 to 20", pitch)) {
-    return problem;
-  }
+  if (Problem problem = judgeNumber({"pitch"}, text, pitchRange, pitch)) return problem;
   request.pitch = pitch;
   return std::nullopt;
 }
@@ -192,10 +192,7 @@ Problem needsPages(const SheetRequest& request) {
 
 Problem readDot(std::string_view text, SheetRequest& request) {
   float dot = 0.0f;
-  if (Problem problem = judgeNumber({"dot"}, text, dotLeast, dotMost, false,
-                                    "millimetres from 0.4 to 2", dot)) {
-    return problem;
-  }
+  if (Problem problem = judgeNumber({"dot"}, text, dotRange, dot)) return problem;
   request.dot = dot;
   return std::nullopt;
 }
@@ -262,10 +259,7 @@ Problem needsQueueToWait(const SheetRequest& request) {
 
 Problem readCopies(std::string_view text, SheetRequest& request) {
   int copies = 0;
-  if (Problem problem = judgeCount("copies", text, copiesLimit, "a whole number from 1 to 9999",
-                                   copies)) {
-    return problem;
-  }
+  if (Problem problem = judgeCount("copies", text, copiesRange, copies)) return problem;
   request.copies = copies;
   return std::nullopt;
 }

@@ -38,7 +38,9 @@ void printEscapeLine(ConsoleState& screen) {
 ScreenState askDotsAcross(Console& console, ProgramData& data) {
   ConsoleState& screen = console.screen();
   beginTypedPrompt(screen);
-  screen.printText("How long will each line be? 65 is the largest number. ", false);
+  screen.printText("How long will each line be? " + limitText(dotsAcrossLimit) +
+                       " is the largest number. ",
+                   false);
   // The typed text follows the question directly.
   data.dotsAcross = toSingle(parseNumber(readLine(console, "", false)));
   return judgeAnswer(data.dotsAcross, dotsAcrossLimit, ScreenState::DotsAcrossPrompt,
@@ -48,7 +50,10 @@ ScreenState askDotsAcross(Console& console, ProgramData& data) {
 ScreenState askLinesDown(Console& console, ProgramData& data) {
   beginTypedPrompt(console.screen());
   data.linesDown = toSingle(parseNumber(
-      readLine(console, "How many lines down the paper do you want? No more than 132. ", true)));
+      readLine(console,
+               "How many lines down the paper do you want? No more than " +
+                   limitText(linesDownLimit) + ". ",
+               true)));
   return judgeAnswer(data.linesDown, linesDownLimit, ScreenState::LinesDownPrompt,
                      ScreenState::PenSizePrompt);
 }
