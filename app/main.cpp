@@ -23,6 +23,7 @@
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
+#include "termination/missing_part.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
@@ -177,14 +178,19 @@ int run(const boxdot::CommandLine& line) {
 int main(int argc, char** argv) {
   boxdot::takeOverSignals();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
   // The end a signal asks for unwinds to here, everything handed back on the
   // way, and the process then ends as that signal would.
   try {
+    const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
     const int status = run(line);
     boxdot::endIfAsked();  // one that came after the last safe point
     return status;
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::MissingPart& missing) {
+    // Pages or a spooler asked for, and the module that has them not
+    // there: the screens never need it.
+    writeText(stderr, std::string("boxdot: ") + missing.what() + "\n");
+    return 255;
   }
 }

@@ -33,7 +33,7 @@ struct PrinterFailure {
 };
 
 class PrinterDevice;
-class SpoolerJob;
+class SpoolerJobPort;
 class WaitingOutput;
 
 class PrinterChannel : public PrinterSink {
@@ -80,7 +80,7 @@ class PrinterChannel : public PrinterSink {
   void noteFailure(Step step);
   void noteProblem(ErrorNumber error, const PrinterProblem& problem);
   std::unique_ptr<PrinterDevice> device_;
-  std::unique_ptr<SpoolerJob> job_;
+  std::unique_ptr<SpoolerJobPort> job_;
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;

@@ -7,10 +7,11 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           libncurses-dev ncurses-term
           groff-base desktop-file-utils git
-          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils
+          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils mupdf-tools
           cups-ipp-utils dbus-daemon
           libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core
-          libfreetype-dev libqpdf-dev libxml2-dev)
+          libpango1.0-dev libqpdf-dev libxml2-dev
+          fonts-wqy-microhei)  # a CJK font, for the tests of names in every script
 if [ "${1:-}" = packaging ]; then
   # autopkgtest runs the package's own tests (debian/tests) on the .deb.
   packages+=(debhelper dpkg-dev fakeroot lintian appstream autopkgtest)

@@ -14,14 +14,14 @@
 
 #include "app/common/job_status_row.hpp"
 #include "app/common/sheet_pages.hpp"
+#include "page/page_access.hpp"
 #include "page/page_drawing.hpp"
-#include "page/sheet_document.hpp"
-#include "platform/paper_size.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "sheet/board_sheet.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
@@ -57,14 +57,14 @@ struct Drawn {
 
 Drawn drawSheet(const PlannedSheet& sheet) {
   const SheetRequest& request = sheet.request;
-  const NamedPaper paper = request.paper ? *request.paper : systemPaper();
+  const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
   PageFitting fitting = fileFitting;
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
   const auto made =
-      makeSheetDocument(sheet.description, paper.paper, fitting,
+      pageAccess().makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
     return {{}, refusalText(*refusal, sheet, paper.name + " page")};
@@ -124,11 +124,11 @@ SheetOutcome jobEnd(const SpooledJob& job, JobState state) {
 // cuts a question or a wait short and leaves the job to the spooler.
 SheetOutcome waitForJob(const SpooledJob& job) {
   constexpr JobFollower::Pace pace;
-  JobQuestions questions(job, pace.patience, {});
+  const std::unique_ptr<JobAsking> questions = spoolerAccess().questions(job, pace.patience);
   std::string said;
   for (;;) {
     endIfAsked();
-    const JobStatus status = questions.ask();
+    const JobStatus status = questions->ask();
     endIfAsked();  // a question cut short by the end is no answer
     const std::string text = jobStatusText(job, status);
     if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);

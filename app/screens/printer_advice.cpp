@@ -108,6 +108,8 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
       return queue + " did not say what it prints or on what paper; try again.";
     case PrinterCause::spoolerLost:
       return "The print spooler went away mid-sheet; nothing of the sheet prints.";
+    case PrinterCause::partMissing:
+      return "boxdot's printing module is missing or broken; reinstall boxdot.";
     default:
       break;
   }

@@ -38,6 +38,7 @@ enum class PrinterCause {
   spoolerLost,         // the connection broke mid-job
   queueUnreadable,     // the queue's attributes said too little to print to it
   spoolerError,        // any other refusal: the words say it
+  partMissing,         // the program's own spooler module would not load
 };
 
 struct PrinterProblem {
