@@ -43,7 +43,9 @@ constexpr std::string_view helpBeforeOptions =
     "  size prompts      type a number, then Enter; Enter alone goes back to\n"
     "                    the title; Left/Right, Home/End, Ctrl-Left/Ctrl-Right,\n"
     "                    Insert, Backspace (or Ctrl-H), Delete, Ctrl-End, Tab and\n"
-    "                    Esc edit the line; Ctrl-C or Ctrl-Break ends the program\n"
+    "                    Esc edit the line; a number beyond single precision\n"
+    "                    ends the program with Overflow; Ctrl-C or Ctrl-Break\n"
+    "                    shows *Break* and ends the program at the next key\n"
     "  pen size          B big pens, S small pens\n"
     "  width, printer    Y/N to confirm the width, Enter when the printer is on;\n"
     "                    Esc starts again\n"
@@ -67,10 +69,10 @@ constexpr std::string_view helpAfterOptions =
     "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
-    "sheet; 1 without a terminal, or when --help or --version cannot be\n"
-    "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
-    "terminal; 3, 4 or 5 for a job --wait saw cancelled, aborted or no\n"
-    "longer known to the spooler.\n";
+    "sheet; 1 without a terminal, left with Esc at the size message, or when\n"
+    "--help or --version cannot be written; 2 for a wrong argument, value or\n"
+    "setting, or a PDF for a terminal; 3, 4 or 5 for a job --wait saw\n"
+    "cancelled, aborted or no longer known to the spooler.\n";
 
 // False when the stream did not take it all.
 bool writeText(std::FILE* stream, std::string_view text) {
@@ -143,6 +145,13 @@ int runAtTerminal() {
       return tellFailure(failure, &ending, printer.failedAttempt());
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();
+    } catch (const boxdot::LeftTooSmall& left) {
+      const int status = ending.endAtOnce(1);
+      writeText(stderr, "boxdot: left at the size message: the terminal has " +
+                            std::to_string(left.columns) + " x " + std::to_string(left.rows) +
+                            ", the screens need " + std::to_string(boxdot::screenColumns) +
+                            " x " + std::to_string(boxdot::screenRows) + "\n");
+      return status;
     }
   } catch (const boxdot::SignalEnd& end) {
     ending.endOnSignal(end.signalNumber);
@@ -176,14 +185,20 @@ int run(const boxdot::CommandLine& line) {
 int main(int argc, char** argv) {
   boxdot::takeOverSignals();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
   // The end a signal asks for unwinds to here, everything handed back on the
   // way, and the process then ends as that signal would.
   try {
+    const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
     const int status = run(line);
     boxdot::endIfAsked();  // one that came after the last safe point
     return status;
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::Failure& missing) {
+    // Pages asked for while the options are read (a paper's name, a
+    // player's), and the module that has them not there: the screens never
+    // need it.
+    writeText(stderr, "boxdot: " + missing.words + "\n");
+    return 255;
   }
 }

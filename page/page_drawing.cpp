@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "page/label_face.hpp"
+#include "page/page_text.hpp"
 
 namespace boxdot {
 
@@ -82,19 +82,6 @@ void drawDots(cairo_t* cr, const PageTile& tile, double pitch, RowsOfDots& rows)
   }
 }
 
-// A placed word in the label face, black.
-void drawWord(cairo_t* cr, const PlacedWord& word) {
-  cairo_save(cr);
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_set_font_face(cr, labelFace());
-  cairo_set_font_size(cr, word.size);
-  cairo_translate(cr, word.x, word.y);
-  if (word.turn != 0) cairo_rotate(cr, word.turn * std::numbers::pi / 2.0);
-  cairo_move_to(cr, 0.0, 0.0);
-  cairo_show_text(cr, word.text.c_str());
-  cairo_restore(cr);
-}
-
 // The cut marks, thin and grey so they read as guides, not as dots.
 void drawCutMarks(cairo_t* cr, const PageTile& tile) {
   if (tile.cutMarks.empty()) return;
@@ -136,7 +123,7 @@ void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout, RowsO
   drawCutMarks(cr, tile);
   drawPageMap(cr, tile);
   // Set as text, so the words can be searched and read back.
-  for (const PlacedWord& word : tile.words) drawWord(cr, word);
+  for (const PlacedWord& word : tile.words) pageText().paint(cr, word);
 }
 
 // cairo's errors are sticky: one look once the document is finished.

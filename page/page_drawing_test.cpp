@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "page/label_face.hpp"
+#include "page/page_text.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
@@ -369,7 +369,7 @@ namespace {
 // face that sets it: every word read back starts at its place and ends
 // where its measured advance does, within half a point.
 TEST(PdfPages, WordsStandWhereTheLayoutPlacedThem) {
-  const LabelFaceText face;
+  const TextMeasurer& face = pageText();
   SheetGrid tiled = sampleSheet(65, 132, bigPenPattern);
   tiled.coordinates = true;
   SheetGrid boards = sampleSheet(6, 6, bigPenPattern);

@@ -65,6 +65,18 @@ double charactersOf(std::string_view text) {
   }));
 }
 
+}  // namespace
+
+std::vector<std::size_t> TextMeasurer::cuts(std::string_view text) const {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 1; at <= text.size(); ++at) {
+    if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) cuts.push_back(at);
+  }
+  return cuts;
+}
+
+namespace {
+
 class EstimatedText : public TextMeasurer {
  public:
   TextExtent measure(std::string_view text, double size) const override {
@@ -348,31 +360,72 @@ struct BoardBlock {
   double height = 0.0;
 };
 
-// The characters a score line of `width` holds, about.
-int estimatedColumns(double width) {
-  return static_cast<int>(std::floor(width / scoreCharacterWidth + slack));
+// The name fields' narrowest, in underscores: for a line with its labels,
+// and for one of the bare fields.
+constexpr int shortestLabelledName = 8;
+constexpr int shortestBareName = 4;
+
+// The parts of a score line, as wide as the measurer sets them.
+struct ScoreParts {
+  double size;
+  double nameLabel, scoreLabel, blank, field, gap, underscore;
+
+  ScoreParts(double at, const TextMeasurer& text)
+      : size(at),
+        nameLabel(text.measure("Name ", at).advance),
+        scoreLabel(text.measure(" Score ", at).advance),
+        blank(text.measure(" ", at).advance),
+        field(text.measure("____", at).advance),
+        gap(text.measure("   ", at).advance),
+        underscore(text.measure("_", at).advance) {}
+};
+
+// How the score lines under a board of `width` are set: every line alike,
+// so that each field starts at one x on every line. Two players a line
+// with the labels where their names get shortestLabelledName underscores'
+// room, else one a line with them, else two a line, bare; smaller than
+// scoreFontSize only where not even that fits.
+struct ScoreFields {
+  double size = scoreFontSize;
+  bool labels = true;
+  int perLine = 2;
+  double nameWidth = 0.0;  // each name field's
+  int lines = 1;
+};
+
+ScoreFields scoreFieldsFor(double width, const Players& players, const TextMeasurer& text) {
+  const ScoreParts at(scoreFontSize, text);
+  ScoreFields fields;
+  const double labelledPart = at.nameLabel + at.scoreLabel + at.field;
+  const double barePart = at.blank + at.field;
+  if (width - 2.0 * labelledPart - at.gap >= 2.0 * shortestLabelledName * at.underscore - slack) {
+    fields.nameWidth = (width - 2.0 * labelledPart - at.gap) / 2.0;
+  } else if (width - labelledPart >= shortestLabelledName * at.underscore - slack) {
+    fields.perLine = 1;
+    fields.nameWidth = width - labelledPart;
+  } else {
+    fields.labels = false;
+    const double bare = 2.0 * barePart + at.gap;
+    const double shortest = bare + 2.0 * shortestBareName * at.underscore;
+    // Every part grows with the size alike.
+    if (width < shortest) fields.size = scoreFontSize * width / shortest;
+    fields.nameWidth = (width - bare * fields.size / scoreFontSize) / 2.0;
+  }
+  const int count = playerCount(players);
+  fields.lines = (count + fields.perLine - 1) / fields.perLine;
+  return fields;
 }
 
-// The columns of the score lines under a board of `width`: the most whose
-// lines, as measured, fit it. Names are cut only when they do not fit, and
-// labels kept whenever they do. Where even the shortest lines do not fit,
-// the estimate's (they are set smaller).
-int scoreColumns(double width, const BoardPage& boards, const TextMeasurer& text) {
-  const auto fits = [&](int columns) {
-    for (const std::string& line : labelledScoreLines(columns, boards.players)) {
-      if (text.measure(line, scoreFontSize).advance > width + slack) return false;
-    }
-    return true;
-  };
-  int low = scoreLineShortest;
-  if (!fits(low)) return estimatedColumns(width);
-  // No character of the face is narrower than a third of the estimate's.
-  int high = std::max(low, 3 * estimatedColumns(width)) + 1;
-  while (high - low > 1) {
-    const int middle = low + (high - low) / 2;
-    (fits(middle) ? low : high) = middle;
+// `name` as it fits `width`: whole, or cut after a character and ended with
+// an ellipsis, so a cut name says so.
+std::string fittedName(const std::string& name, double width, double size, const TextMeasurer& text) {
+  if (text.measure(name, size).advance <= width + slack) return name;
+  std::vector<std::size_t> cuts = text.cuts(name);
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    std::string shortened = name.substr(0, *cut) + "\u2026";
+    if (text.measure(shortened, size).advance <= width + slack) return shortened;
   }
-  return low;
+  return "\u2026";
 }
 
 double coordinatesBefore(const SheetGrid& grid) {
@@ -395,8 +448,7 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
   if (boards.score) {
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
-    const int lines =
-        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth, boards, text), boards.players).size());
+    const int lines = scoreFieldsFor(block.slotWidth, boards.players, text).lines;
     block.slotHeight += (lines - 1) * scoreLineSpacing;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
@@ -417,29 +469,55 @@ bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double
 }
 
 // The score lines from their place, each scoreLineSpacing below the one
-// before, all at scoreFontSize, or smaller where the widest of them runs
-// wider than its room.
-void placeScoreLines(PageTile& tile, const TextMeasurer& text) {
-  if (tile.scoreLine.empty()) return;
-  std::vector<std::string> lines;
-  for (std::size_t from = 0;;) {
-    const std::size_t end = tile.scoreLine.find('\n', from);
-    lines.push_back(tile.scoreLine.substr(from, end - from));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  double widest = 0.0;
-  for (const std::string& line : lines) {
-    widest = std::max(widest, text.measure(line, scoreFontSize).advance);
-  }
-  const double size =
-      widest > tile.scoreWidth && widest > 0.0 ? scoreFontSize * tile.scoreWidth / widest
-                                               : scoreFontSize;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    PlacedWord word{lines[i], size, tile.scoreX,
-                    tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing};
-    word.advance = text.measure(word.text, size).advance;
-    tile.words.push_back(std::move(word));
+// before: each label, name and field a word of its own, at its field's x.
+// tile.scoreLine gets their text, a line feed between two lines.
+void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer& text) {
+  const ScoreFields fields = scoreFieldsFor(tile.scoreWidth, players, text);
+  const ScoreParts at(fields.size, text);
+  const int count = playerCount(players);
+  const auto add = [&](std::string word, double x, double y) {
+    PlacedWord placed{std::move(word), fields.size, x, y};
+    placed.advance = text.measure(placed.text, fields.size).advance;
+    tile.words.push_back(std::move(placed));
+  };
+  for (int line = 0; line < fields.lines; ++line) {
+    const double y = tile.scoreBaseline + line * scoreLineSpacing;
+    double x = tile.scoreX;
+    std::string written;
+    for (int k = 0; k < fields.perLine && line * fields.perLine + k < count; ++k) {
+      const std::string& name = players[static_cast<std::size_t>(line * fields.perLine + k)];
+      if (k > 0) {
+        x += at.gap;
+        written += "   ";
+      }
+      if (fields.labels) {
+        add("Name", x, y);
+        x += at.nameLabel;
+        written += "Name ";
+      }
+      // The line to write on where there is no name.
+      std::string shown =
+          name.empty() ? std::string(static_cast<std::size_t>(std::max(
+                                         1.0, std::floor(fields.nameWidth / at.underscore + slack))),
+                                     '_')
+                       : fittedName(name, fields.nameWidth, fields.size, text);
+      add(shown, x, y);
+      written += shown;
+      x += fields.nameWidth;
+      if (fields.labels) {
+        add("Score", x + at.blank, y);
+        x += at.scoreLabel;
+        written += " Score ";
+      } else {
+        x += at.blank;
+        written += " ";
+      }
+      add("____", x, y);
+      x += at.field;
+      written += "____";
+    }
+    if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
+    tile.scoreLine += written;
   }
 }
 
@@ -477,7 +555,6 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
   layout.coordinates = grid.coordinates;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  const int columns = scoreColumns(block.slotWidth, boards, text);
   // A board narrower than its score line stands in the middle of its slot.
   const double boardWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
   const double inset = (block.slotWidth - boardWidth) / 2.0;
@@ -491,16 +568,12 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
     tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0;
     if (boards.score) {
-      for (const std::string& line : labelledScoreLines(columns, boards.players)) {
-        if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
-        tile.scoreLine += line;
-      }
       tile.scoreX = slotLeft;
       tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
     placeCoordinates(tile, layout, text);
-    placeScoreLines(tile, text);
+    if (boards.score) placeScoreLines(tile, boards.players, text);
     only.tiles.push_back(std::move(tile));
   }
   return layout;
@@ -517,11 +590,36 @@ int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boa
   return count;
 }
 
+namespace {
+
+// A page of boards among several: its number and its boards in one line
+// under them, in the band kept free for it.
+void numberBoardPage(LaidOutPage& page, int number, int pages, int firstBoard,
+                     const SheetGrid& grid, const Paper& paper, const TextMeasurer& text) {
+  if (page.tiles.empty()) return;
+  const Room room = roomOf(paper);
+  const int lastBoard = firstBoard + static_cast<int>(page.tiles.size()) - 1;
+  PageTile& first = page.tiles.front();
+  // "·" between the parts; the title already names the sheet.
+  first.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
+                std::to_string(pages) + " \u00b7 " +
+                (firstBoard == lastBoard ? "board " + std::to_string(firstBoard)
+                                         : "boards " + spanText({firstBoard, lastBoard}));
+  first.labelX = room.left + room.across / 2.0;
+  first.labelBaseline = room.top + room.down - labelBand / 2.0 + labelFontSize * 0.35;
+  placeLabel(first, text);
+}
+
+}  // namespace
+
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
                                            const BoardPage& boards,
                                            const DotSpacing& spacing, const TextMeasurer& text) {
   if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing, text)) return one;
-  const int most = boardsFitting(grid, page, boards, spacing, text);
+  // Each page keeps a band under its boards for its number.
+  Paper numbered = page;
+  numbered.margins.bottom = numbered.margins.bottom + Points{labelBand};
+  const int most = boardsFitting(grid, numbered, boards, spacing, text);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
@@ -530,7 +628,7 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};
-    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first, text);
+    const std::optional<PageLayout> next = layOutBoards(grid, numbered, part, first, text);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -538,6 +636,11 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     }
     all->pages.push_back(next->pages.front());
     ++all->pagesDown;
+  }
+  const int pages = static_cast<int>(all->pages.size());
+  for (int i = 0; i < pages; ++i) {
+    numberBoardPage(all->pages[static_cast<std::size_t>(i)], i + 1, pages, i * most + 1, grid,
+                    page, text);
   }
   return all;
 }

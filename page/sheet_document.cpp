@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/page_text.hpp"
 #include "page/pdf_finishing.hpp"
 #include "page/svg_drawing.hpp"
 
@@ -18,9 +18,6 @@ Paper withLeastMargins(const Paper& paper, Points least) {
 }
 
 namespace {
-
-// Every word of a document measured as it is drawn.
-const LabelFaceText text;
 
 // Whether the pages lay out boards with their score lines rather than the
 // sheet alone.
@@ -49,11 +46,13 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
   refusal.leastMargin = fitting.leastMargin;
   if (!laidOutAsBoards(sheet)) {
-    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing, text)) return *layout;
+    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing, pageText())) return *layout;
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
   const BoardPage boards{sheet.boards, sheet.score, sheet.players};
+  // Every word measured as it is drawn.
+  const TextMeasurer& text = pageText();
   const std::optional<PageLayout> layout =
       onePage ? layOutBoards(grid, page, boards, spacing, text)
               : layOutBoardPages(grid, page, boards, spacing, text);
@@ -92,12 +91,33 @@ std::variant<PageLayout, SheetRefusal> layOutTurned(const SheetDescription& shee
 
 }  // namespace
 
+namespace {
+
+// A name the pages would draw with an empty box.
+std::optional<SheetRefusal> nameWithoutGlyph(const SheetDescription& sheet) {
+  if (!sheet.score) return std::nullopt;
+  for (const std::string& name : sheet.players) {
+    if (name.empty()) continue;
+    if (std::optional<std::string> missing = pageText().missingCharacter(name)) {
+      SheetRefusal refusal;
+      refusal.reason = SheetRefusal::Reason::noGlyph;
+      refusal.name = name;
+      refusal.missing = std::move(*missing);
+      return refusal;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescription& sheet,
                                                            const Paper& paper,
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
+  if (std::optional<SheetRefusal> refusal = nameWithoutGlyph(sheet)) return *refusal;
   if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting), text), sheet.title),
+    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting), pageText()), sheet.title),
                          Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "page/label_face.hpp"
+#include "page/page_text.hpp"
 #include "page/page_drawing.hpp"
 
 namespace boxdot {
@@ -135,23 +135,16 @@ class SvgDots {
   std::map<int, std::string> rows_;
 };
 
-// A placed word as text in the label face's family, its length pinned to
-// what the face gives it, so a viewer with another face keeps it in its
-// room.
+// A placed word as the outlines of its glyphs, set as on the PDF's page:
+// a viewer's own fonts would set it otherwise (another face, no fallback,
+// their own widths). The words stay readable to software in aria-label.
 void addWord(SvgTree& tree, xmlNode* svg, const PlacedWord& word) {
-  xmlNode* text = tree.add(svg, "text", word.text);
-  // The blanks between a score line's fields are part of it.
-  xmlNodeSetSpacePreserve(text, 1);
-  tree.set(text, "x", number(word.x));
-  tree.set(text, "y", number(word.y));
-  if (word.turn != 0) {
-    tree.set(text, "transform", "rotate(" + std::to_string(90 * word.turn) + " " + number(word.x) +
-                                    " " + number(word.y) + ")");
-  }
-  tree.set(text, "font-family", "DejaVu Sans, sans-serif");
-  tree.set(text, "font-size", number(word.size));
-  tree.set(text, "textLength", number(word.advance));
-  tree.set(text, "lengthAdjust", "spacingAndGlyphs");
+  xmlNode* path = tree.add(svg, "path");
+  tree.set(path, "aria-label", word.text);
+  std::string place = "translate(" + number(word.x) + " " + number(word.y) + ")";
+  if (word.turn != 0) place += " rotate(" + std::to_string(90 * word.turn) + ")";
+  tree.set(path, "transform", place);
+  tree.set(path, "d", pageText().outline(word));
 }
 
 }  // namespace

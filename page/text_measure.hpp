@@ -3,8 +3,10 @@
 // one measurer for every word of a document, handed in by whoever draws it,
 // so what the layout places is what the drawing sets.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace boxdot {
 
@@ -20,6 +22,10 @@ class TextMeasurer {
   virtual ~TextMeasurer() = default;
   // `text` (UTF-8) set at `size` points.
   virtual TextExtent measure(std::string_view text, double size) const = 0;
+  // Where `text` may be cut short, as byte offsets after each character a
+  // reader sees as one (a letter with its marks), in order: here after
+  // every code point.
+  virtual std::vector<std::size_t> cuts(std::string_view text) const;
 };
 
 // Without a face: 0.55 of the size a character and ink 0.73 of it high, about

@@ -6,7 +6,7 @@
 #include "platform/signals.hpp"
 #include "printer/device/printer_device.hpp"
 #include "printer/settings/printer_problem.hpp"
-#include "printer/spooler/spooler_job.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -33,7 +33,7 @@ void PrinterChannel::noteFailure(Step step) {
 
 void PrinterChannel::endSheet() {
   if (!job_) return;
-  std::unique_ptr<SpoolerJob> job = std::move(job_);
+  std::unique_ptr<SpoolerJobPort> job = std::move(job_);
   const SpooledJob spooled = job->spooled();
   noteFailure([&] { job->finish(); });
   lastJob_ = spooled;
@@ -86,9 +86,9 @@ void PrinterChannel::openPrinter() {
     device_ = std::move(device);
     return;
   }
-  std::unique_ptr<SpoolerJob> job;
+  std::unique_ptr<SpoolerJobPort> job;
   try {
-    job = std::make_unique<SpoolerJob>();
+    job = spoolerAccess().newJob();
   } catch (const std::bad_alloc&) {
     raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }

@@ -25,7 +25,7 @@ struct PrinterAttempt {
 };
 
 class PrinterDevice;
-class SpoolerJob;
+class SpoolerJobPort;
 class WaitingOutput;
 
 class PrinterChannel : public PrinterSink {
@@ -71,7 +71,7 @@ class PrinterChannel : public PrinterSink {
   template <typename Step>
   void noteFailure(Step step);
   std::unique_ptr<PrinterDevice> device_;
-  std::unique_ptr<SpoolerJob> job_;
+  std::unique_ptr<SpoolerJobPort> job_;
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;

@@ -54,6 +54,8 @@ enum class Cause : std::uint8_t {
   spoolerLost,         // the connection broke mid-job
   queueUnreadable,     // the queue's attributes said too little to print to it
   spoolerError,        // any other refusal: the words say it
+  // The program's own printing module (pages, the spooler) would not load.
+  partMissing,
   // Drawing a page.
   missingFont,  // the labels' font cannot be read: `where` names it
   drawing,      // the drawing library failed: the words say how

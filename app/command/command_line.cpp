@@ -64,9 +64,11 @@ constexpr OptionRow options[]{
      "/etc/papersize), else a4; margins 12.7 mm",
      ""},
     {"--boards", "N", readBoards, nullptr,
-     "N boards of the size ({boards}) on one sheet: side by\n"
-     "side within the width in text, in a grid on one page\n"
-     "in a PDF or SVG, all at one pitch",
+     "N boards of the size ({boards}): side by side within\n"
+     "the width in text, rows of them one under another; in\n"
+     "a PDF over as many numbered pages as they need, each\n"
+     "board whole on a page, all at one pitch; an SVG holds\n"
+     "one page of them",
      ""},
     {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
     {"--players", "A,B,...", readPlayers, needsScore,

@@ -249,10 +249,10 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
     std::string error;
   };
   const Case cases[] = {
-      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
-      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 12"},
-      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 12"},
-      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 12"},
+      {{"--boards", "100"}, "bad boards \"100\": a whole number from 1 to 99"},
+      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 99"},
+      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 99"},
+      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 99"},
       {{"--boards", "1E400"}, "bad boards \"1E400\": Overflow"},
       {{"--boards", "70000%"}, "bad boards \"70000%\": Type mismatch"},
       {{"--width", "0"}, "bad width \"0\": a whole number of columns from 1 to 255"},

@@ -1,7 +1,5 @@
 #include "app/command/option_values.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,21 +9,12 @@
 
 #include "app/common/sheet_size.hpp"
 #include "console/numbers/number_parse.hpp"
-#include "platform/paper_size.hpp"
+#include "page/page_access.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot::option_values {
-
-// Well-formed UTF-8 with no control character (C0, DEL or C1) in it.
-bool isUtf8Text(std::string_view text) {
-  if (g_utf8_validate_len(text.data(), text.size(), nullptr) == FALSE) return false;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-    if (g_unichar_iscntrl(g_utf8_get_char(p)) != FALSE) return false;
-  }
-  return true;
-}
 
 // What a number is, for its message: "lines down", in "20x0".
 struct NumberName {
@@ -79,11 +68,11 @@ Problem readSize(std::string_view size, SheetRequest& request) {
   return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
 }
 
-// Words are taken in any case: "Big", "PDF".
+// Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
+// locale.
 bool sameWord(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return g_ascii_tolower(x) == g_ascii_tolower(y);
-  });
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 Problem readPens(std::string_view pens, SheetRequest& request) {
@@ -152,7 +141,7 @@ Problem readPlayers(std::string_view text, SheetRequest& request) {
     if (name.find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
     if (request.format == SheetFormat::text) {
       if (!printableAscii(name)) return bad + "names of printable ASCII characters only";
-    } else if (!isUtf8Text(name)) {
+    } else if (!pageAccess().isPageText(name)) {
       return bad + "names of UTF-8 text without control characters";
     }
     request.players[i] = std::string(name);
@@ -230,7 +219,7 @@ Problem needsPaperToTurn(const SheetRequest& request) {
 }
 
 Problem readPaper(std::string_view name, SheetRequest& request) {
-  request.paper = paperNamed(name);
+  request.paper = pageAccess().paperNamed(name);
   if (!request.paper) {
     return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5";
   }

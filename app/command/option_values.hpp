@@ -34,7 +34,7 @@ constexpr float pitchMillimetres(double points) {
 
 inline constexpr ValueRange dotsRange{1.0f, dotsAcrossLimit};
 inline constexpr ValueRange linesRange{1.0f, linesDownLimit};
-inline constexpr ValueRange boardsRange{1.0f, 12.0f};
+inline constexpr ValueRange boardsRange{1.0f, 99.0f};
 inline constexpr ValueRange widthRange{1.0f, 255.0f, true, "columns"};
 inline constexpr ValueRange pitchRange{pitchMillimetres(smallestPitch),
                                        pitchMillimetres(largestPitch), false, "millimetres"};

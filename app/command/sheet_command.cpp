@@ -14,14 +14,13 @@
 
 #include "app/common/job_status_row.hpp"
 #include "app/common/sheet_pages.hpp"
-#include "page/page_drawing.hpp"
-#include "page/sheet_document.hpp"
-#include "platform/paper_size.hpp"
+#include "page/page_access.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "sheet/board_sheet.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
@@ -50,11 +49,13 @@ SheetOutcome failed(const std::string& what, std::string_view why) {
 
 // The one place a failure of the sheet becomes the command line's status
 // and line: a refusal its own line and 2, else 255 and what failed, in the
-// report's message and the failure's own words.
+// report's message and the failure's own words; the printing module's
+// absence in its words alone.
 SheetOutcome outcomeOf(const Failure& failure, const SheetRequest& request) {
   if (isRefusal(failure)) return {2, failure.words};
-  if (request.format != SheetFormat::text) return failed("drawing the sheet", failure.words);
   if (request.printer) return failed(*request.printer, failureText(failure));
+  if (failure.cause == Cause::partMissing) return {255, failure.words};
+  if (request.format != SheetFormat::text) return failed("drawing the sheet", failure.words);
   return failed("the sheet", failureText(failure));
 }
 
@@ -62,14 +63,14 @@ SheetOutcome outcomeOf(const Failure& failure, const SheetRequest& request) {
 // one line saying why.
 std::string drawSheet(const PlannedSheet& sheet) {
   const SheetRequest& request = sheet.request;
-  const NamedPaper paper = request.paper ? *request.paper : systemPaper();
+  const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
   PageFitting fitting = fileFitting;
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
   const auto made =
-      makeSheetDocument(sheet.description, paper.paper, fitting,
+      pageAccess().makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
     refuse(Cause::sheetRefused, refusalText(*refusal, sheet, paper.name + " page"));
@@ -122,11 +123,11 @@ SheetOutcome jobEnd(const SpooledJob& job, JobState state) {
 // cuts a question or a wait short and leaves the job to the spooler.
 SheetOutcome waitForJob(const SpooledJob& job) {
   constexpr JobFollower::Pace pace;
-  JobQuestions questions(job, pace.patience, {});
+  const std::unique_ptr<JobAsking> questions = spoolerAccess().questions(job, pace.patience);
   std::string said;
   for (;;) {
     endIfAsked();
-    const JobStatus status = questions.ask();
+    const JobStatus status = questions->ask();
     endIfAsked();  // a question cut short by the end is no answer
     const std::string text = jobStatusText(job, status);
     if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);

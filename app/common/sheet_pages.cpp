@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "page/page_drawing.hpp"
+#include "page/page_access.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -17,6 +17,9 @@ std::string pitchText(Points pitch) {
 
 std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
                         std::string_view page) {
+  if (refusal.reason == SheetRefusal::Reason::noGlyph) {
+    return "the name \"" + refusal.name + "\" cannot be drawn: " + refusal.missing;
+  }
   if (refusal.reason == SheetRefusal::Reason::paperTooSmall) {
     return "one " + std::string(page) + " does not hold two dots " + pitchText(refusal.pitch) +
            " apart inside margins of " + pitchText(refusal.leastMargin);
@@ -26,7 +29,10 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
   return boardsText(request.boards) + " of " + sheetSizeText(sheet.description) +
          (request.score ? " with score lines" : "") + " do not fit one " + std::string(page) +
          " at " + pitchText(refusal.pitch) +
-         (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit");
+         (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit") +
+         // A drawing holds one page, where a PDF would take several.
+         (request.format == SheetFormat::svg && most > 0 ? "; an SVG holds one page, a PDF all"
+                                                          : "");
 }
 
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
@@ -36,7 +42,7 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
   fitting.orientation = orientation;
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
-    made = makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
+    made = pageAccess().makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
   } catch (const std::bad_alloc&) {
     raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }

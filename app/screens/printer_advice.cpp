@@ -110,6 +110,8 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
       return queue + " did not say what it prints or on what paper; try again.";
     case Cause::spoolerLost:
       return "The print spooler went away mid-sheet; nothing of the sheet prints.";
+    case Cause::partMissing:
+      return "boxdot's printing module is missing or broken; reinstall boxdot.";
     default:
       break;
   }

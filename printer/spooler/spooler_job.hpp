@@ -21,6 +21,7 @@
 #include "printer/spooler/destination_options.hpp"
 #include "printer/spooler/print_document.hpp"
 #include "printer/spooler/queue_report.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "termination/run_time_error.hpp"
@@ -33,10 +34,10 @@ Cause spoolerCauseFor(int ippStatus);
 // The run-time error for an IPP status of a failed request.
 ErrorNumber spoolerErrorFor(int ippStatus);
 
-class SpoolerJob {
+class SpoolerJob : public SpoolerJobPort {
  public:
   SpoolerJob();
-  ~SpoolerJob();  // closes
+  ~SpoolerJob() override;  // closes
   SpoolerJob(const SpoolerJob&) = delete;
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
@@ -48,19 +49,19 @@ class SpoolerJob {
   // `timeout` is "Device timeout", at any step. On failure raises its
   // run-time error, the job cancelled, and stays closed.
   void open(const SpoolerDestination& destination, const std::string& title,
-            const PageDocumentFor& pages, std::chrono::milliseconds timeout);
+            const PageDocumentFor& pages, std::chrono::milliseconds timeout) override;
   // Hands the bytes to the spooler, or cancels the job and raises the error
   // of the failure. A page printer's job takes none: it has its document.
-  void writeBytes(std::string_view bytes);
+  void writeBytes(std::string_view bytes) override;
   // Finishes the document (a page printer's is sent now) and lets the job
   // go, so it prints; on a failure cancels the job and raises the error.
   // The job is the spooler's then.
-  void finish();
+  void finish() override;
   // Cancels a job not finished, raising nothing; a finished one is left
   // alone.
-  void close() noexcept;
+  void close() noexcept override;
   // The job while it is open: its queue and number.
-  SpooledJob spooled() const;
+  SpooledJob spooled() const override;
 
   struct Connection;
 

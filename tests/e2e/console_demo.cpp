@@ -121,5 +121,8 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::LeftTooSmall&) {
+    std::fprintf(stderr, "console_demo: left at the size message\n");
+    return 1;
   }
 }
