@@ -1,7 +1,5 @@
 #include "app/command/option_values.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,21 +9,12 @@
 
 #include "app/common/sheet_size.hpp"
 #include "console/numbers/number_parse.hpp"
-#include "platform/paper_size.hpp"
+#include "page/page_access.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot::option_values {
-
-// Well-formed UTF-8 with no control character (C0, DEL or C1) in it.
-bool isUtf8Text(std::string_view text) {
-  if (g_utf8_validate_len(text.data(), text.size(), nullptr) == FALSE) return false;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-    if (g_unichar_iscntrl(g_utf8_get_char(p)) != FALSE) return false;
-  }
-  return true;
-}
 
 // What a number is, for its message: "lines down", in "20x0".
 struct NumberName {
@@ -54,7 +43,7 @@ Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& ra
     const NumberReading reading = readNumber(text);
     if (reading.length != 0 && reading.length != text.size()) return bad + "not a number";
     value = toSingle(reading.value);
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     return bad + std::string(errorMessage(failure.number));
   }
   if (!(value >= range.least && value <= range.most) ||
@@ -79,11 +68,12 @@ Problem readSize(std::string_view size, SheetRequest& request) {
   return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
 }
 
-// Words are taken in any case: "Big", "PDF".
+// Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
+// locale.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool sameWord(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return g_ascii_tolower(x) == g_ascii_tolower(y);
-  });
+  return std::ranges::equal(a, b, [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 Problem readPens(std::string_view pens, SheetRequest& request) {
@@ -152,7 +142,7 @@ Problem readPlayers(std::string_view text, SheetRequest& request) {
     if (name.find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
     if (request.format == SheetFormat::text) {
       if (!printableAscii(name)) return bad + "names of printable ASCII characters only";
-    } else if (!isUtf8Text(name)) {
+    } else if (!pageAccess().isPageText(name)) {
       return bad + "names of UTF-8 text without control characters";
     }
     request.players[i] = std::string(name);
@@ -236,7 +226,7 @@ namespace {
 bool readsAsNumber(std::string_view text) {
   try {
     return !text.empty() && readNumber(text).length == text.size();
-  } catch (const FatalError&) {
+  } catch (const Failure&) {
     return true;  // a number too large: judged as such
   }
 }
@@ -269,7 +259,7 @@ std::optional<std::array<double, 2>> paperSides(std::string_view text) {
 }  // namespace
 
 Problem readPaper(std::string_view name, SheetRequest& request) {
-  request.paper = paperNamed(name);
+  request.paper = pageAccess().paperNamed(name);
   if (request.paper) return std::nullopt;
   const std::string rule = "sides from " + rangeText(paperSideRange) + " mm";
   const std::optional<std::array<double, 2>> sides = paperSides(name);
@@ -284,7 +274,7 @@ Problem readPaper(std::string_view name, SheetRequest& request) {
     }
   }
   NamedPaper paper;
-  for (const char c : name) paper.name += g_ascii_tolower(c);
+  for (const char c : name) paper.name += lowerAscii(c);
   paper.paper.size = {toPoints(Millimetres{(*sides)[0]}), toPoints(Millimetres{(*sides)[1]})};
   request.paper = paper;
   return std::nullopt;
@@ -311,7 +301,7 @@ float mostMargin(const SheetRequest& request, const NamedPaper& paper) {
 
 Problem needsPaperForMargin(const SheetRequest& request) {
   if (!onPaper(request)) return "--margin needs --format pdf";
-  const NamedPaper paper = request.paper ? *request.paper : systemPaper();
+  const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
   const float most = mostMargin(request, paper);
   if (*request.margin > most) {
     return "bad margin " + quoted(limitText(*request.margin)) + ": millimetres from 0 to " +

@@ -12,7 +12,7 @@
 #include "app/screens/program.hpp"
 #include "app/screens/screen_state.hpp"
 #include "app/screens/screens.hpp"
-#include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "app/screens/printing_screen.hpp"
 
 namespace boxdot {
@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds followCheck{250};
 // A spooler job followed while the job-completed question waits, and what
 // the screen shows of it.
 struct FollowedJob {
-  std::unique_ptr<JobFollower> follower;
+  std::unique_ptr<JobWatch> follower;
   std::optional<JobStatus> shown;
 };
 
@@ -135,7 +135,7 @@ std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
 std::optional<ScreenState> enterJobCompleted(Flow& flow) {
   drawJobCompleted(flow.console);
   if (const std::optional<SpooledJob>& job = flow.printer.lastJob()) {
-    flow.followed.follower = std::make_unique<JobFollower>(*job);
+    flow.followed.follower = spoolerAccess().follow(*job);
   }
   return std::nullopt;
 }
