@@ -36,8 +36,8 @@ constexpr double rowBorder = 1.0;
 // uses it.
 class RowsOfDots {
  public:
-  RowsOfDots(double pitch, double diameter)
-      : pitch_(pitch), diameter_(diameter), offset_(diameter / 2.0 + rowBorder) {}
+  RowsOfDots(double pitch, double diameter, double fill)
+      : pitch_(pitch), diameter_(diameter), fill_(fill), offset_(diameter / 2.0 + rowBorder) {}
 
   // Where a row's discs start, from the row's first dot.
   double offset() const { return offset_; }
@@ -56,7 +56,7 @@ class RowsOfDots {
     // At cairo's own tolerance each disc is two half circles, 2% of its
     // radius (7 microns) from round: half the path a printer's PostScript
     // gets of four quarters.
-    cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
+    cairo_set_source_rgb(cr.get(), fill_, fill_, fill_);
     for (int dot = 0; dot < dots; ++dot) {
       cairo_new_sub_path(cr.get());
       cairo_arc(cr.get(), offset_ + dot * pitch_, offset_, diameter_ / 2.0, 0.0,
@@ -69,6 +69,7 @@ class RowsOfDots {
 
   double pitch_;
   double diameter_;
+  double fill_;
   double offset_;
   std::map<int, Surface> rows_;
 };
@@ -149,7 +150,7 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
     const std::string titleText(title);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
-    RowsOfDots rows(layout.pitch, layout.dot);
+    RowsOfDots rows(layout.pitch, layout.dot, layout.dotFill);
     const Context cr(cairo_create(surface.get()));
     for (const LaidOutPage& page : layout.pages) {
       for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout, rows);
