@@ -2,6 +2,7 @@
 
 #include "app/common/job_status_row.hpp"
 #include "platform/terminal_descriptor.hpp"
+#include "platform/wait_loop.hpp"
 
 namespace boxdot {
 
@@ -18,6 +19,8 @@ void ConsoleEnding::writeOnStandardOutput(std::string_view bytes) {
 void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }
 
 void ConsoleEnding::waitForKey() { static_cast<void>(console_.device().waitKey()); }
+
+void ConsoleEnding::pause(std::chrono::milliseconds time) { sleepUnlessEnded(time); }
 
 // The bottom row, as the job's state after a sheet has it; a report that
 // reached the bottom row leaves no row for it.

@@ -17,6 +17,7 @@
 #include "page/page_access.hpp"
 #include "page/page_drawing.hpp"
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
