@@ -65,6 +65,7 @@ std::string drawSheet(const PlannedSheet& sheet) {
   const SheetRequest& request = sheet.request;
   const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
   PageFitting fitting = fileFitting;
+  if (request.margin) fitting.leastMargin = toPoints(Millimetres{*request.margin});
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
