@@ -103,6 +103,48 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Where a printer's raster and a viewer put the dots: each within a pixel
+// at 600 dpi of its place in the layout, in Ghostscript's black-and-white
+// raster (what a PostScript or PCL printer's driver renders) and poppler's
+// anti-aliased one, whatever the pitch.
+TEST(PdfPages, EachDotWithinAPixelAt600DpiInEveryRasteriser) {
+  struct Case {
+    const char* what;
+    PageLayout layout;
+  };
+  const Case cases[] = {
+      {"20x10 big, A4", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4)},
+      {"37x55 small, A4", *layOutPages(sampleSheet(37, 55, smallPenPattern), a4)},
+      {"65x132 big, A4, page 1", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4)},
+      {"3x2 big, Letter landscape", *layOutPages(sampleSheet(3, 2, bigPenPattern), letterLandscape)},
+  };
+  constexpr int dpi = 600;
+  const double pixel = 25.4 / dpi;
+  for (const Case& c : cases) {
+    const std::string pdf = drawPdf(c.layout, "sheet");
+    const PageTile& tile = c.layout.pages.at(0).tiles.at(0);
+    for (const testing::Rasteriser rasteriser :
+         {testing::Rasteriser::poppler, testing::Rasteriser::ghostscript}) {
+      const std::string where = std::string(c.what) +
+                                (rasteriser == testing::Rasteriser::poppler ? ", poppler" : ", gs");
+      const DotReading reading = readDots(testing::rasterisePdfPage(pdf, 1, rasteriser, dpi), dotMm);
+      ASSERT_EQ(reading.columns, tile.dots.count()) << where;
+      ASSERT_EQ(reading.rows, tile.rows.count()) << where;
+      double worst = 0.0;
+      for (std::size_t i = 0; i < reading.dots.size(); ++i) {
+        const auto column = static_cast<int>(i) % reading.columns;
+        const auto row = static_cast<int>(i) / reading.columns;
+        const double x = pointsToMm(tile.firstDotX + column * c.layout.pitch);
+        const double y = pointsToMm(tile.firstDotY + row * c.layout.pitch);
+        worst = std::max({worst, std::abs(reading.dots[i].centreX - x),
+                          std::abs(reading.dots[i].centreY - y)});
+      }
+      EXPECT_LE(worst, pixel) << where;
+      expectRoundDotsOfOneSize(reading, where);
+    }
+  }
+}
+
 // A tile read back as a player uses it: where its marks say to cut, and
 // where its map says it goes.
 struct ReadTile {
@@ -278,19 +320,20 @@ TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
 
 // What spoolers and every PDF interpreter need: no transparency group, the
 // page printed at its own size, dots as filled discs, not zero-length
-// strokes, and each row drawn once, as a form every row of its length uses.
+// strokes. And what a printer's converter keeps small: the disc drawn once,
+// the one glyph of a Type 3 font, each row one string of it, a tile's rows
+// placed from its first, no graphics state that changes nothing.
 TEST(PdfPages, MadeForSpoolersAndEveryInterpreter) {
   struct Case {
     const char* what;
     PageLayout layout;
-    int distinctRows;  // lengths of row among the pages
   };
   const SheetGrid boards = sampleSheet(6, 6, bigPenPattern);
   const Case cases[] = {
-      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4), 1},
-      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4), 1},
-      {"64x132 small, tiled", *layOutPages(sampleSheet(64, 132, smallPenPattern), a4), 2},
-      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}}), 1},
+      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4)},
+      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4)},
+      {"64x132 small, tiled", *layOutPages(sampleSheet(64, 132, smallPenPattern), a4)},
+      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}})},
   };
   for (const Case& c : cases) {
     const testing::PdfStructure pdf = testing::readPdfStructure(drawPdf(c.layout, "sheet"));
@@ -299,12 +342,21 @@ TEST(PdfPages, MadeForSpoolersAndEveryInterpreter) {
     EXPECT_EQ(pdf.printScaling, "/None") << c.what;
     EXPECT_GT(pdf.subPaths, 0) << c.what;
     EXPECT_EQ(pdf.zeroLengthSubPaths, 0) << c.what;
-    int rows = 0;
+    int tiles = 0, rows = 0, dots = 0;
     for (const LaidOutPage& page : c.layout.pages) {
-      for (const PageTile& tile : page.tiles) rows += tile.rows.count();
+      for (const PageTile& tile : page.tiles) {
+        ++tiles;
+        rows += tile.rows.count();
+        dots += tile.rows.count() * tile.dots.count();
+      }
     }
-    EXPECT_EQ(pdf.forms, c.distinctRows) << c.what;
-    EXPECT_EQ(pdf.formUses, rows) << c.what;
+    EXPECT_EQ(pdf.forms, 0) << c.what;
+    EXPECT_EQ(pdf.type3Fonts, 1) << c.what;
+    EXPECT_EQ(pdf.type3Glyphs, 1) << c.what;
+    EXPECT_EQ(pdf.type3Strings, rows) << c.what;
+    EXPECT_EQ(pdf.type3Codes, dots) << c.what;
+    EXPECT_EQ(pdf.type3Placements, tiles) << c.what;
+    EXPECT_EQ(pdf.graphicsStates, 0) << c.what;
   }
 }
 
