@@ -11,34 +11,26 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.hpp"
+#include "app/command/command_line.hpp"
 #include "app/ending_wiring.hpp"
-#include "app/program.hpp"
-#include "app/sheet_command.hpp"
-#include "app/sheet_pages.hpp"
+#include "app/screens/printer_advice.hpp"
+#include "app/screens/program.hpp"
+#include "app/command/sheet_command.hpp"
+#include "app/common/sheet_pages.hpp"
 #include "console/screen/console.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
+#include "termination/missing_part.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
 namespace {
 
+// After the usage lines.
 constexpr std::string_view helpBeforeOptions =
-    "usage: boxdot\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] [--printer DEST [--wait]\n"
-    "              [--copies N]]\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --format pdf [--paper NAME]\n"
-    "              [--orientation portrait|landscape|auto] [--pitch MM|fit]\n"
-    "              [--dot MM]\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --format svg\n"
-    "       boxdot --sheet DOTSxLINES [--pens big|small] --boards N [--score\n"
-    "              [--players A,B[,C[,D]]]] [--width COLUMNS | --pitch MM]\n"
-    "              [--coordinates] [...]\n"
-    "       boxdot -h | --help | -V | --version\n"
     "\n"
     "Makes playing sheets for Squarefence, the paper-and-pencil game of dots\n"
     "and boxes: a few questions on an 80x25 text screen, then rows of evenly\n"
@@ -50,7 +42,9 @@ constexpr std::string_view helpBeforeOptions =
     "  size prompts      type a number, then Enter; Enter alone goes back to\n"
     "                    the title; Left/Right, Home/End, Ctrl-Left/Ctrl-Right,\n"
     "                    Insert, Backspace (or Ctrl-H), Delete, Ctrl-End, Tab and\n"
-    "                    Esc edit the line; Ctrl-C or Ctrl-Break ends the program\n"
+    "                    Esc edit the line; a number beyond single precision\n"
+    "                    ends the program with Overflow; Ctrl-C or Ctrl-Break\n"
+    "                    shows *Break* and ends the program at the next key\n"
     "  pen size          B big pens, S small pens\n"
     "  width, printer    Y/N to confirm the width, Enter when the printer is on;\n"
     "                    Esc starts again\n"
@@ -74,10 +68,10 @@ constexpr std::string_view helpAfterOptions =
     "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
-    "sheet; 1 without a terminal, or when --help or --version cannot be\n"
-    "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
-    "terminal; 3, 4 or 5 for a job --wait saw cancelled, aborted or no\n"
-    "longer known to the spooler.\n";
+    "sheet; 1 without a terminal, left with Esc at the size message, or when\n"
+    "--help or --version cannot be written; 2 for a wrong argument, value or\n"
+    "setting, or a PDF for a terminal; 3, 4 or 5 for a job --wait saw\n"
+    "cancelled, aborted or no longer known to the spooler.\n";
 
 // False when the stream did not take it all.
 bool writeText(std::FILE* stream, std::string_view text) {
@@ -102,12 +96,13 @@ int runAtTerminal() {
     return 2;
   }
   // Without cursor addressing nothing of the screens could be shown.
-  if (const auto why = boxdot::whyScreensCannotRun(std::getenv("TERM"))) {
+  const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
+  if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
     writeText(stderr, "boxdot: " + *why + "\n");
     return 1;
   }
   std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
+  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(terminal, whyNot);
   if (!device) {
     writeText(stderr, "boxdot: " + whyNot + "\n");
     return 1;
@@ -128,8 +123,11 @@ int runAtTerminal() {
       return ending.endNormally();
     } catch (const boxdot::FatalError& failure) {
       const auto& printerFailure = printer.failure();
-      const int status = ending.endWithFatalError(
-          failure, printerFailure ? std::string_view(printerFailure->advice) : std::string_view());
+      const std::string advice =
+          printerFailure ? boxdot::printerAdvice(printerFailure->route, printerFailure->settings,
+                                                 printerFailure->problem)
+                         : std::string();
+      const int status = ending.endWithFatalError(failure, advice);
       // The report names no printer and may have gone to a file: the shell
       // keeps a line that says which printer, in the system's or the
       // spooler's own words, and where to set another.
@@ -140,6 +138,13 @@ int runAtTerminal() {
       return status;
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();
+    } catch (const boxdot::LeftTooSmall& left) {
+      const int status = ending.endAtOnce(1);
+      writeText(stderr, "boxdot: left at the size message: the terminal has " +
+                            std::to_string(left.columns) + " x " + std::to_string(left.rows) +
+                            ", the screens need " + std::to_string(boxdot::screenColumns) +
+                            " x " + std::to_string(boxdot::screenRows) + "\n");
+      return status;
     }
   } catch (const boxdot::SignalEnd& end) {
     ending.endOnSignal(end.signalNumber);
@@ -152,7 +157,7 @@ int run(const boxdot::CommandLine& line) {
     case boxdot::CommandLine::Mode::screens:
       return runAtTerminal();
     case boxdot::CommandLine::Mode::help:
-      return writeAnswer(std::string(helpBeforeOptions) + boxdot::optionsHelp() +
+      return writeAnswer(boxdot::usageText() + std::string(helpBeforeOptions) + boxdot::optionsHelp() +
                          std::string(helpAfterOptions));
     case boxdot::CommandLine::Mode::version:
       return writeAnswer("boxdot " BOXDOT_VERSION "\n");
@@ -173,14 +178,19 @@ int run(const boxdot::CommandLine& line) {
 int main(int argc, char** argv) {
   boxdot::takeOverSignals();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
   // The end a signal asks for unwinds to here, everything handed back on the
   // way, and the process then ends as that signal would.
   try {
+    const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
     const int status = run(line);
     boxdot::endIfAsked();  // one that came after the last safe point
     return status;
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::MissingPart& missing) {
+    // Pages or a spooler asked for, and the module that has them not
+    // there: the screens never need it.
+    writeText(stderr, std::string("boxdot: ") + missing.what() + "\n");
+    return 255;
   }
 }

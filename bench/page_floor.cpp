@@ -1,9 +1,9 @@
 // The floor a sheet's PDF is measured against (bench/page_chains.sh): the
 // same layout written by hand with QPDF, each dot one glyph of a small
 // Type 3 font and each row one string, each placed from the one before;
-// the cut marks, the map and the label as plain paths and one string. The
-// label is in base-14 Helvetica, or with LABEL-PDF in the TrueType face
-// embedded in that PDF (the program's own), for a floor with the same face.
+// the cut marks and the map as plain paths, each word one string. The words
+// are in base-14 Helvetica, or with LABEL-PDF in the TrueType face embedded
+// in that PDF (the program's own), for a floor with the same face.
 //   page_floor DOTS ROWS big|small [LABEL-PDF] > floor.pdf
 // The layout is the program's for a file on A4 (half an inch all round).
 
@@ -19,7 +19,6 @@
 #include <sstream>
 #include <string>
 
-#include "page/label_face.hpp"
 #include "page/page_layout.hpp"
 #include "sheet/sheet_pattern.hpp"
 
@@ -124,23 +123,21 @@ std::string pageContents(const boxdot::PageLayout& layout, const boxdot::PageTil
     }
     out << '\n';
   }
-  if (!tile.label.empty()) {
-    const double width = boxdot::labelTextWidth(tile.label, boxdot::labelFontSize);
+  // The words as the layout places them, one string each.
+  for (const boxdot::PlacedWord& word : tile.words) {
     std::string escaped;
-    for (const char c : winAnsi(tile.label)) {
+    for (const char c : winAnsi(word.text)) {
       if (c == '(' || c == ')' || c == '\\') escaped += '\\';
       escaped += c;
     }
-    out << "BT /L " << number(boxdot::labelFontSize) << " Tf ";
-    if (tile.labelTurn == 0) {
-      out << number(tile.labelX - width / 2.0) << ' ' << number(height - tile.labelBaseline)
-          << " Td";
+    const double y = height - word.y;
+    out << "BT /L " << number(word.size) << " Tf ";
+    if (word.turn == 0) {
+      out << number(word.x) << ' ' << number(y) << " Td";
     } else {
       // Turned a quarter clockwise it reads down the page, else up it.
-      const bool down = tile.labelTurn == 1;
-      const double start = tile.labelX + (down ? -width : width) / 2.0;
-      out << (down ? "0 -1 1 0 " : "0 1 -1 0 ") << number(tile.labelBaseline) << ' '
-          << number(height - start) << " Tm";
+      out << (word.turn == 1 ? "0 -1 1 0 " : "0 1 -1 0 ") << number(word.x) << ' ' << number(y)
+          << " Tm";
     }
     out << " (" << escaped << ")Tj ET\n";
   }

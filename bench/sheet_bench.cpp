@@ -18,7 +18,7 @@
 #include "console/screen/console.hpp"
 #include "console/vt/renderer.hpp"
 #include "platform/terminal_device.hpp"
-#include "app/sheet_start.hpp"
+#include "app/screens/printing_screen.hpp"
 #include "printer/printer_channel.hpp"
 
 namespace {
@@ -59,7 +59,7 @@ void printLargestSheet(boxdot::Console& console, boxdot::PrinterChannel& printer
   sheet.linesDown = largestLinesDown;
   sheet.pens = boxdot::PenSize::big;
   boxdot::ScreenProgress progress(console);
-  boxdot::printRequestedSheet(printer, sheet, progress);
+  boxdot::printPlannedSheet(printer, boxdot::planSheet(sheet), progress);
   printer.close();
 }
 

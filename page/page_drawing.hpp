@@ -1,7 +1,8 @@
 #pragma once
-// A laid-out sheet drawn as a PDF (cairo) or an SVG (libxml2): black discs
-// of one diameter, and the label of each tiled page. The documents are
-// built in memory, each row of dots drawn once and reused.
+// A laid-out sheet drawn as a PDF with cairo: black discs of one diameter,
+// and the label of each tiled page. The document is built in memory, the
+// disc drawn once as the glyph of a font of its own, each row one string of
+// it. (The SVG drawing: svg_drawing.hpp.)
 
 #include <stdexcept>
 #include <string>
@@ -17,12 +18,9 @@ class DrawingFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One PDF page for each page of the layout, its tiles drawn on it;
-// `title` goes into the document's information. Made for spoolers: no
-// transparency group, printed at actual size.
+// One PDF page for each page of the layout, its tiles drawn on it, as
+// cairo writes it; `title` goes into the document's information. finishPdf
+// makes it one for spoolers.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
-// The first page's tiles as one SVG drawing of the layout's size, on white,
-// with `title` as its title.
-std::string drawSvg(const PageLayout& layout, std::string_view title);
 
 }  // namespace boxdot

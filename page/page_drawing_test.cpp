@@ -2,6 +2,8 @@
 // found again in the pixels, the labels read by pdftotext.
 
 #include "page/page_drawing.hpp"
+#include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "page/page_text.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
@@ -50,7 +53,7 @@ class PdfPages : public ::testing::TestWithParam<PdfCase> {};
 TEST_P(PdfPages, DotsAreWhereTheLayoutPutsThem) {
   const PdfCase& c = GetParam();
   const PageLayout layout = layOutPages(c.grid, c.paper).value();
-  const std::string pdf = drawPdf(layout, c.grid.title);
+  const std::string pdf = testing::printedPdf(layout, c.grid.title);
   const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
   ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
   // The middle of the printable area; the margins are the same all round.
@@ -121,7 +124,7 @@ TEST(PdfPages, EachDotWithinAPixelAt600DpiInEveryRasteriser) {
   constexpr int dpi = 600;
   const double pixel = 25.4 / dpi;
   for (const Case& c : cases) {
-    const std::string pdf = drawPdf(c.layout, "sheet");
+    const std::string pdf = testing::printedPdf(c.layout, "sheet");
     const PageTile& tile = c.layout.pages.at(0).tiles.at(0);
     for (const testing::Rasteriser rasteriser :
          {testing::Rasteriser::poppler, testing::Rasteriser::ghostscript}) {
@@ -200,7 +203,8 @@ ReadTile readTile(const InkImage& page) {
 // pitch over its neighbours: one grid, every dot once, 5 mm apart.
 TEST(PdfPages, TilesCutAtTheirMarksAndTapedByTheirMapsMakeOneGrid) {
   const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
-  const std::vector<InkImage> pages = testing::rasterisePdf(drawPdf(layout, "tiles"));
+  const std::vector<InkImage> pages =
+      testing::rasterisePdf(testing::printedPdf(layout, "tiles"));
   ASSERT_EQ(pages.size(), 6u);
   std::vector<ReadTile> tiles(6);
   for (const InkImage& page : pages) {
@@ -263,7 +267,7 @@ TEST(PdfPages, CoordinatesNameEachTilesOwnColumnsAndRows) {
   grid.coordinates = true;
   const PageLayout layout = layOutPages(grid, a4).value();
   ASSERT_EQ(layout.pages.size(), 6u);
-  const std::string pdf = drawPdf(layout, "coordinates");
+  const std::string pdf = testing::printedPdf(layout, "coordinates");
   const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const PageTile& tile = layout.pages[i].tiles.at(0);
@@ -313,7 +317,7 @@ TEST(SvgDrawing, CoordinatesInTheBorder) {
 
 TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);
-  const std::string pdf = drawPdf(layOutPages(grid, a4).value(), grid.title);
+  const std::string pdf = testing::printedPdf(layOutPages(grid, a4).value(), grid.title);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(testing::readPdfStructure(pdf).title, "boxdot 3 x 2 small pens");
 }
@@ -336,7 +340,8 @@ TEST(PdfPages, MadeForSpoolersAndEveryInterpreter) {
       {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}})},
   };
   for (const Case& c : cases) {
-    const testing::PdfStructure pdf = testing::readPdfStructure(drawPdf(c.layout, "sheet"));
+    const testing::PdfStructure pdf =
+        testing::readPdfStructure(testing::printedPdf(c.layout, "sheet"));
     EXPECT_EQ(pdf.pages, static_cast<int>(c.layout.pages.size())) << c.what;
     EXPECT_EQ(pdf.transparencyGroups, 0) << c.what;
     EXPECT_EQ(pdf.printScaling, "/None") << c.what;
@@ -406,6 +411,51 @@ TEST(SvgDrawing, TitledOnWhiteWithEachRowReused) {
     ++uses;
   }
   EXPECT_EQ(uses, 10u + 20u);
+}
+
+}  // namespace
+}  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// The drawing paints each word where the layout placed it, measured by the
+// face that sets it: every word read back starts at its place and ends
+// where its measured advance does, within half a point.
+TEST(PdfPages, WordsStandWhereTheLayoutPlacedThem) {
+  const TextMeasurer& face = pageText();
+  SheetGrid tiled = sampleSheet(65, 132, bigPenPattern);
+  tiled.coordinates = true;
+  SheetGrid boards = sampleSheet(6, 6, bigPenPattern);
+  boards.coordinates = true;
+  const struct {
+    const char* what;
+    PageLayout layout;
+  } cases[] = {
+      {"65x132 tiled, coordinates", *layOutPages(tiled, a4, {}, face)},
+      {"4 boards, coordinates and names", *layOutBoards(boards, a4, {4, true, {"Ann", "Bob"}}, {}, face)},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = testing::printedPdf(c.layout, "words");
+    for (std::size_t page = 0; page < c.layout.pages.size(); ++page) {
+      const std::vector<testing::ReadWord> read = testing::pdfPageWords(pdf, static_cast<int>(page) + 1);
+      int upright = 0;
+      for (const PageTile& tile : c.layout.pages[page].tiles) {
+        for (const PlacedWord& word : tile.words) {
+          if (word.turn != 0 || word.text.find(' ') != std::string::npos) continue;
+          ++upright;
+          const auto found = std::find_if(read.begin(), read.end(), [&](const testing::ReadWord& r) {
+            return r.text == word.text && std::abs(r.xMin - word.x) < 0.5 && r.yMin < word.y &&
+                   r.yMax > word.y - 1.0;
+          });
+          ASSERT_NE(found, read.end()) << c.what << ", page " << page + 1 << ": " << word.text
+                                       << " at " << word.x << ", " << word.y;
+          EXPECT_NEAR(found->xMax, word.x + word.advance, 0.5) << c.what << ": " << word.text;
+        }
+      }
+      EXPECT_GT(upright, 0) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -27,12 +27,12 @@ namespace {
 // composite a page-sized buffer, and a PostScript printer gets each page as
 // a bitmap.
 void dropTransparencyGroups(QPDF& pdf) {
-  for (QPDFObjectHandle object : pdf.getAllObjects()) {
-    QPDFObjectHandle dictionary = object.isStream() ? object.getDict() : object;
-    if (!dictionary.isDictionary()) continue;
-    const bool page = dictionary.getKey("/Type").isNameAndEquals("/Page");
-    const bool form = dictionary.getKey("/Subtype").isNameAndEquals("/Form");
-    if (page || form) dictionary.removeKey("/Group");
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    page.getObjectHandle().removeKey("/Group");
+    // The rows of dots and any form drawn inside them.
+    page.forEachFormXObject(true, [](QPDFObjectHandle& form, QPDFObjectHandle&, const std::string&) {
+      form.getDict().removeKey("/Group");
+    });
   }
 }
 

@@ -31,8 +31,10 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
  public:
   // The controlling terminal (/dev/tty), in raw mode, with the emergency
   // restore armed for signals and std::terminate. nullptr and a reason when
-  // there is no terminal or the program runs in the background.
-  static std::unique_ptr<TerminalDevice> open(std::string& whyNot);
+  // there is no terminal or the program runs in the background. `terminal`:
+  // what terminfo says of TERM, read once.
+  static std::unique_ptr<TerminalDevice> open(const TerminalDescription& terminal,
+                                              std::string& whyNot);
   // Takes over the open terminal `fd` (and closes it at the end) without
   // arming the signal handlers: for tests on a pseudo-terminal.
   static std::unique_ptr<TerminalDevice> adopt(int fd, const TerminalSettings& settings,
@@ -70,6 +72,16 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void stopShowingTheLatest();
   void repaint();
   void awaitGrowth();
+  // Whether the terminal, its size known, is smaller than the grid: it shows
+  // the size message, and the screens behind it wait.
+  bool tooSmall();
+  void lookAtSizeUnasked();
+  enum class SizeWait { fits, left, stillSmall };
+  // While the terminal is too small, keys typed are taken and dropped with a
+  // beep, and Esc leaves (`left`); `fits` once it is large enough again;
+  // `stillSmall` without `wait` once nothing more is typed, or once `until`
+  // has passed.
+  SizeWait waitWhileTooSmall(bool wait, std::optional<Clock::time_point> until);
   // The frame owed, if any: what the terminal will show, brought to the grid.
   std::string takeOwedFrame();
   // Without waiting: what is pending, then the latest grid once it all went.

@@ -6,7 +6,8 @@
 #include "platform/signals.hpp"
 #include "printer/device/printer_device.hpp"
 #include "printer/settings/printer_problem.hpp"
-#include "printer/spooler/spooler_job.hpp"
+#include "printer/spooler/spooler_access.hpp"
+#include "termination/missing_part.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
@@ -31,8 +32,8 @@ std::string PrinterFailure::said() const {
 }
 
 void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
-  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words,
-                            printerAdvice(route_, opened_, problem)};
+  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words, route_,
+                            opened_, problem};
 }
 
 template <typename Step>
@@ -47,7 +48,7 @@ void PrinterChannel::noteFailure(Step step) {
 
 void PrinterChannel::endSheet() {
   if (!job_) return;
-  std::unique_ptr<SpoolerJob> job = std::move(job_);
+  std::unique_ptr<SpoolerJobPort> job = std::move(job_);
   const SpooledJob spooled = job->spooled();
   noteFailure([&] { job->finish(); });
   lastJob_ = spooled;
@@ -100,11 +101,13 @@ void PrinterChannel::openPrinter() {
     device_ = std::move(device);
     return;
   }
-  std::unique_ptr<SpoolerJob> job;
+  std::unique_ptr<SpoolerJobPort> job;
   try {
-    job = std::make_unique<SpoolerJob>();
+    job = spoolerAccess().newJob();
   } catch (const std::bad_alloc&) {
     raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+  } catch (const MissingPart& missing) {
+    raisePrinterError(error::deviceUnavailable, {PrinterCause::partMissing, missing.what()});
   }
   PageDocumentFor pages;
   if (pages_ != nullptr) {

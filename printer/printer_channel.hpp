@@ -16,12 +16,16 @@
 
 namespace boxdot {
 
-// A printer's failure as the user is told of it.
+// A printer's failure, with what the front ends tell the user of it from.
 struct PrinterFailure {
   std::string printer;  // as a message names it (printerNameFor)
   ErrorNumber error = 0;
   std::string words;    // the system's or the spooler's own; may be empty
-  std::string advice;   // the screen's line: what was tried, what to do
+  // What was tried: the route taken, the settings it was taken with, and
+  // why it failed.
+  PrinterRoute route = PrinterRoute::device;
+  PrinterSettings settings;
+  PrinterProblem problem;
 
   // "Device unavailable: The printer or class does not exist": the
   // report's message and the words, for standard error.
@@ -29,7 +33,7 @@ struct PrinterFailure {
 };
 
 class PrinterDevice;
-class SpoolerJob;
+class SpoolerJobPort;
 class WaitingOutput;
 
 class PrinterChannel : public PrinterSink {
@@ -76,7 +80,7 @@ class PrinterChannel : public PrinterSink {
   void noteFailure(Step step);
   void noteProblem(ErrorNumber error, const PrinterProblem& problem);
   std::unique_ptr<PrinterDevice> device_;
-  std::unique_ptr<SpoolerJob> job_;
+  std::unique_ptr<SpoolerJobPort> job_;
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;

@@ -40,9 +40,11 @@ int ProgramEnding::endWithBreak() {
   return shutDown();
 }
 
-int ProgramEnding::endOnSignal(int signalNumber) {
+int ProgramEnding::endOnSignal(int signalNumber) { return endAtOnce(128 + signalNumber); }
+
+int ProgramEnding::endAtOnce(int exitStatus) {
   stopReason_ = StopReason::none;
-  exitStatus_ = 128 + signalNumber;
+  exitStatus_ = exitStatus;
   return shutDown();
 }
 

@@ -57,6 +57,9 @@ class ProgramEnding {
   // Asked for by a signal: nothing shown, no wait; 128 + the signal, the
   // status of a process that the signal ended.
   int endOnSignal(int signalNumber);
+  // Nothing shown, no wait, status `exitStatus`: the user left before the
+  // screens could show (LeftTooSmall).
+  int endAtOnce(int exitStatus);
 
  private:
   enum class StopReason { none, fatalError, breakKey };

@@ -1,7 +1,7 @@
 #pragma once
 // What went wrong with the printer, beyond the run-time error's number: the
-// cause, the system's or the spooler's own words, and the line that tells
-// the user what was tried and what to do.
+// cause and the system's or the spooler's own words, from which the front
+// ends make their words.
 
 #include <chrono>
 #include <source_location>
@@ -38,6 +38,7 @@ enum class PrinterCause {
   spoolerLost,         // the connection broke mid-job
   queueUnreadable,     // the queue's attributes said too little to print to it
   spoolerError,        // any other refusal: the words say it
+  partMissing,         // the program's own spooler module would not load
 };
 
 struct PrinterProblem {
@@ -76,11 +77,6 @@ inline PrinterProblem currentProblem() {
     return {};
   }
 }
-
-// The screen's one line under a printer's report: what was tried and what
-// to do, printable ASCII, at most 80 characters.
-std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,
-                          const PrinterProblem& problem);
 
 // A timeout as the advice shows it: "30 s", "2.5 s".
 std::string secondsText(std::chrono::milliseconds timeout);

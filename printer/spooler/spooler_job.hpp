@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "printer/settings/printer_problem.hpp"
+#include "printer/spooler/destination_options.hpp"
 #include "printer/spooler/print_document.hpp"
 #include "printer/spooler/queue_report.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/spooled_job.hpp"
 #include "termination/run_time_error.hpp"
@@ -26,27 +28,15 @@
 
 namespace boxdot {
 
-using SpoolerOptions = std::vector<std::pair<std::string, std::string>>;
-
-// What the destination's own options (an instance's, the user's lpoptions)
-// ask of the pages: the paper names to try, in turn (the pieces of `media`,
-// then `PageSize`), and landscape or not (`landscape`, else
-// `orientation-requested` 4 or 5).
-std::vector<std::string> requestedPaperNames(const SpoolerOptions& options);
-Orientation requestedOrientation(const SpoolerOptions& options);
-// Whether those options set an orientation at all; else the pages are laid
-// out upright or turned, whichever suits the sheet.
-bool setsOrientation(const SpoolerOptions& options);
-
 // What an IPP status of a failed request means for the printer.
 PrinterCause spoolerCauseFor(int ippStatus);
 // The run-time error for an IPP status of a failed request.
 ErrorNumber spoolerErrorFor(int ippStatus);
 
-class SpoolerJob {
+class SpoolerJob : public SpoolerJobPort {
  public:
   SpoolerJob();
-  ~SpoolerJob();  // closes
+  ~SpoolerJob() override;  // closes
   SpoolerJob(const SpoolerJob&) = delete;
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
@@ -58,19 +48,19 @@ class SpoolerJob {
   // `timeout` is "Device timeout", at any step. On failure raises its
   // run-time error, the job cancelled, and stays closed.
   void open(const SpoolerDestination& destination, const std::string& title,
-            const PageDocumentFor& pages, std::chrono::milliseconds timeout);
+            const PageDocumentFor& pages, std::chrono::milliseconds timeout) override;
   // Hands the bytes to the spooler, or cancels the job and raises the error
   // of the failure. A page printer's job takes none: it has its document.
-  void writeBytes(std::string_view bytes);
+  void writeBytes(std::string_view bytes) override;
   // Finishes the document (a page printer's is sent now) and lets the job
   // go, so it prints; on a failure cancels the job and raises the error.
   // The job is the spooler's then.
-  void finish();
+  void finish() override;
   // Cancels a job not finished, raising nothing; a finished one is left
   // alone.
-  void close() noexcept;
+  void close() noexcept override;
   // The job while it is open: its queue and number.
-  SpooledJob spooled() const;
+  SpooledJob spooled() const override;
 
   struct Connection;
 

@@ -95,7 +95,8 @@ int pauseForPress(Console& console) {
 
 int run(int argc, char** argv) {
   std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(whyNot);
+  std::unique_ptr<boxdot::TerminalDevice> device =
+      boxdot::TerminalDevice::open(boxdot::describeTerminal(std::getenv("TERM")), whyNot);
   if (!device) {
     std::fprintf(stderr, "console_demo: %s\n", whyNot.c_str());
     return 1;
@@ -120,5 +121,8 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::LeftTooSmall&) {
+    std::fprintf(stderr, "console_demo: left at the size message\n");
+    return 1;
   }
 }
