@@ -168,10 +168,15 @@ void finish(cairo_surface_t* surface, cairo_t* cr) {
   cairo_status_t status = cairo_status(cr);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  if (status != CAIRO_STATUS_SUCCESS) throw DrawingFailed(cairo_status_to_string(status));
+  if (status != CAIRO_STATUS_SUCCESS) cairoFailed(status);
 }
 
 }  // namespace
+
+void cairoFailed(cairo_status_t status, const std::source_location& where) {
+  drawingFailed(status == CAIRO_STATUS_NO_MEMORY ? Cause::outOfMemory : Cause::drawing,
+                cairo_status_to_string(status), where);
+}
 
 std::string drawPdf(const PageLayout& layout, std::string_view title) {
   std::string document;

@@ -158,7 +158,7 @@ std::string finishPdf(const std::string& cairoPdf) {
     const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
     return {reinterpret_cast<const char*>(written->getBuffer()), written->getSize()};
   } catch (const std::exception& failure) {
-    throw DrawingFailed(std::string("finishing the PDF: ") + failure.what());
+    drawingFailed(Cause::drawing, std::string("finishing the PDF: ") + failure.what());
   }
 }
 

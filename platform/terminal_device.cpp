@@ -89,26 +89,26 @@ std::uint8_t eraseCharOf(const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal,
-                                                     std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal) {
   // The display and keyboard are the controlling terminal, whatever
   // standard input and output are.
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    whyNot = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")";
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
   }
   if (!inForeground(fd)) {
     // Raw mode from the background would fight the shell for the terminal.
-    whyNot = "it runs in the background; start it in the foreground of its terminal";
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           "it runs in the background; start it in the foreground of its terminal");
   }
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("cannot read the terminal's modes: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(fd, TerminalSettings::fromEnvironment(terminal), saved));
@@ -119,13 +119,12 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& 
   return device;
 }
 
-std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings,
-                                                      std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("not a terminal: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal, std::string("not a terminal: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, settings, saved));
   device->enterRawMode();

@@ -25,7 +25,7 @@ int ProgramEnding::endNormally() {
   return shutDown();
 }
 
-int ProgramEnding::endWithFatalError(const FatalError& failure, std::string_view advice) {
+int ProgramEnding::endWithFatalError(const Failure& failure, std::string_view advice) {
   stopReason_ = StopReason::fatalError;
   exitStatus_ = 255;
   advice_ = advice;
