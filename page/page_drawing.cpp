@@ -42,7 +42,7 @@ class DotFont {
     auto shape = std::make_unique<Shape>(Shape{diameter / 2.0, pitch});
     const cairo_status_t status = cairo_font_face_set_user_data(
         face_.get(), &shapeKey, shape.get(), [](void* owned) { delete static_cast<Shape*>(owned); });
-    if (status != CAIRO_STATUS_SUCCESS) throw DrawingFailed(cairo_status_to_string(status));
+    if (status != CAIRO_STATUS_SUCCESS) cairoFailed(status);
     advance_ = shape.release()->advance;
   }
 
