@@ -3,6 +3,7 @@
 #include "app/common/job_status_row.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "platform/wait_loop.hpp"
+#include "termination/program_end.hpp"
 
 namespace boxdot {
 
@@ -18,7 +19,13 @@ void ConsoleEnding::writeOnStandardOutput(std::string_view bytes) {
 
 void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }
 
-void ConsoleEnding::waitForKey() { static_cast<void>(console_.device().waitKey()); }
+// Esc at the size message is the key the end waits for.
+void ConsoleEnding::waitForKey() {
+  try {
+    static_cast<void>(console_.device().waitKey());
+  } catch (const LeftTooSmall&) {
+  }
+}
 
 void ConsoleEnding::pause(std::chrono::milliseconds time) { sleepUnlessEnded(time); }
 

@@ -4,6 +4,7 @@
 // it gives are in points (1/72 inch). Every mark is placed here, words
 // included, measured by the TextMeasurer handed in; the drawers only paint.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -169,8 +170,11 @@ struct DotSpacing {
 };
 
 // dotDiameter up to dotGrowsFrom, then in proportion to the pitch, at most
-// largestGrownDot.
-double dotDiameterFor(double pitch);
+// largestGrownDot. Here, so the command line judges a margin by it without
+// the drawing's module.
+constexpr double dotDiameterFor(double pitch) {
+  return std::clamp(dotDiameter * pitch / dotGrowsFrom, dotDiameter, largestGrownDot);
+}
 
 // Of a sheet laid out upright and turned, the one on fewer pages, then the
 // one with the larger pitch, then the upright one.

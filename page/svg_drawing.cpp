@@ -48,7 +48,7 @@ std::string number(double points) {
 class SvgTree {
  public:
   SvgTree() : document_(xmlNewDoc(xml("1.0"))) {
-    if (!document_) throw DrawingFailed("out of memory for the drawing");
+    if (!document_) drawingFailed(Cause::outOfMemory, "out of memory for the drawing");
   }
 
   xmlNode* root(double width, double height) {
@@ -90,14 +90,16 @@ class SvgTree {
     int length = 0;
     xmlDocDumpFormatMemoryEnc(document_.get(), &text, &length, "UTF-8", 1);
     const std::unique_ptr<xmlChar, TextRelease> owned(text);
-    if (text == nullptr || length < 0) throw DrawingFailed("out of memory for the drawing");
+    if (text == nullptr || length < 0) {
+      drawingFailed(Cause::outOfMemory, "out of memory for the drawing");
+    }
     return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
   }
 
  private:
   template <typename Made>
   static void check(Made* made) {
-    if (made == nullptr) throw DrawingFailed("out of memory for the drawing");
+    if (made == nullptr) drawingFailed(Cause::outOfMemory, "out of memory for the drawing");
   }
 
   Document document_;

@@ -28,8 +28,10 @@ struct SheetRequest {
   // Where the bytes go instead of standard output; text only.
   std::optional<std::string> printer;
   SheetFormat format = SheetFormat::text;
-  // For a PDF; the system's paper when not given.
+  // For a PDF; the system's paper when not given. No dot nearer its edge
+  // than `margin` mm; a file's own margin when not given.
   std::optional<NamedPaper> paper;
+  std::optional<float> margin;
   // Boards of the size on one sheet, and a score line under each.
   int boards = 1;
   bool score = false;

@@ -92,7 +92,8 @@ class SpoolerAccess {
                                                std::chrono::milliseconds patience) = 0;
 };
 
-// The spooler's side; raises MissingPart when it cannot be loaded.
+// The spooler's side; raises a Failure (Cause::partMissing) when it cannot be
+// loaded.
 SpoolerAccess& spoolerAccess();
 // The spooler of this build, linked in (the module's, and the tests').
 SpoolerAccess& linkedSpoolerAccess();

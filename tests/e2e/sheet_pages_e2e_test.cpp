@@ -97,6 +97,60 @@ TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
   std::remove(conf.c_str());
 }
 
+// A paper of the user's own size and the least margin, read back: the
+// page's size, every dot, and no dot nearer the edge than the margin.
+TEST(SheetCommand, PaperOfItsOwnSizeAndTheLeastMargin) {
+  const struct {
+    std::vector<std::string> arguments;
+    double width, height;  // mm, as the page lies
+    int columns, rows;
+    double pitch;  // mm
+    double nearest;  // mm from the edge to the nearest dot's ink
+  } cases[] = {
+      {{"--sheet", "20x10", "--paper", "100x150mm"}, 150, 100, 20, 10, (124.6 - 0.8) / 19,
+       12.7},
+      {{"--sheet", "20x10", "--paper", "100x150mm", "--margin", "0"}, 150, 100, 20, 10, 7.62,
+       (150 - 19 * 7.62 - 0.8) / 2},
+      {{"--sheet", "6x6", "--paper", "4x6in", "--margin", "2.5", "--pitch", "fit"}, 101.6, 152.4,
+       6, 6, (101.6 - 5 - 1.6) / 5, 2.5},
+      {{"--sheet", "65x132", "--pens", "small", "--paper", "1200x1200mm", "--margin", "100"},
+       1200, 1200, 65, 132, 5.08, 100 + (1000 - 131 * 5.08 - 0.8) / 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "pdf"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[3] + " " + c.arguments.back();
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), 1u) << what;
+    const testing::InkImage& page = pages.front();
+    const double mmPerPixel = 25.4 / testing::readBackDpi;
+    EXPECT_NEAR(page.width * mmPerPixel, c.width, 0.2) << what;
+    EXPECT_NEAR(page.height * mmPerPixel, c.height, 0.2) << what;
+    const testing::DotReading dots = testing::readDots(page, c.pitch > 7.62 ? 1.6 : 0.8);
+    EXPECT_EQ(dots.columns, c.columns) << what;
+    EXPECT_EQ(dots.rows, c.rows) << what;
+    EXPECT_NEAR(dots.pitchAcross, c.pitch, 0.01 * c.pitch) << what;
+    double nearest = 1e9;
+    for (const testing::InkMark& dot : dots.dots) {
+      nearest = std::min({nearest, dot.centreX - dot.width / 2, dot.centreY - dot.height / 2,
+                          c.width - dot.centreX - dot.width / 2,
+                          c.height - dot.centreY - dot.height / 2});
+    }
+    EXPECT_NEAR(nearest, c.nearest, 0.15) << what;
+  }
+  // Inside margins that leave no room for the tiles' two dots and their
+  // labels, a paper too small: one line.
+  const Finished small = run({"--sheet", "3x3", "--pens", "small", "--format", "pdf", "--paper",
+                              "50x50mm", "--margin", "20"});
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.out, "");
+  EXPECT_EQ(small.err,
+            "boxdot: one 50x50mm page does not hold two dots 5.0 mm apart inside margins of "
+            "20.0 mm\n");
+}
+
 // Upright or turned, the pitch that fits and the dots' size, read back from
 // the pages: A4, and upright only where that needs no more pages at no
 // smaller a pitch.
