@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "sheet/sheet_pattern.hpp"
 
@@ -15,6 +16,10 @@ namespace boxdot {
 inline constexpr int playersMost = 4;
 using Players = std::array<std::string, playersMost>;
 int playerCount(const Players& players);
+// A name as a printer of characters takes it: printable ASCII alone, so
+// that no printer is sent a control byte from outside, nor bytes it would
+// print as other characters.
+bool printableAscii(std::string_view name);
 
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"

@@ -69,10 +69,11 @@ constexpr OptionRow options[]{
      "in a PDF or SVG, all at one pitch",
      ""},
     {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
-    {"--players", "A,B,...", readPlayers, needsScore,
+    {"--players", "A,B,...", readPlayers, playersFit,
      "two to four names printed in those lines, two a line\n"
-     "(printable ASCII in text, any UTF-8 on pages; a name\n"
-     "longer than its field is cut)",
+     "(any UTF-8 text on pages, a page printer's included;\n"
+     "printable ASCII in text and to a printer of text; a\n"
+     "name longer than its field is cut)",
      ""},
     {"--width", "COLUMNS", readWidth, needsTextWidth,
      "text: the columns the boards share (default {defaultWidth}, or a\n"

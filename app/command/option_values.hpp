@@ -54,7 +54,7 @@ Problem readFormat(std::string_view format, SheetRequest& request);
 Problem readBoards(std::string_view text, SheetRequest& request);
 Problem readScore(std::string_view, SheetRequest& request);
 Problem readPlayers(std::string_view text, SheetRequest& request);
-Problem needsScore(const SheetRequest& request);
+Problem playersFit(const SheetRequest& request);
 Problem readCoordinates(std::string_view, SheetRequest& request);
 Problem readWidth(std::string_view text, SheetRequest& request);
 Problem readPitch(std::string_view text, SheetRequest& request);

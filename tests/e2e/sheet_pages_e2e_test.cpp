@@ -277,6 +277,32 @@ TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
                          "12.5"}).out).pitch);
 }
 
+// Names are checked by what the sheet becomes: a page printer's queue
+// draws any text; a queue of text takes printable ASCII and is refused
+// anything else before a byte reaches it, the job cancelled.
+TEST(SheetCommand, NamesToAQueueAsTheQueuePrints) {
+  PrivateSpooler spooler;
+  const std::vector<std::string> sheet{"--sheet", "6x6", "--pens", "big", "--score",
+                                       "--players", "Zo\xc3\xab,\xd7\xa2\xd7\x91"};
+  std::vector<std::string> arguments = sheet;
+  arguments.insert(arguments.end(), {"--printer", "pages"});
+  const Finished drawn = run(arguments);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const std::string pdf =
+      testing::pdfInJob(spooler.waitForJob("pages", jobIdIn(drawn.out, "pages")).value_or(""));
+  const std::string text = testing::pdfPageText(pdf, 1);
+  EXPECT_NE(text.find("Zo\xc3\xab"), std::string::npos) << text;
+  arguments = sheet;
+  arguments.insert(arguments.end(), {"--printer", "raw"});
+  const Finished refused = run(arguments);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "boxdot: bad player \"Zo\xc3\xab\": names of printable ASCII characters only to a "
+            "printer of text\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+}
+
 // A page printer gets the boards drawn on its own paper; more than one page
 // holds are spread over pages at one pitch.
 TEST(SheetCommand, BoardsToAPagePrinter) {
@@ -332,9 +358,12 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
       {{"--score", "--width", "20", "--printer", pty.path()},
        "--width 20 is too narrow for one board of 21 columns"},
       {{"--score", "--players", "Ann,Bob\x07"},
-       "bad players \"Ann,Bob\\x07\": names of printable ASCII characters only"},
+       "bad players \"Ann,Bob\\x07\": names of UTF-8 text without control characters"},
       {{"--score", "--players", "Zo\xc3\xab,Bob"},
-       "bad players \"Zo\\xc3\\xab,Bob\": names of printable ASCII characters only"},
+       "bad player \"Zo\xc3\xab\": names of printable ASCII characters only in text"},
+      {{"--score", "--players", "Ann,Bob\xf4\x8f\xbf\xbd", "--format", "pdf"},
+       "the name \"Bob\xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
+       "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
       {{"--sheet", "20x20", "--boards", "12", "--format", "pdf", "--paper", "a4"},
        "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit"},
