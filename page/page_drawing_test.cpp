@@ -131,23 +131,23 @@ ReadTile readTile(const InkImage& page) {
       (mark.centreX < left ? tile.cutLeft : tile.cutRight) = mark.centreX;
     } else if (std::abs(mark.width - 3.0) < 0.3 && mark.height < 0.3) {
       (mark.centreY < top ? tile.cutTop : tile.cutBottom) = mark.centreY;
-    } else if (std::abs(mark.width - 1.7) < 0.2 && std::abs(mark.height - 0.85) < 0.15) {
+    } else if (std::abs(mark.width - 3.6) < 0.2 && std::abs(mark.height - 2.0) < 0.2) {
       boxes.push_back(mark);  // a box of the map, or a letter as wide
     }
   }
   // The filled box has the ink of its box, an outline (or a letter) far
   // less; the map is the boxes around it.
   const auto filled = std::find_if(boxes.begin(), boxes.end(),
-                                   [](const testing::InkMark& box) { return box.diameter > 1.3; });
+                                   [](const testing::InkMark& box) { return box.diameter > 2.0; });
   if (filled == boxes.end()) return tile;
   double mapLeft = filled->centreX, mapTop = filled->centreY;
   for (const testing::InkMark& box : boxes) {
-    if (std::hypot(box.centreX - filled->centreX, box.centreY - filled->centreY) > 6.0) continue;
+    if (std::hypot(box.centreX - filled->centreX, box.centreY - filled->centreY) > 12.0) continue;
     mapLeft = std::min(mapLeft, box.centreX);
     mapTop = std::min(mapTop, box.centreY);
   }
-  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 2.0));
-  tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 1.2));
+  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 4.0));
+  tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 2.4));
   for (const testing::InkMark& dot : reading.dots) {
     if (dot.centreX > tile.cutLeft && dot.centreX < tile.cutRight && dot.centreY > tile.cutTop &&
         dot.centreY < tile.cutBottom) {

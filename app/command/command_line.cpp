@@ -101,6 +101,11 @@ constexpr OptionRow options[]{
      "larger pitch; a page printer's queue does the same\n"
      "unless its options set an orientation",
      "portrait landscape auto"},
+    {"--no-words", "", readNoWords, needsPagesForWords,
+     "pdf, svg, a page printer: bare dots, without the\n"
+     "words that say on each page what it is, its pitch\n"
+     "and how tiles join",
+     ""},
     {"--help", "", nullptr, nullptr, "this help", "", Mode::help, "-h"},
     {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version, "-V"},
 };
@@ -219,7 +224,7 @@ std::string withLimits(std::string_view lines) {
 constexpr std::string_view usageForms[]{
     "",
     "--sheet [--pens] [--printer [--wait] [--copies]]",
-    "--sheet [--pens] --format=pdf [--paper] [--orientation] [--pitch=MM|fit] [--dot]",
+    "--sheet [--pens] --format=pdf [--paper] [--orientation] [--pitch=MM|fit] [--dot] [--no-words]",
     "--sheet [--pens] --format=svg",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
     "[--coordinates] [...]",

@@ -248,6 +248,19 @@ Problem needsPaperToTurn(const SheetRequest& request) {
   return std::nullopt;
 }
 
+Problem readNoWords(std::string_view, SheetRequest& request) {
+  request.words = false;
+  return std::nullopt;
+}
+
+// A page printer's queue draws pages too.
+Problem needsPagesForWords(const SheetRequest& request) {
+  if (request.format == SheetFormat::text && !request.printer) {
+    return "--no-words needs --format pdf or svg, or --printer";
+  }
+  return std::nullopt;
+}
+
 Problem readPaper(std::string_view name, SheetRequest& request) {
   request.paper = paperNamed(name);
   if (!request.paper) {

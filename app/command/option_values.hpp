@@ -63,6 +63,8 @@ Problem readDot(std::string_view text, SheetRequest& request);
 Problem needsPagesForDot(const SheetRequest& request);
 Problem readOrientation(std::string_view text, SheetRequest& request);
 Problem needsPaperToTurn(const SheetRequest& request);
+Problem readNoWords(std::string_view, SheetRequest& request);
+Problem needsPagesForWords(const SheetRequest& request);
 Problem readPaper(std::string_view name, SheetRequest& request);
 Problem needsPaperFormat(const SheetRequest& request);
 Problem readPrinter(std::string_view dest, SheetRequest& request);

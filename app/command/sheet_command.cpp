@@ -63,6 +63,7 @@ Drawn drawSheet(const PlannedSheet& sheet) {
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
+  fitting.words = request.words;
   const auto made =
       makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);

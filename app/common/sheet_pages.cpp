@@ -35,9 +35,11 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
 
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
                                                           const Paper& paper,
-                                                          std::optional<Orientation> orientation) {
+                                                          std::optional<Orientation> orientation,
+                                                          bool words) {
   PageFitting fitting = printerFitting;
   fitting.orientation = orientation;
+  fitting.words = words;
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
     made = makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
@@ -54,7 +56,8 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
 
 PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Paper& paper,
                                         std::optional<Orientation> orientation) {
-  std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
+  std::variant<PrintDocument, SheetRefusal> made =
+      printerDocument(sheet, paper, orientation, sheet_.request.words);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
     throw SheetRefused(refusalText(*refusal, sheet_, "page of the printer's paper"));
   }

@@ -115,7 +115,8 @@ class FittedPages : public ::testing::TestWithParam<FittedCase> {};
 TEST_P(FittedPages, TurnedFittedAndTheirDots) {
   const FittedCase& c = GetParam();
   std::vector<std::string> arguments = c.arguments;
-  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4"});
+  // Bare dots: the pages' words have letters of the size of large dots.
+  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4", "--no-words"});
   const Finished finished = run(arguments);
   ASSERT_EQ(finished.status, 0) << finished.err;
   const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
@@ -176,7 +177,7 @@ TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
   std::ifstream file(path, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(readPdf(written).pages, 6);
-  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 page 2 of 6"),
+  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 pitch 5.00 mm \u00b7 page 2 of 6"),
             std::string::npos);
   std::remove(path.c_str());
 
