@@ -277,6 +277,12 @@ void placeLines(PageTile& tile, const std::vector<std::string>& lines, double al
 // every side has the label under its grid, past the cut, and no map.
 void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const Cuts& cut,
                       const PageLayout& layout, const Room& room, const TextMeasurer& text) {
+  // Past the coordinates over and before the grid, where there are some.
+  Cuts clear = cut;
+  if (layout.coordinates) {
+    clear.top -= coordinateBandAbove;
+    clear.left -= coordinateBandBefore;
+  }
   const WordScale scale(layout.pitch);
   PageMap map;
   map.across = layout.pagesAcross;
@@ -291,6 +297,13 @@ void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const Cuts&
   const bool roomRight = room.left + room.across - e.right >= scale.band;
   const bool everySide = e.sharedTop && e.sharedBottom && e.sharedLeft && e.sharedRight;
   const bool words = !tile.label.empty();
+  // Along the side, between its cut lines where it shares them, so that no
+  // cut goes through a word: across from `left` to `right`, or down from
+  // `top` to `bottom`.
+  const double left = e.sharedLeft ? cut.left : room.left;
+  const double right = e.sharedRight ? cut.right : room.left + room.across;
+  const double top = e.sharedTop ? cut.top : room.top;
+  const double bottom = e.sharedBottom ? cut.bottom : room.top + room.down;
   // The lines keep clear of the map at either end, so they stay centred.
   const auto lines = [&](double length, double mapLength) {
     if (!words) return std::vector<std::string>{};
@@ -306,41 +319,40 @@ void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const Cuts&
   };
   if (!e.sharedBottom ||
       (e.sharedTop && (e.sharedLeft || !roomLeft) && (e.sharedRight || !roomRight))) {
-    const std::vector<std::string> set = lines(room.across, mapWidth);
+    const std::vector<std::string> set = lines(right - left, mapWidth);
     const double gap = gapFor(set);
-    placeLines(tile, set, room.left + room.across / 2.0, cut.bottom + gap + scale.ascent, 0, scale,
-               text);
-    map.left = room.left;
+    placeLines(tile, set, (left + right) / 2.0, cut.bottom + gap + scale.ascent, 0, scale, text);
+    map.left = left;
     map.top = cut.bottom + gap;
   } else if (!e.sharedTop) {
-    const std::vector<std::string> set = lines(room.across, mapWidth);
+    const std::vector<std::string> set = lines(right - left, mapWidth);
     const double gap = gapFor(set);
-    const double last = cut.top - gap - scale.descent;
-    placeLines(tile, set, room.left + room.across / 2.0,
+    const double last = clear.top - gap - scale.descent;
+    placeLines(tile, set, (left + right) / 2.0,
                last - static_cast<double>(std::max<std::size_t>(set.size(), 1) - 1) * scale.spacing,
                0, scale, text);
-    map.left = room.left;
-    map.top = cut.top - gap - mapHeight;
+    map.left = left;
+    map.top = clear.top - gap - mapHeight;
   } else if (!e.sharedLeft && roomLeft) {
     // Turned a quarter to the left, reading upwards: its lines run down the
     // page, each next one nearer the grid.
-    const std::vector<std::string> set = lines(room.down, mapHeight);
+    const std::vector<std::string> set = lines(bottom - top, mapHeight);
     const double gap = gapFor(set);
-    const double last = cut.left - gap - scale.descent;
-    placeLines(tile, set, room.top + room.down / 2.0,
+    const double last = clear.left - gap - scale.descent;
+    placeLines(tile, set, (top + bottom) / 2.0,
                last - static_cast<double>(std::max<std::size_t>(set.size(), 1) - 1) * scale.spacing,
                -1, scale, text);
-    map.left = cut.left - gap - mapWidth;
-    map.top = room.top + room.down - mapHeight;
+    map.left = clear.left - gap - mapWidth;
+    map.top = bottom - mapHeight;
   } else {
-    const std::vector<std::string> set = lines(room.down, mapHeight);
+    const std::vector<std::string> set = lines(bottom - top, mapHeight);
     const double gap = gapFor(set);
     const double last = cut.right + gap + scale.descent;
-    placeLines(tile, set, room.top + room.down / 2.0,
+    placeLines(tile, set, (top + bottom) / 2.0,
                last + static_cast<double>(std::max<std::size_t>(set.size(), 1) - 1) * scale.spacing,
                1, scale, text);
     map.left = cut.right + gap;
-    map.top = room.top;
+    map.top = top;
   }
   if (!everySide) tile.map = map;
 }
@@ -443,14 +455,18 @@ std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
   const double roomAcross = room.across;
   const double roomDown = room.down;
   if (tiled) {
+    const double band = WordScale(layout.pitch).band;
     const int across = dotsFitting(roomAcross, layout.pitch, layout.dot);
-    const int down =
-        dotsFitting(roomDown - 2.0 * WordScale(layout.pitch).band, layout.pitch, layout.dot);
+    const int down = dotsFitting(roomDown - 2.0 * band, layout.pitch, layout.dot);
     // A page of fewer than two dots (or none inside the margins) would
     // carry the sheet no further.
     if ((grid.dotsAcross > 1 && across < 2) || (grid.rows > 1 && down < 2)) return std::nullopt;
     layout.pagesAcross = piecesFor(grid.dotsAcross, across);
     layout.pagesDown = piecesFor(grid.rows, down);
+    // A middle row of pages shares its top and bottom: its labels go beside
+    // the grid, where the pages' even shares of the columns leave a band's
+    // room there (placeLabelAndMap looks); else such a label stands under
+    // its grid, past the cut, saying it all.
   }
   const std::vector<GridSpan> dotSpans = sharedEdgeSpans(grid.dotsAcross, layout.pagesAcross);
   const std::vector<GridSpan> rowSpans = sharedEdgeSpans(grid.rows, layout.pagesDown);
