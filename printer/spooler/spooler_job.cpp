@@ -324,7 +324,7 @@ void createHeldJob(Connection& c, JobOptions& options) {
   if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     c.jobId = 0;
     // The answer lost, the job may be there all the same: found by its mark.
-    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience);
+    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience, proofOf(c.http));
     raiseSpoolerError(c.failureOr(created));
   }
 }
@@ -394,7 +394,7 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
     connectToSpooler(c, timeout);
     findDestination(c, destination);
     c.patience.restart();
-    cancelLeftOverJobs(c.http, timeout);
+    cancelLeftOverJobs(c.http);
     learnQueue(c, pages);
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
@@ -473,8 +473,9 @@ void SpoolerJob::cancel() noexcept {
   if (!c || c->jobId == 0) return;
   // The job's own connection may have broken off mid-request: the cancel
   // goes on a fresh one, after the document's end has reached the spooler.
+  const std::string proof = proofOf(c->http);
   httpClose(std::exchange(c->http, nullptr));
-  cancelJob(c->jobId);
+  cancelJob(c->jobId, proof);
 }
 
 }  // namespace boxdot
