@@ -153,10 +153,17 @@ struct SpoolerJob::Connection {
     return std::nullopt;
   }
 
-  // A request the spooler refused with `status`, in its own words.
-  SpoolerFailure refusal(ipp_status_t status) const {
+  // A request whose answer never came, whatever libcups says of it.
+  SpoolerFailure unanswered() const {
+    return failure().value_or(SpoolerFailure{
+        error::deviceIoError, {PrinterCause::spoolerLost, "the connection broke", queue()}});
+  }
+
+  // A request the spooler refused with `status`, in its own words
+  // (libcups's record of them by default).
+  SpoolerFailure refusal(ipp_status_t status, std::string words = cupsLastErrorString()) const {
     return {spoolerErrorFor(static_cast<int>(status)),
-            {spoolerCauseFor(static_cast<int>(status)), cupsLastErrorString(), queue()}};
+            {spoolerCauseFor(static_cast<int>(status)), std::move(words), queue()}};
   }
 
   // What went wrong with the request that ended in `status`.
@@ -193,24 +200,57 @@ PrinterProblem missingDefault(std::string words) {
   return {PrinterCause::noDefaultQueue, std::move(words)};
 }
 
-void findDestination(Connection& c, const SpoolerDestination& destination) {
-  // cupsGetNamedDest also asks on libcups's own connection, which waits a
-  // minute for each answer (measured: two minutes in all against a stopped
-  // spooler): one question on ours first finds a silent spooler in time.
+// The destination, every question on the job's own connection, so that
+// each waits no longer than the timeout. The default is found as lp finds
+// it, asking only there. A named queue is asked about first (the answer
+// also says what the queue is, so it need not be asked again at once);
+// the destination, with the user's lpoptions, then comes from the whole
+// list: cupsGetNamedDest, where its question goes unanswered, looks again
+// on libcups's own connection, which waits ten seconds an answer and more
+// (measured: two minutes against a stopped spooler).
+std::optional<QueueAnswer> findDestination(Connection& c, const SpoolerDestination& destination) {
   c.patience.restart();
-  ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  if (c.patience.ranOut) raiseSpoolerError(c.silence());
-  c.patience.restart();
-  c.dest = cupsGetNamedDest(c.http,
-                            destination.name.empty() ? nullptr : destination.name.c_str(),
-                            destination.instance.empty() ? nullptr : destination.instance.c_str());
-  if (c.dest == nullptr) {
+  if (destination.name.empty()) {
+    c.dest = cupsGetNamedDest(c.http, nullptr, nullptr);
+    if (c.dest != nullptr) return std::nullopt;
     SpoolerFailure failure = c.failureOr(cupsLastError());
-    if (destination.name.empty() && failure.problem.cause == PrinterCause::noSuchQueue) {
+    if (failure.problem.cause == PrinterCause::noSuchQueue) {
       failure.problem = missingDefault(std::move(failure.problem.words));
     }
     raiseSpoolerError(failure);
   }
+  const QueueAnswer asked = askQueueAt(c.http, queueUri(destination.name), c.patience);
+  if (!asked.answered) raiseSpoolerError(c.unanswered());
+  cups_dest_t* dests = nullptr;
+  c.patience.restart();
+  const int count = cupsGetDests2(c.http, &dests);
+  if (const auto failure = c.failure()) {
+    cupsFreeDests(count, dests);
+    raiseSpoolerError(*failure);
+  }
+  const char* name = destination.name.c_str();
+  const char* instance = destination.instance.empty() ? nullptr : destination.instance.c_str();
+  // An instance the user never set up is the queue as it is, as lp -d
+  // takes it: made here, with the queue's own options.
+  int all = count;
+  if (instance != nullptr && cupsGetDest(name, instance, all, dests) == nullptr &&
+      cupsGetDest(name, nullptr, all, dests) != nullptr) {
+    all = cupsAddDest(name, instance, all, &dests);
+  }
+  if (cups_dest_t* found = cupsGetDest(name, instance, all, dests)) {
+    cupsCopyDest(found, 0, &c.dest);
+  }
+  cupsFreeDests(all, dests);
+  if (c.dest != nullptr) return asked;
+  // Neither a queue nor a printer on the network by that name (an
+  // instance the user never made, too).
+  const ipp_status_t status = asked.status > IPP_STATUS_OK_CONFLICTING
+                                  ? static_cast<ipp_status_t>(asked.status)
+                                  : IPP_STATUS_ERROR_NOT_FOUND;
+  raiseSpoolerError({spoolerErrorFor(status),
+                     {spoolerCauseFor(status),
+                      asked.words.empty() ? "The printer or class does not exist." : asked.words,
+                      ""}});
 }
 
 SpoolerOptions optionsOf(const cups_dest_t& dest) {
@@ -262,19 +302,23 @@ constexpr std::chrono::milliseconds askAgainPace{50};
 // that may pass, is asked again until the timeout has passed; then it is
 // the error it is. Never a guess: a page printer given text prints it as
 // text, or refuses it and blocks its queue.
-void learnQueue(Connection& c, const PageDocumentFor& pages) {
+void learnQueue(Connection& c, const PageDocumentFor& pages,
+                std::optional<QueueAnswer> firstAnswer) {
   const auto giveUp = std::chrono::steady_clock::now() + c.patience.timeout;
   for (;;) {
     if (c.info != nullptr) cupsFreeDestInfo(std::exchange(c.info, nullptr));
-    const std::optional<QueueReport> report = askQueue(c.http, *c.dest, c.patience);
-    if (report) {
+    const QueueAnswer asked = firstAnswer ? *std::exchange(firstAnswer, std::nullopt)
+                                          : askQueueAt(c.http, queueUri(*c.dest), c.patience);
+    if (asked.report) {
       c.patience.restart();
       c.info = cupsCopyDestInfo(c.http, c.dest);
     }
-    if (c.info != nullptr && chooseDocument(c, *report, pages)) return;
+    if (c.info != nullptr && chooseDocument(c, *asked.report, pages)) return;
     const SpoolerFailure failure =
-        c.info == nullptr ? c.failureOr(cupsLastError())
-                          : c.failure().value_or(SpoolerFailure{
+        !asked.answered  ? c.unanswered()
+        : !asked.report  ? c.refusal(static_cast<ipp_status_t>(asked.status), asked.words)
+        : c.info == nullptr ? c.failureOr(cupsLastError())
+                            : c.failure().value_or(SpoolerFailure{
                                 error::deviceIoError,
                                 {PrinterCause::queueUnreadable,
                                  "the queue's document formats or paper could not be read",
@@ -368,12 +412,15 @@ void releaseJob(Connection& c) {
                  c.holdUntil.c_str());
   }
   c.patience.restart();
-  ipp_t* response = cupsDoRequest(c.http, request, "/jobs/");
-  const bool answered = response != nullptr;
-  ippDelete(response);
-  if (const auto failure = c.failure()) raiseSpoolerError(*failure);
-  if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    raiseSpoolerError(c.refusal(cupsLastError()));
+  const IppMessage response = exchange(c.http, IppMessage(request), "/jobs/");
+  if (!response) raiseSpoolerError(c.unanswered());
+  if (const ipp_status_t status = ippGetStatusCode(response.get());
+      status > IPP_STATUS_OK_CONFLICTING) {
+    ipp_attribute_t* words = ippFindAttribute(response.get(), "status-message", IPP_TAG_TEXT);
+    const char* text = words != nullptr ? ippGetString(words, 0, nullptr) : nullptr;
+    raiseSpoolerError({spoolerErrorFor(static_cast<int>(status)),
+                       {spoolerCauseFor(static_cast<int>(status)),
+                        text != nullptr ? text : ippErrorString(status), c.queue()}});
   }
 }
 
@@ -392,10 +439,10 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
   c.title = title;
   try {
     connectToSpooler(c, timeout);
-    findDestination(c, destination);
+    std::optional<QueueAnswer> asked = findDestination(c, destination);
     c.patience.restart();
     cancelLeftOverJobs(c.http);
-    learnQueue(c, pages);
+    learnQueue(c, pages, std::move(asked));
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
     createHeldJob(c, c.options);

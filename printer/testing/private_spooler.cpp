@@ -225,7 +225,7 @@ PrivateSpooler::PrivateSpooler(Policy policy) : policy_(policy) {
             std::string(policy == Policy::open ? "PeerCred off\n" : ""));
   const std::string listen = "Listen " + socket_ +
                              "\nBrowsing No\nBrowseLocalProtocols none\nWebInterface No\n"
-                             "ErrorPolicy abort-job\nLogLevel info\n";
+                             "ErrorPolicy abort-job\nLogLevel info\nAccessLogLevel all\n";
   if (policy == Policy::open) {
     writeFile(d + "/etc/cupsd.conf",
               listen + "DefaultAuthType None\n"

@@ -392,17 +392,23 @@ TEST_P(SpoolerFaults, AnotherRunLeavesASlowSheetAlone) {
   int lost = 0;
   for (int run = 0; run < runs(); ++run) {
     const std::size_t before = spooler.jobsPrinted("raw").size();
-    SpoolerGate gate(spooler, "never sent", 1, [] { return SpoolerGate::Then::passOn; });
-    // 40 x 40 big pens, 4,960 bytes: about five seconds. The gate takes
-    // up to 4 KB at once, and they must pass within the timeout.
-    gate.slowTo(1000);
+    // Slow from the sheet's first chunk on, its job made: 40 x 60 big
+    // pens, 7,440 bytes, take about seven seconds. The gate takes up to
+    // 4 KB at once, and they must pass within the timeout.
+    SpoolerGate* slowed = nullptr;
+    SpoolerGate gate(spooler, testing::sheetChunk, 1, [&] {
+      slowed->slowTo(1000);
+      return SpoolerGate::Then::passOn;
+    });
+    slowed = &gate;
     Options slow = commandThrough(gate, "5");
-    slow.args = {"--sheet", "40x40", "--pens", "big", "--printer", "raw"};
+    slow.args = {"--sheet", "40x60", "--pens", "big", "--printer", "raw"};
     slow.stdoutFile = spooler.folder() + "/stdout-slow";
     slow.stderrFile = spooler.folder() + "/stderr-slow";
     Session crawling(slow);
-    // Well into the sheet, its job older than the other run's timeout.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Well into the sheet, its job surely older than the other run's
+    // timeout in the whole seconds the spooler counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     Options other;
     other.program = programUnderTest();
     other.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
@@ -415,13 +421,54 @@ TEST_P(SpoolerFaults, AnotherRunLeavesASlowSheetAlone) {
     const std::vector<int> jobs = spooler.waitForJobs("raw", before + 2);
     bool whole = false;
     for (const int job : jobs) {
-      whole = whole || spooler.waitForJob("raw", job).value_or("").size() == 4960u;
+      whole = whole || spooler.waitForJob("raw", job).value_or("").size() == 7440u;
     }
     EXPECT_TRUE(whole) << "the slow run's sheet";
     lost += status == 0 && whole ? 0 : 1;
     jobsLeftBehind(spooler);
   }
   sayCount("slow sheet while the same user's other run prints, sheet lost", lost, runs());
+}
+
+// A spooler that stops answering at any one request of the job, the
+// first lookup included: the run gives up within the timeout (loosely:
+// well short of libcups's own waits of ten seconds and more), says so,
+// and leaves no job.
+TEST_P(SpoolerFaults, SpoolerSilentAtAnyRequestIsTheTimeout) {
+  PrivateSpooler spooler(GetParam());
+  int late = 0;
+  int tries = 0;
+  for (int run = 0; run < runs(); ++run) {
+    for (int request = 1; request <= 8; ++request) {
+      std::atomic<bool> reached{false};
+      SpoolerGate gate(spooler, "POST /", request, [&] {
+        reached = true;
+        spooler.pause();
+        return SpoolerGate::Then::passOn;
+      });
+      Options options = commandThrough(gate, "2");
+      options.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
+      options.stdoutFile = spooler.folder() + "/stdout";
+      options.stderrFile = spooler.folder() + "/stderr";
+      const auto began = std::chrono::steady_clock::now();
+      Session session(options);
+      const int status = session.waitForExit(std::chrono::seconds(30));
+      const auto took = std::chrono::steady_clock::now() - began;
+      spooler.resume();
+      if (!reached) break;  // the run made fewer requests
+      ++tries;
+      const std::string err = fileText(options.stderrFile);
+      const bool inTime = took < std::chrono::milliseconds(5500);
+      late += inTime && status == 255 ? 0 : 1;
+      EXPECT_TRUE(inTime) << "request " << request << ": "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                          << " ms; " << err;
+      EXPECT_EQ(status, 255) << "request " << request << ": " << err;
+      EXPECT_NE(err.find("Device timeout"), std::string::npos) << "request " << request << ": " << err;
+      jobsLeftBehind(spooler);
+    }
+  }
+  sayCount("spooler silent from one request on, not the timeout within 5.5 s", late, tries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, SpoolerFaults,
