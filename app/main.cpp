@@ -134,8 +134,11 @@ int runAtTerminal() {
       // keeps a line that says which printer, in the system's or the
       // spooler's own words, and where to set another.
       if (printerFailure) {
+        const std::string& remedy = printerFailure->remedy;
         writeText(stderr, "boxdot: " + printerFailure->printer + ": " + printerFailure->said() +
-                              "; set BOXDOT_PRINTER (see boxdot(6))\n");
+                              "; " +
+                              (remedy.empty() ? "set BOXDOT_PRINTER (see boxdot(6))" : remedy) +
+                              "\n");
       }
       return status;
     } catch (const boxdot::BreakStop&) {

@@ -166,7 +166,9 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
       return {2, refusal.what()};
     } catch (const FatalError& failure) {
       const auto& said = printer.failure();
-      return failed(*request.printer, said ? said->said() : errorMessage(failure.number));
+      if (!said) return failed(*request.printer, errorMessage(failure.number));
+      return failed(*request.printer,
+                    said->said() + (said->remedy.empty() ? "" : "; " + said->remedy));
     }
     // As lp answers, for scripts that read the id; a device has no job.
     const std::optional<SpooledJob>& job = printer.lastJob();

@@ -44,6 +44,10 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
     made = makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
+  } catch (const LabelFontUnreadable& failure) {
+    raisePrinterError(error::deviceIoError,
+                      {PrinterCause::labelFontUnreadable,
+                       "cannot read the labels' font " + failure.file(), failure.file()});
   } catch (const DrawingFailed&) {
     // cairo fails for want of memory, above all.
     raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});

@@ -32,8 +32,7 @@ const cairo_user_data_key_t faceOwnerKey{};
 cairo_font_face_t* faceFromFile(const std::string& fontFile) {
   FT_Face face = nullptr;
   if (FT_New_Face(freeTypeLibrary(), fontFile.c_str(), 0, &face) != 0) {
-    throw DrawingFailed("the labels' font " + fontFile +
-                        " is missing or unreadable (Debian's fonts-dejavu-core has it)");
+    throw LabelFontUnreadable(fontFile);
   }
   cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
   const cairo_status_t status = cairo_font_face_set_user_data(

@@ -17,8 +17,8 @@ namespace boxdot {
 inline constexpr const char* labelFontFile = BOXDOT_LABEL_FONT;
 
 // The face from `fontFile`, kept for the rest of the run; the first call
-// reads the file. Throws DrawingFailed, naming the file, when it is missing
-// or is no font FreeType can read.
+// reads the file. Throws LabelFontUnreadable, naming the file, when it is
+// missing or is no font FreeType can read.
 cairo_font_face_t* labelFace(const std::string& fontFile = labelFontFile);
 
 // How far `text` (UTF-8) advances set in the label face at `fontSize`

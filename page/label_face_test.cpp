@@ -15,13 +15,16 @@ TEST(LabelFace, AMissingFontFileIsNamedInTheError) {
   try {
     labelFace("/nonexistent/boxdot/DejaVuSans.ttf");
     FAIL() << "a face from a file that is not there";
-  } catch (const DrawingFailed& failure) {
+  } catch (const LabelFontUnreadable& failure) {
+    EXPECT_EQ(failure.file(), "/nonexistent/boxdot/DejaVuSans.ttf");
     EXPECT_NE(std::string(failure.what()).find("/nonexistent/boxdot/DejaVuSans.ttf"),
               std::string::npos)
         << failure.what();
+    EXPECT_NE(std::string(failure.what()).find("fonts-dejavu-core"), std::string::npos)
+        << failure.what();
   }
   // A file that is no font either.
-  EXPECT_THROW(labelFace("/etc/hostname"), DrawingFailed);
+  EXPECT_THROW(labelFace("/etc/hostname"), LabelFontUnreadable);
 }
 
 // DejaVu Sans gives each digit 1303 of its 2048 units, and "W" 2025.

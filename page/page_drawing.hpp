@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "page/page_layout.hpp"
 
@@ -15,6 +16,20 @@ namespace boxdot {
 class DrawingFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The labels' font file is missing or no font: no want of memory, and
+// what to install says it.
+class LabelFontUnreadable : public DrawingFailed {
+ public:
+  explicit LabelFontUnreadable(std::string file)
+      : DrawingFailed("the labels' font " + file +
+                      " is missing or unreadable (Debian's fonts-dejavu-core has it)"),
+        file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 // One PDF page for each page of the layout, its tiles drawn on it;

@@ -32,7 +32,8 @@ std::string PrinterFailure::said() const {
 
 void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
   failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words,
-                            printerAdvice(route_, opened_, problem)};
+                            printerAdvice(route_, opened_, problem),
+                            printerRemedy(route_, opened_, problem)};
 }
 
 template <typename Step>

@@ -22,6 +22,9 @@ struct PrinterFailure {
   ErrorNumber error = 0;
   std::string words;    // the system's or the spooler's own; may be empty
   std::string advice;   // the screen's line: what was tried, what to do
+  // What to do where another printer is no cure (printerRemedy); empty
+  // where setting BOXDOT_PRINTER is.
+  std::string remedy;
 
   // "Device unavailable: The printer or class does not exist": the
   // report's message and the words, for standard error.

@@ -118,6 +118,25 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
 
 }  // namespace
 
+std::string printerRemedy(PrinterRoute route, const PrinterSettings& settings,
+                          const PrinterProblem& problem) {
+  if (route == PrinterRoute::device) return "";
+  switch (problem.cause) {
+    case PrinterCause::spoolerUnreachable:
+      // With nothing set, setting a printer is the cure.
+      if (settings.kind == PrinterKind::automatic) return "";
+      return std::string("no print spooler") +
+             (problem.where.empty() ? " answers" : " at " + shownPath(problem.where)) +
+             "; is cupsd running?";
+    case PrinterCause::spoolerSilent:
+      return "is cupsd stuck?";
+    case PrinterCause::labelFontUnreadable:
+      return "install fonts-dejavu-core";
+    default:
+      return "";
+  }
+}
+
 std::string secondsText(std::chrono::milliseconds timeout) {
   const auto count = timeout.count();
   char text[32];
@@ -134,6 +153,17 @@ std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,
   std::string line;
   if (problem.cause == PrinterCause::outOfMemory) {
     line = "Out of memory for the printer; close other programs and print again.";
+  } else if (problem.cause == PrinterCause::labelFontUnreadable) {
+    const std::string path = shownPath(problem.where);
+    const std::string before = "Cannot read ";
+    const std::string after = " (fonts-dejavu-core)";
+    // A long path gives up its middle, so that the package still shows.
+    const std::size_t room = lineLength - before.size() - after.size();
+    line = before +
+           (path.size() <= room ? path
+                                : path.substr(0, (room - 3) / 2) + "..." +
+                                      path.substr(path.size() - (room - 3 - (room - 3) / 2))) +
+           after;
   } else if (route == PrinterRoute::device) {
     const std::string path = shownPath(settings.path);
     line = deviceAdvice(path, settings, problem);

@@ -38,6 +38,8 @@ enum class PrinterCause {
   spoolerLost,         // the connection broke mid-job
   queueUnreadable,     // the queue's attributes said too little to print to it
   spoolerError,        // any other refusal: the words say it
+  // The pages.
+  labelFontUnreadable,  // the labels' font file (where) is missing or no font
 };
 
 struct PrinterProblem {
@@ -80,6 +82,11 @@ inline PrinterProblem currentProblem() {
 // The screen's one line under a printer's report: what was tried and what
 // to do, printable ASCII, at most 80 characters.
 std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,
+                          const PrinterProblem& problem);
+
+// What standard error adds to the failure where setting another printer
+// is no cure: a spooler to start, a font to install; empty elsewhere.
+std::string printerRemedy(PrinterRoute route, const PrinterSettings& settings,
                           const PrinterProblem& problem);
 
 // A timeout as the advice shows it: "30 s", "2.5 s".

@@ -92,6 +92,13 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
        "Queue \"office\": Bad?news ??t??."},
       {PrinterRoute::destination, queue("office"), {C::outOfMemory},
        "Out of memory for the printer; close other programs and print again."},
+      // The pages' font: the file and the package, never "Out of memory".
+      {PrinterRoute::destination, queue("pages"),
+       {C::labelFontUnreadable, "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+       "Cannot read /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf (fonts-dejavu-core)"},
+      {PrinterRoute::defaultDestination, nothingSet,
+       {C::labelFontUnreadable, "", "/opt/" + std::string(70, 'f') + "/Sans.ttf"},
+       "Cannot read /opt/fffffffffffffffff...ffffffffffffff/Sans.ttf (fonts-dejavu-core)"},
       // A long path gives up its middle, then the line is cut to the
       // screen's width.
       {PrinterRoute::device, device("/tmp/" + std::string(30, 'x') + "/sheet.txt"), {C::notADevice, "a regular file"},
@@ -101,6 +108,28 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
   };
   for (const AdviceCase& c : cases) {
     EXPECT_EQ(printerAdvice(c.route, c.settings, c.problem), c.advice);
+  }
+}
+
+// Standard error's cure where another printer is none; empty where
+// setting BOXDOT_PRINTER is the cure.
+TEST(PrinterRemedy, OnlyWhereAnotherPrinterIsNoCure) {
+  const PrinterSettings nothingSet;
+  const AdviceCase cases[] = {
+      {PrinterRoute::destination, queue("raw"), {C::spoolerUnreachable, "Host is down", "/run/cups/cups.sock"},
+       "no print spooler at /run/cups/cups.sock; is cupsd running?"},
+      {PrinterRoute::defaultDestination, queue(""), {C::spoolerUnreachable, "Host is down"},
+       "no print spooler answers; is cupsd running?"},
+      {PrinterRoute::defaultDestination, nothingSet, {C::spoolerUnreachable, "Host is down", "/run/cups/cups.sock"},
+       ""},
+      {PrinterRoute::destination, queue("raw"), {C::spoolerSilent}, "is cupsd stuck?"},
+      {PrinterRoute::destination, queue("pages"), {C::labelFontUnreadable, "", "/x.ttf"},
+       "install fonts-dejavu-core"},
+      {PrinterRoute::destination, queue("raw"), {C::noSuchQueue}, ""},
+      {PrinterRoute::device, device("/dev/lp0"), {C::noSuchDevice}, ""},
+  };
+  for (const AdviceCase& c : cases) {
+    EXPECT_EQ(printerRemedy(c.route, c.settings, c.problem), c.advice);
   }
 }
 
