@@ -47,6 +47,8 @@ void PrinterChannel::noteFailure(Step step) {
 }
 
 void PrinterChannel::endSheet() {
+  // A serial line's bytes still on their way are no printed sheet yet.
+  if (device_) noteFailure([&] { device_->drain(); });
   if (!job_) return;
   std::unique_ptr<SpoolerJob> job = std::move(job_);
   const SpooledJob spooled = job->spooled();
