@@ -8,6 +8,8 @@
 #include <string>
 
 #include "page/page_drawing.hpp"
+#include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "sheet/sheet_pattern.hpp"
 
@@ -27,7 +29,7 @@ void sheetAsPdf(benchmark::State& state) {
   std::size_t pages = 0;
   for (auto _ : state) {
     const boxdot::PageLayout layout = boxdot::layOutPages(grid, a4).value();
-    const std::string pdf = boxdot::drawPdf(layout, grid.title);
+    const std::string pdf = boxdot::finishPdf(boxdot::drawPdf(layout, grid.title));
     bytes = pdf.size();
     pages = layout.pages.size();
     benchmark::DoNotOptimize(pdf.data());

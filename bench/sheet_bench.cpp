@@ -18,7 +18,7 @@
 #include "console/screen/console.hpp"
 #include "console/vt/renderer.hpp"
 #include "platform/terminal_device.hpp"
-#include "app/sheet_start.hpp"
+#include "app/screens/printing_screen.hpp"
 #include "printer/printer_channel.hpp"
 
 namespace {
@@ -59,7 +59,7 @@ void printLargestSheet(boxdot::Console& console, boxdot::PrinterChannel& printer
   sheet.linesDown = largestLinesDown;
   sheet.pens = boxdot::PenSize::big;
   boxdot::ScreenProgress progress(console);
-  boxdot::printRequestedSheet(printer, sheet, progress);
+  boxdot::printPlannedSheet(printer, boxdot::planSheet(sheet), progress);
   printer.close();
 }
 
@@ -96,9 +96,8 @@ void largestSheetToDevNullOnTheTerminal(benchmark::State& state) {
     return;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  std::string whyNot;
   std::unique_ptr<boxdot::TerminalDevice> device =
-      boxdot::TerminalDevice::adopt(dup(slave), boxdot::TerminalSettings{}, whyNot);
+      boxdot::TerminalDevice::adopt(dup(slave), boxdot::TerminalSettings{});
   std::int64_t terminalBytes = 0;
   const auto drain = [&] {
     std::array<char, 65536> buffer{};

@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "page/label_face.hpp"
+#include "page/page_text.hpp"
 #include "page/page_drawing.hpp"
+#include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
@@ -291,16 +292,23 @@ TEST(BoardPages, SvgHoldsTheBoardsOfThePage) {
 // fits its board's slot at its full size, a narrow face keeps a long name
 // whole where a wide one must cut it, and the label face's own widths keep
 // "Name" and "Score" under every one of six small boards.
+// A face of one advance a character at scoreFontSize.
+class EvenFace : public TextMeasurer {
+ public:
+  explicit EvenFace(double perCharacter) : perCharacter_(perCharacter) {}
+  TextExtent measure(std::string_view line, double size) const override {
+    // Characters, not bytes: the ellipsis is one.
+    const auto bytes = static_cast<double>(line.size());
+    const auto continuations = static_cast<double>(std::count_if(
+        line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
+    return {(bytes - continuations) * perCharacter_ * size / scoreFontSize, 0.7 * size};
+  }
+
+ private:
+  double perCharacter_;
+};
+
 TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
-  const auto widthAt = [](double perCharacter) {
-    return [perCharacter](std::string_view line) {
-      // Characters, not bytes: the ellipsis is one.
-      const auto bytes = static_cast<double>(line.size());
-      const auto continuations = static_cast<double>(std::count_if(
-          line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
-      return (bytes - continuations) * perCharacter;
-    };
-  };
   const SheetGrid grid = sampleSheet(8, 8, bigPenPattern);
   const Players players{"Alexandrina", "Bob"};
   const struct {
@@ -309,13 +317,15 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
     bool wholeName;
   } faces[] = {{"narrow face", 2.5, true}, {"wide face", 6.0, false}};
   for (const auto& face : faces) {
-    BoardPage boards{2, true, players, widthAt(face.perCharacter)};
-    const std::optional<PageLayout> layout = layOutBoards(grid, a4, boards);
+    const EvenFace measurer(face.perCharacter);
+    const std::optional<PageLayout> layout =
+        layOutBoards(grid, a4, {2, true, players}, {}, measurer);
     ASSERT_TRUE(layout) << face.what;
     for (const PageTile& tile : layout->pages[0].tiles) {
       for (std::size_t from = 0; from <= tile.scoreLine.size();) {
         const std::size_t end = std::min(tile.scoreLine.find('\n', from), tile.scoreLine.size());
-        EXPECT_LE(boards.lineWidth(tile.scoreLine.substr(from, end - from)), tile.scoreWidth + 1e-6)
+        EXPECT_LE(measurer.measure(tile.scoreLine.substr(from, end - from), scoreFontSize).advance,
+                  tile.scoreWidth + 1e-6)
             << face.what << ": " << tile.scoreLine;
         from = end + 1;
       }
@@ -324,10 +334,8 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
     }
   }
   const std::string text = testing::pdfPageText(drawPdf(
-      *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4,
-                    {6, true, {"Ann", "Bob"}, [](std::string_view line) {
-                       return labelTextWidth(line, scoreFontSize);
-                     }}),
+      *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {"Ann", "Bob"}}, {},
+                    pageText()),
       "boards"), 1);
   const auto count = [&](const std::string& word) {
     std::size_t n = 0;
@@ -378,6 +386,114 @@ TEST(BoardPages, BoardsWithCoordinatesNameTheirOwnColumnsAndRows) {
   }
   for (const std::string name : {"a", "b", "c", "d", "e", "f", "1", "2", "3", "4", "5", "6"}) {
     EXPECT_EQ(std::count(words.begin(), words.end(), name), 4) << name;
+  }
+}
+
+// The UTF-8 characters of `text`, each whole.
+std::vector<std::string> charactersOf(const std::string& text) {
+  std::vector<std::string> characters;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !characters.empty()) {
+      characters.back() += c;
+    } else {
+      characters.emplace_back(1, c);
+    }
+  }
+  return characters;
+}
+
+// Names in every script the installed fonts cover, read back glyph by
+// glyph: each character drawn, with a glyph of its own (an empty box is
+// one glyph for every character a face lacks), Chinese in a CJK face, and
+// each name in its reading order: left to right, or right to left for
+// Hebrew and Arabic.
+TEST(BoardPages, NamesInEveryScriptDrawnWithRealGlyphsInReadingOrder) {
+  struct Name {
+    const char* name;
+    bool rightToLeft;
+  };
+  const std::vector<std::vector<Name>> sheets = {
+      {{"עברית", true}, {"عربي", true}, {"李雷", false}, {"Ζωή", false}},
+      {{"Жанна", false}, {"Zoë", false}}};
+  for (const std::vector<Name>& set : sheets) {
+    Players players;
+    for (std::size_t i = 0; i < set.size(); ++i) players[i] = set[i].name;
+    const std::optional<PageLayout> layout =
+        layOutBoards(sampleSheet(10, 10, bigPenPattern), letter, {1, true, players}, {}, pageText());
+    ASSERT_TRUE(layout);
+    const std::string pdf = drawPdf(*layout, "names");
+    const std::vector<testing::DrawnGlyph> glyphs = testing::pdfPageGlyphs(pdf, 1);
+    const std::vector<testing::DrawnGlyph> text = testing::pdfPageCharacters(pdf, 1);
+    for (const Name& entry : set) {
+      const std::vector<std::string> wanted = charactersOf(entry.name);
+      // The name in the text, character by character, in its order.
+      const auto start = std::search(text.begin(), text.end(), wanted.begin(), wanted.end(),
+                                     [](const testing::DrawnGlyph& read, const std::string& character) {
+                                       return read.character == character;
+                                     });
+      ASSERT_NE(start, text.end()) << entry.name;
+      for (std::size_t i = 1; i < wanted.size(); ++i) {
+        const testing::DrawnGlyph& here = start[static_cast<std::ptrdiff_t>(i)];
+        const testing::DrawnGlyph& before = start[static_cast<std::ptrdiff_t>(i) - 1];
+        EXPECT_EQ(here.y, before.y) << entry.name;
+        EXPECT_EQ(here.x < before.x, entry.rightToLeft) << entry.name << ", character " << i;
+      }
+      // The glyphs each character of it is drawn with, none shared.
+      std::vector<const testing::DrawnGlyph*> drawn;
+      for (const std::string& character : wanted) {
+        const auto found = std::find_if(glyphs.begin(), glyphs.end(), [&](const testing::DrawnGlyph& g) {
+          return g.character == character;
+        });
+        ASSERT_NE(found, glyphs.end()) << entry.name << ": " << character;
+        drawn.push_back(&*found);
+      }
+      for (std::size_t i = 1; i < drawn.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          if (wanted[i] == wanted[j]) continue;
+          EXPECT_FALSE(drawn[i]->font == drawn[j]->font && drawn[i]->glyph == drawn[j]->glyph)
+              << entry.name << ": " << wanted[i] << " and " << wanted[j] << " drawn alike";
+        }
+      }
+      if (std::string(entry.name) == "李雷") {
+        EXPECT_EQ(drawn[0]->font.find("DejaVu"), std::string::npos) << drawn[0]->font;
+      }
+    }
+  }
+}
+
+// Under a board every line's fields start at one x, whatever the names;
+// a name wider than its field is cut, by its drawn width, with an ellipsis:
+// thirty narrow i's fit where thirty W's do not.
+TEST(BoardPages, NameAndScoreFieldsStandAtOneXAndNamesFitByWidth) {
+  const Players players{"Zoë", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+                        "עברית"};
+  const std::optional<PageLayout> layout =
+      layOutBoards(sampleSheet(10, 10, bigPenPattern), letter, {1, true, players}, {}, pageText());
+  ASSERT_TRUE(layout);
+  const std::string pdf = drawPdf(*layout, "fields");
+  const std::vector<testing::ReadWord> words = testing::pdfPageWords(pdf, 1);
+  std::vector<double> scores, names;
+  for (const testing::ReadWord& word : words) {
+    if (word.text == "Score") scores.push_back(word.xMin);
+    if (word.text == "Name") names.push_back(word.xMin);
+  }
+  ASSERT_EQ(scores.size(), 4u) << testing::pdfPageText(pdf, 1);
+  ASSERT_EQ(names.size(), 4u);
+  for (const std::vector<double>* fields : {&scores, &names}) {
+    std::vector<double> columns;
+    for (const double x : *fields) {
+      if (std::none_of(columns.begin(), columns.end(), [&](double c) { return std::abs(c - x) < 0.5; })) {
+        columns.push_back(x);
+      }
+    }
+    EXPECT_LE(columns.size(), 2u) << "fields at more than the two x of a line";
+  }
+  const PageTile& tile = layout->pages[0].tiles.at(0);
+  EXPECT_NE(tile.scoreLine.find("iiiiiiiiiiiiiiiiiiiiiiiiiiiiii"), std::string::npos) << tile.scoreLine;
+  EXPECT_EQ(tile.scoreLine.find("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"), std::string::npos) << tile.scoreLine;
+  EXPECT_NE(tile.scoreLine.find("WWW\u2026"), std::string::npos) << tile.scoreLine;
+  for (const PlacedWord& word : tile.words) {
+    EXPECT_LE(word.x + word.advance, tile.scoreX + tile.scoreWidth + 1e-6) << word.text;
   }
 }
 

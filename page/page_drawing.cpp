@@ -3,14 +3,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <vector>
 
-#include "page/label_face.hpp"
-#include "page/pdf_finishing.hpp"
+#include "page/page_text.hpp"
 
 namespace boxdot {
 
@@ -90,15 +88,6 @@ void drawDots(cairo_t* cr, const PageTile& tile, double pitch, RowsOfDots& rows)
   }
 }
 
-// The text in the label face, black, its baseline starting at (x, y).
-void drawText(cairo_t* cr, const std::string& text, double fontSize, double x, double y) {
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_set_font_face(cr, labelFace());
-  cairo_set_font_size(cr, fontSize);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
-}
-
 // The cut marks, thin and grey so they read as guides, not as dots.
 void drawCutMarks(cairo_t* cr, const PageTile& tile) {
   if (tile.cutMarks.empty()) return;
@@ -135,48 +124,12 @@ void drawPageMap(cairo_t* cr, const PageTile& tile) {
   cairo_restore(cr);
 }
 
-// The label centred on its place, set as text so it can be searched and
-// read back. A turned label's baseline runs down the page: the page's axes
-// turn with it, so its place reads as an upright one.
-void drawLabel(cairo_t* cr, const PageTile& tile) {
-  if (tile.label.empty()) return;
-  const double width = labelTextWidth(tile.label, labelFontSize);
-  if (tile.labelTurn == 0) {
-    drawText(cr, tile.label, labelFontSize, tile.labelX - width / 2.0, tile.labelBaseline);
-    return;
-  }
-  cairo_save(cr);
-  cairo_translate(cr, tile.labelBaseline, tile.labelX);
-  cairo_rotate(cr, tile.labelTurn * std::numbers::pi / 2.0);
-  drawText(cr, tile.label, labelFontSize, -width / 2.0, 0.0);
-  cairo_restore(cr);
-}
-
-// The score lines from their place, in the label's face, each the line
-// spacing below the one before.
-void drawScoreLine(cairo_t* cr, const PageTile& tile) {
-  if (tile.scoreLine.empty()) return;
-  const double size = scoreLineFontSize(tile);
-  const std::vector<std::string> lines = scoreLinesOf(tile);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    drawText(cr, lines[i], size, tile.scoreX,
-             tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing);
-  }
-}
-
-void drawCoordinates(cairo_t* cr, const PageTile& tile, const PageLayout& layout) {
-  for (const PlacedText& word : coordinatesOf(tile, layout)) {
-    drawText(cr, word.text, labelFontSize, word.x, word.baseline);
-  }
-}
-
 void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout, RowsOfDots& rows) {
   drawDots(cr, tile, layout.pitch, rows);
-  drawCoordinates(cr, tile, layout);
   drawCutMarks(cr, tile);
   drawPageMap(cr, tile);
-  drawLabel(cr, tile);
-  drawScoreLine(cr, tile);
+  // Set as text, so the words can be searched and read back.
+  for (const PlacedWord& word : tile.words) pageText().paint(cr, word);
 }
 
 // cairo's errors are sticky: one look once the document is finished.
@@ -184,10 +137,15 @@ void finish(cairo_surface_t* surface, cairo_t* cr) {
   cairo_status_t status = cairo_status(cr);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  if (status != CAIRO_STATUS_SUCCESS) throw DrawingFailed(cairo_status_to_string(status));
+  if (status != CAIRO_STATUS_SUCCESS) cairoFailed(status);
 }
 
 }  // namespace
+
+void cairoFailed(cairo_status_t status, const std::source_location& where) {
+  drawingFailed(status == CAIRO_STATUS_NO_MEMORY ? Cause::outOfMemory : Cause::drawing,
+                cairo_status_to_string(status), where);
+}
 
 std::string drawPdf(const PageLayout& layout, std::string_view title) {
   std::string document;
@@ -205,7 +163,7 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
     }
     finish(surface.get(), cr.get());
   }
-  return finishPdf(document);
+  return document;
 }
 
 }  // namespace boxdot

@@ -1,43 +1,35 @@
 #pragma once
-// A laid-out sheet drawn as a PDF (cairo) or an SVG (libxml2): black discs
-// of one diameter, and the label of each tiled page. The documents are
-// built in memory, each row of dots drawn once and reused.
+// A laid-out sheet drawn as a PDF with cairo: black discs of one diameter,
+// and the label of each tiled page. The document is built in memory, each
+// row of dots drawn once and reused. (The SVG drawing: svg_drawing.hpp.)
 
-#include <stdexcept>
+#include <cairo.h>
+
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "page/page_layout.hpp"
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
-// cairo could not draw a document (it runs out of memory, above all).
-class DrawingFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A library could not draw the document: cairo, libxml2 or QPDF, in its
+// own words. For want of memory, above all; the error is Out of memory
+// either way.
+[[noreturn]] inline void drawingFailed(
+    Cause cause, std::string words,
+    const std::source_location& where = std::source_location::current()) {
+  raiseFailure({error::outOfMemory, cause, std::move(words)}, where);
+}
+// cairo's own status, as the cause it is.
+[[noreturn]] void cairoFailed(cairo_status_t status,
+                              const std::source_location& where = std::source_location::current());
 
-// The labels' font file is missing or no font: no want of memory, and
-// what to install says it.
-class LabelFontUnreadable : public DrawingFailed {
- public:
-  explicit LabelFontUnreadable(std::string file)
-      : DrawingFailed("the labels' font " + file +
-                      " is missing or unreadable (Debian's fonts-dejavu-core has it)"),
-        file_(std::move(file)) {}
-  const std::string& file() const { return file_; }
-
- private:
-  std::string file_;
-};
-
-// One PDF page for each page of the layout, its tiles drawn on it;
-// `title` goes into the document's information. Made for spoolers: no
-// transparency group, printed at actual size.
+// One PDF page for each page of the layout, its tiles drawn on it, as
+// cairo writes it; `title` goes into the document's information. finishPdf
+// makes it one for spoolers.
 std::string drawPdf(const PageLayout& layout, std::string_view title);
-// The first page's tiles as one SVG drawing of the layout's size, on white,
-// with `title` as its title.
-std::string drawSvg(const PageLayout& layout, std::string_view title);
 
 }  // namespace boxdot

@@ -2,6 +2,8 @@
 // found again in the pixels, the labels read by pdftotext.
 
 #include "page/page_drawing.hpp"
+#include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "page/page_text.hpp"
 #include "page/page_layout.hpp"
 #include "page/testing/dot_checks.hpp"
 #include "page/testing/page_readback.hpp"
@@ -293,7 +296,7 @@ TEST(PdfPages, MadeForSpoolersAndEveryInterpreter) {
       {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}}), 1},
   };
   for (const Case& c : cases) {
-    const testing::PdfStructure pdf = testing::readPdfStructure(drawPdf(c.layout, "sheet"));
+    const testing::PdfStructure pdf = testing::readPdfStructure(finishPdf(drawPdf(c.layout, "sheet")));
     EXPECT_EQ(pdf.pages, static_cast<int>(c.layout.pages.size())) << c.what;
     EXPECT_EQ(pdf.transparencyGroups, 0) << c.what;
     EXPECT_EQ(pdf.printScaling, "/None") << c.what;
@@ -354,6 +357,51 @@ TEST(SvgDrawing, TitledOnWhiteWithEachRowReused) {
     ++uses;
   }
   EXPECT_EQ(uses, 10u + 20u);
+}
+
+}  // namespace
+}  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// The drawing paints each word where the layout placed it, measured by the
+// face that sets it: every word read back starts at its place and ends
+// where its measured advance does, within half a point.
+TEST(PdfPages, WordsStandWhereTheLayoutPlacedThem) {
+  const TextMeasurer& face = pageText();
+  SheetGrid tiled = sampleSheet(65, 132, bigPenPattern);
+  tiled.coordinates = true;
+  SheetGrid boards = sampleSheet(6, 6, bigPenPattern);
+  boards.coordinates = true;
+  const struct {
+    const char* what;
+    PageLayout layout;
+  } cases[] = {
+      {"65x132 tiled, coordinates", *layOutPages(tiled, a4, {}, face)},
+      {"4 boards, coordinates and names", *layOutBoards(boards, a4, {4, true, {"Ann", "Bob"}}, {}, face)},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = drawPdf(c.layout, "words");
+    for (std::size_t page = 0; page < c.layout.pages.size(); ++page) {
+      const std::vector<testing::ReadWord> read = testing::pdfPageWords(pdf, static_cast<int>(page) + 1);
+      int upright = 0;
+      for (const PageTile& tile : c.layout.pages[page].tiles) {
+        for (const PlacedWord& word : tile.words) {
+          if (word.turn != 0 || word.text.find(' ') != std::string::npos) continue;
+          ++upright;
+          const auto found = std::find_if(read.begin(), read.end(), [&](const testing::ReadWord& r) {
+            return r.text == word.text && std::abs(r.xMin - word.x) < 0.5 && r.yMin < word.y &&
+                   r.yMax > word.y - 1.0;
+          });
+          ASSERT_NE(found, read.end()) << c.what << ", page " << page + 1 << ": " << word.text
+                                       << " at " << word.x << ", " << word.y;
+          EXPECT_NEAR(found->xMax, word.x + word.advance, 0.5) << c.what << ": " << word.text;
+        }
+      }
+      EXPECT_GT(upright, 0) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -58,12 +58,43 @@ int dotsFitting(double room, double pitch, double dot) {
 
 int pagesOf(const PageLayout& layout) { return static_cast<int>(layout.pages.size()); }
 
+// Characters of UTF-8 `text`: a byte 10xxxxxx continues one.
+double charactersOf(std::string_view text) {
+  return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+std::vector<std::size_t> TextMeasurer::cuts(std::string_view text) const {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 1; at <= text.size(); ++at) {
+    if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) cuts.push_back(at);
+  }
+  return cuts;
+}
+
+namespace {
+
+class EstimatedText : public TextMeasurer {
+ public:
+  TextExtent measure(std::string_view text, double size) const override {
+    return {0.55 * size * charactersOf(text), 0.73 * size};
+  }
+};
+
 std::string spanText(const GridSpan& span) {
   // An en dash between the two, as a range is set.
   return std::to_string(span.first) + "\u2013" + std::to_string(span.last);
 }
 
 }  // namespace
+
+const TextMeasurer& estimatedText() {
+  static const EstimatedText estimate;
+  return estimate;
+}
 
 double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
@@ -206,18 +237,59 @@ void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const PageL
   tile.map = map;
 }
 
+// The label centred on its place. A turned label's baseline runs down the
+// page, from its end nearer the top when turned clockwise.
+void placeLabel(PageTile& tile, const TextMeasurer& text) {
+  PlacedWord word{tile.label, labelFontSize};
+  word.advance = text.measure(word.text, word.size).advance;
+  word.turn = tile.labelTurn;
+  if (tile.labelTurn == 0) {
+    word.x = tile.labelX - word.advance / 2.0;
+    word.y = tile.labelBaseline;
+  } else {
+    word.x = tile.labelBaseline;
+    word.y = tile.labelX - tile.labelTurn * word.advance / 2.0;
+  }
+  tile.words.push_back(std::move(word));
+}
+
 // The cut marks, the label's side and the map of a tile of a tiled sheet.
 void markForHands(PageTile& tile, int index, const PageLayout& layout, const SheetGrid& grid,
-                  const Room& room) {
+                  const Room& room, const TextMeasurer& text) {
   const TileEdges edges = edgesOf(tile, layout, grid);
   addCutMarks(tile, edges, layout);
   placeLabelAndMap(tile, index, edges, layout, room);
+  placeLabel(tile, text);
+}
+
+// A tile's own column letters over its first row, each centred on its
+// column, and its row numbers before its first column, right-aligned to
+// the grid with their ink's middle on their row.
+void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasurer& text) {
+  if (!layout.coordinates) return;
+  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
+  for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
+    PlacedWord word{columnName(column), labelFontSize};
+    word.advance = text.measure(word.text, word.size).advance;
+    word.x = tile.firstDotX + (column - tile.dots.first) * layout.pitch - word.advance / 2.0;
+    word.y = above;
+    tile.words.push_back(std::move(word));
+  }
+  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
+  for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
+    PlacedWord word{std::to_string(row), labelFontSize};
+    const TextExtent extent = text.measure(word.text, word.size);
+    word.advance = extent.advance;
+    word.x = before - extent.advance;
+    word.y = tile.firstDotY + (row - tile.rows.first) * layout.pitch + extent.inkAbove / 2.0;
+    tile.words.push_back(std::move(word));
+  }
 }
 
 }  // namespace
 
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
-                                      const DotSpacing& spacing) {
+                                      const DotSpacing& spacing, const TextMeasurer& text) {
   const std::optional<Points>& pitch = spacing.pitch;
   Room room = roomOf(page);
   if (grid.coordinates) {
@@ -265,8 +337,9 @@ std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
         tile.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
                      std::to_string(pageCount) + " \u00b7 columns " + spanText(dots) +
                      ", rows " + spanText(rows);
-        markForHands(tile, number - 1, layout, grid, room);
+        markForHands(tile, number - 1, layout, grid, room, text);
       }
+      placeCoordinates(tile, layout, text);
       layout.pages.push_back({{std::move(tile)}});
     }
   }
@@ -287,32 +360,72 @@ struct BoardBlock {
   double height = 0.0;
 };
 
-// The characters a score line of `width` holds, about.
-int estimatedColumns(double width) {
-  return static_cast<int>(std::floor(width / scoreCharacterWidth + slack));
+// The name fields' narrowest, in underscores: for a line with its labels,
+// and for one of the bare fields.
+constexpr int shortestLabelledName = 8;
+constexpr int shortestBareName = 4;
+
+// The parts of a score line, as wide as the measurer sets them.
+struct ScoreParts {
+  double size;
+  double nameLabel, scoreLabel, blank, field, gap, underscore;
+
+  ScoreParts(double at, const TextMeasurer& text)
+      : size(at),
+        nameLabel(text.measure("Name ", at).advance),
+        scoreLabel(text.measure(" Score ", at).advance),
+        blank(text.measure(" ", at).advance),
+        field(text.measure("____", at).advance),
+        gap(text.measure("   ", at).advance),
+        underscore(text.measure("_", at).advance) {}
+};
+
+// How the score lines under a board of `width` are set: every line alike,
+// so that each field starts at one x on every line. Two players a line
+// with the labels where their names get shortestLabelledName underscores'
+// room, else one a line with them, else two a line, bare; smaller than
+// scoreFontSize only where not even that fits.
+struct ScoreFields {
+  double size = scoreFontSize;
+  bool labels = true;
+  int perLine = 2;
+  double nameWidth = 0.0;  // each name field's
+  int lines = 1;
+};
+
+ScoreFields scoreFieldsFor(double width, const Players& players, const TextMeasurer& text) {
+  const ScoreParts at(scoreFontSize, text);
+  ScoreFields fields;
+  const double labelledPart = at.nameLabel + at.scoreLabel + at.field;
+  const double barePart = at.blank + at.field;
+  if (width - 2.0 * labelledPart - at.gap >= 2.0 * shortestLabelledName * at.underscore - slack) {
+    fields.nameWidth = (width - 2.0 * labelledPart - at.gap) / 2.0;
+  } else if (width - labelledPart >= shortestLabelledName * at.underscore - slack) {
+    fields.perLine = 1;
+    fields.nameWidth = width - labelledPart;
+  } else {
+    fields.labels = false;
+    const double bare = 2.0 * barePart + at.gap;
+    const double shortest = bare + 2.0 * shortestBareName * at.underscore;
+    // Every part grows with the size alike.
+    if (width < shortest) fields.size = scoreFontSize * width / shortest;
+    fields.nameWidth = (width - bare * fields.size / scoreFontSize) / 2.0;
+  }
+  const int count = playerCount(players);
+  fields.lines = (count + fields.perLine - 1) / fields.perLine;
+  return fields;
 }
 
-// The columns of the score lines under a board of `width`: the most whose
-// lines, set in the face, fit it. Names are cut only when they do not fit,
-// and labels kept whenever they do. Where even the shortest lines do not
-// fit, the estimate's (the drawing sets them smaller).
-int scoreColumns(double width, const BoardPage& boards) {
-  if (!boards.lineWidth) return estimatedColumns(width);
-  const auto fits = [&](int columns) {
-    for (const std::string& line : labelledScoreLines(columns, boards.players)) {
-      if (boards.lineWidth(line) > width + slack) return false;
-    }
-    return true;
-  };
-  int low = scoreLineShortest;
-  if (!fits(low)) return estimatedColumns(width);
-  // No character of the face is narrower than a third of the estimate's.
-  int high = std::max(low, 3 * estimatedColumns(width)) + 1;
-  while (high - low > 1) {
-    const int middle = low + (high - low) / 2;
-    (fits(middle) ? low : high) = middle;
+// `name` as it fits `width`: whole, or cut after a character and ended with
+// an ellipsis, so a cut name says so.
+std::string fittedName(const std::string& name, double width, double size, const TextMeasurer& text) {
+  if (text.measure(name, size).advance <= width + slack) return name;
+  std::vector<std::size_t> cuts = text.cuts(name);
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    std::string shortened = name.substr(0, *cut) + "\u2026";
+    if (text.measure(shortened, size).advance <= width + slack) return shortened;
   }
-  return low;
+  return "\u2026";
 }
 
 double coordinatesBefore(const SheetGrid& grid) {
@@ -327,7 +440,7 @@ double coordinatesAbove(const SheetGrid& grid) {
 double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
 
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
-                   double dot, double roomAcross) {
+                   double dot, double roomAcross, const TextMeasurer& text) {
   BoardBlock block;
   // A board with coordinates has its letters over it and its numbers before.
   block.slotWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
@@ -335,8 +448,7 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
   if (boards.score) {
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
-    const int lines =
-        static_cast<int>(labelledScoreLines(scoreColumns(block.slotWidth, boards), boards.players).size());
+    const int lines = scoreFieldsFor(block.slotWidth, boards.players, text).lines;
     block.slotHeight += (lines - 1) * scoreLineSpacing;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
@@ -351,19 +463,73 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
 }
 
 bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
-               double dot, const Room& room) {
-  const BoardBlock block = blockOf(grid, boards, count, pitch, dot, room.across);
+               double dot, const Room& room, const TextMeasurer& text) {
+  const BoardBlock block = blockOf(grid, boards, count, pitch, dot, room.across, text);
   return block.across >= 1 && block.height <= room.down + slack;
+}
+
+// The score lines from their place, each scoreLineSpacing below the one
+// before: each label, name and field a word of its own, at its field's x.
+// tile.scoreLine gets their text, a line feed between two lines.
+void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer& text) {
+  const ScoreFields fields = scoreFieldsFor(tile.scoreWidth, players, text);
+  const ScoreParts at(fields.size, text);
+  const int count = playerCount(players);
+  const auto add = [&](std::string word, double x, double y) {
+    PlacedWord placed{std::move(word), fields.size, x, y};
+    placed.advance = text.measure(placed.text, fields.size).advance;
+    tile.words.push_back(std::move(placed));
+  };
+  for (int line = 0; line < fields.lines; ++line) {
+    const double y = tile.scoreBaseline + line * scoreLineSpacing;
+    double x = tile.scoreX;
+    std::string written;
+    for (int k = 0; k < fields.perLine && line * fields.perLine + k < count; ++k) {
+      const std::string& name = players[static_cast<std::size_t>(line * fields.perLine + k)];
+      if (k > 0) {
+        x += at.gap;
+        written += "   ";
+      }
+      if (fields.labels) {
+        add("Name", x, y);
+        x += at.nameLabel;
+        written += "Name ";
+      }
+      // The line to write on where there is no name.
+      std::string shown =
+          name.empty() ? std::string(static_cast<std::size_t>(std::max(
+                                         1.0, std::floor(fields.nameWidth / at.underscore + slack))),
+                                     '_')
+                       : fittedName(name, fields.nameWidth, fields.size, text);
+      add(shown, x, y);
+      written += shown;
+      x += fields.nameWidth;
+      if (fields.labels) {
+        add("Score", x + at.blank, y);
+        x += at.scoreLabel;
+        written += " Score ";
+      } else {
+        x += at.blank;
+        written += " ";
+      }
+      add("____", x, y);
+      x += at.field;
+      written += "____";
+    }
+    if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
+    tile.scoreLine += written;
+  }
 }
 
 }  // namespace
 
 std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
-                                       const BoardPage& boards, const DotSpacing& spacing) {
+                                       const BoardPage& boards, const DotSpacing& spacing,
+                                       const TextMeasurer& text) {
   const std::optional<Points>& asked = spacing.pitch;
   const Room room = roomOf(page);
   const auto fits = [&](double p) {
-    return boardsFit(grid, boards, boards.boards, p, dotAt(p, spacing), room);
+    return boardsFit(grid, boards, boards.boards, p, dotAt(p, spacing), room, text);
   };
   double pitch = asked            ? asked->value
                  : spacing.largest ? largestPitch
@@ -383,13 +549,12 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     pitch = low;
   }
   const double dot = dotAt(pitch, spacing);
-  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, dot, room.across);
+  const BoardBlock block = blockOf(grid, boards, boards.boards, pitch, dot, room.across, text);
   PageLayout layout = emptyLayout(page, pitch);
   layout.dot = dot;
   layout.coordinates = grid.coordinates;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  const int columns = scoreColumns(block.slotWidth, boards);
   // A board narrower than its score line stands in the middle of its slot.
   const double boardWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
   const double inset = (block.slotWidth - boardWidth) / 2.0;
@@ -403,35 +568,58 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
     tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0;
     if (boards.score) {
-      for (const std::string& line : labelledScoreLines(columns, boards.players)) {
-        if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
-        tile.scoreLine += line;
-      }
       tile.scoreX = slotLeft;
       tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
+    placeCoordinates(tile, layout, text);
+    if (boards.score) placeScoreLines(tile, boards.players, text);
     only.tiles.push_back(std::move(tile));
   }
   return layout;
 }
 
 int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boards,
-                  const DotSpacing& spacing) {
+                  const DotSpacing& spacing, const TextMeasurer& text) {
   const Room room = roomOf(page);
   const double at = spacing.pitch ? spacing.pitch->value : smallestPitch;
   const double dot = dotAt(at, spacing);
   int count = 0;
   // Each further board needs as much room or more.
-  while (boardsFit(grid, boards, count + 1, at, dot, room)) ++count;
+  while (boardsFit(grid, boards, count + 1, at, dot, room, text)) ++count;
   return count;
 }
 
+namespace {
+
+// A page of boards among several: its number and its boards in one line
+// under them, in the band kept free for it.
+void numberBoardPage(LaidOutPage& page, int number, int pages, int firstBoard,
+                     const SheetGrid& grid, const Paper& paper, const TextMeasurer& text) {
+  if (page.tiles.empty()) return;
+  const Room room = roomOf(paper);
+  const int lastBoard = firstBoard + static_cast<int>(page.tiles.size()) - 1;
+  PageTile& first = page.tiles.front();
+  // "·" between the parts; the title already names the sheet.
+  first.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
+                std::to_string(pages) + " \u00b7 " +
+                (firstBoard == lastBoard ? "board " + std::to_string(firstBoard)
+                                         : "boards " + spanText({firstBoard, lastBoard}));
+  first.labelX = room.left + room.across / 2.0;
+  first.labelBaseline = room.top + room.down - labelBand / 2.0 + labelFontSize * 0.35;
+  placeLabel(first, text);
+}
+
+}  // namespace
+
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
                                            const BoardPage& boards,
-                                           const DotSpacing& spacing) {
-  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing)) return one;
-  const int most = boardsFitting(grid, page, boards, spacing);
+                                           const DotSpacing& spacing, const TextMeasurer& text) {
+  if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing, text)) return one;
+  // Each page keeps a band under its boards for its number.
+  Paper numbered = page;
+  numbered.margins.bottom = numbered.margins.bottom + Points{labelBand};
+  const int most = boardsFitting(grid, numbered, boards, spacing, text);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
@@ -440,7 +628,7 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};
-    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first);
+    const std::optional<PageLayout> next = layOutBoards(grid, numbered, part, first, text);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -449,10 +637,16 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     all->pages.push_back(next->pages.front());
     ++all->pagesDown;
   }
+  const int pages = static_cast<int>(all->pages.size());
+  for (int i = 0; i < pages; ++i) {
+    numberBoardPage(all->pages[static_cast<std::size_t>(i)], i + 1, pages, i * most + 1, grid,
+                    page, text);
+  }
   return all;
 }
 
-PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing) {
+PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing,
+                         const TextMeasurer& text) {
   PageLayout layout;
   layout.pitch = spacing.pitch ? spacing.pitch->value : naturalPitch(*grid.pens);
   layout.dot = dotAt(layout.pitch, spacing);
@@ -464,7 +658,8 @@ PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing) {
   tile.rows = {1, grid.rows};
   tile.firstDotX = layout.pitch;
   tile.firstDotY = layout.pitch;
-  layout.pages.push_back({{tile}});
+  placeCoordinates(tile, layout, text);
+  layout.pages.push_back({{std::move(tile)}});
   return layout;
 }
 

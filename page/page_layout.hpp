@@ -1,15 +1,16 @@
 #pragma once
 // Where the dots of a sheet go on paper: the pitch, the pages a sheet takes
 // and where each page's dots and label stand. Pure arithmetic; the lengths
-// it gives are in points (1/72 inch). The drawing is page_drawing's.
+// it gives are in points (1/72 inch). Every mark is placed here, words
+// included, measured by the TextMeasurer handed in; the drawers only paint.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sheet/board_sheet.hpp"
+#include "page/text_measure.hpp"
 #include "sheet/sheet_pattern.hpp"
 #include "units/length.hpp"
 #include "units/paper.hpp"
@@ -38,7 +39,7 @@ inline constexpr double scoreFontSize = 8.0;
 // From one score line's baseline to the next, for a third and fourth player.
 inline constexpr double scoreLineSpacing = 1.5 * scoreFontSize;
 // What a character of that line takes across, about, in a sans-serif face:
-// the line's fields are fitted to its board with it.
+// room for the shortest line is kept with it.
 inline constexpr double scoreCharacterWidth = 0.55 * scoreFontSize;
 // Neighbouring boards on a page: their nearest dots this many pitches apart.
 inline constexpr int boardSpacingPitches = 3;
@@ -127,6 +128,8 @@ struct PageTile {
   double scoreX = 0.0;
   double scoreBaseline = 0.0;
   double scoreWidth = 0.0;
+  // Every word of the tile as it is drawn: coordinates, label, score lines.
+  std::vector<PlacedWord> words;
 };
 
 // One page: a piece of a tiled sheet, the sheet whole, or boards.
@@ -184,16 +187,14 @@ Paper orientedPaper(const Paper& paper, Orientation orientation);
 // page at it. Nothing when the sheet must be tiled and a page cannot hold
 // two of its dots across or down: there would be no end of pages.
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& paper,
-                                      const DotSpacing& spacing = {});
+                                      const DotSpacing& spacing = {},
+                                      const TextMeasurer& text = estimatedText());
 
 // Several boards of the sheet, or one with its score line, on one page.
 struct BoardPage {
   int boards = 1;
   bool score = false;
   Players players;  // in the score lines' name fields
-  // How wide a score line is set, in points: where the pages are drawn, the
-  // label face's own advances; without it, scoreCharacterWidth a character.
-  std::function<double(std::string_view line)> lineWidth = {};
 };
 
 // The boards in a grid in the middle of the printable area, as many across
@@ -202,21 +203,24 @@ struct BoardPage {
 // down to smallestPitch; at `pitch` exactly when given. One page; nothing
 // when they do not fit one.
 std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& paper,
-                                       const BoardPage& boards, const DotSpacing& spacing = {});
+                                       const BoardPage& boards, const DotSpacing& spacing = {},
+                                       const TextMeasurer& text = estimatedText());
 // The most boards of the kind that fit one page, at `pitch`, or at
 // smallestPitch when none is given.
 int boardsFitting(const SheetGrid& grid, const Paper& paper, const BoardPage& boards,
-                  const DotSpacing& spacing = {});
+                  const DotSpacing& spacing = {}, const TextMeasurer& text = estimatedText());
 
 // The boards as many pages of as many boards as fit one page, all at the
 // pitch of the first page (`pitch` when given). Nothing when not even one
 // board fits a page.
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& paper,
                                            const BoardPage& boards,
-                                           const DotSpacing& spacing = {});
+                                           const DotSpacing& spacing = {},
+                                           const TextMeasurer& text = estimatedText());
 
 // The whole grid at its natural pitch, or at `pitch`, on one canvas of the
 // grid's size plus a pitch of border on every side.
-PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing = {});
+PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing = {},
+                         const TextMeasurer& text = estimatedText());
 
 }  // namespace boxdot

@@ -3,6 +3,8 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
@@ -20,12 +22,12 @@ namespace {
 // composite a page-sized buffer, and a PostScript printer gets each page as
 // a bitmap.
 void dropTransparencyGroups(QPDF& pdf) {
-  for (QPDFObjectHandle object : pdf.getAllObjects()) {
-    QPDFObjectHandle dictionary = object.isStream() ? object.getDict() : object;
-    if (!dictionary.isDictionary()) continue;
-    const bool page = dictionary.getKey("/Type").isNameAndEquals("/Page");
-    const bool form = dictionary.getKey("/Subtype").isNameAndEquals("/Form");
-    if (page || form) dictionary.removeKey("/Group");
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    page.getObjectHandle().removeKey("/Group");
+    // The rows of dots and any form drawn inside them.
+    page.forEachFormXObject(true, [](QPDFObjectHandle& form, QPDFObjectHandle&, const std::string&) {
+      form.getDict().removeKey("/Group");
+    });
   }
 }
 
@@ -56,7 +58,7 @@ std::string finishPdf(const std::string& cairoPdf) {
     const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
     return {reinterpret_cast<const char*>(written->getBuffer()), written->getSize()};
   } catch (const std::exception& failure) {
-    throw DrawingFailed(std::string("finishing the PDF: ") + failure.what());
+    drawingFailed(Cause::drawing, std::string("finishing the PDF: ") + failure.what());
   }
 }
 

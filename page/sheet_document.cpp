@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "page/label_face.hpp"
 #include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/page_text.hpp"
+#include "page/pdf_finishing.hpp"
+#include "page/svg_drawing.hpp"
 
 namespace boxdot {
 
@@ -17,7 +19,9 @@ Paper withLeastMargins(const Paper& paper, Points least) {
 
 namespace {
 
-bool isBoardSheet(const SheetDescription& sheet) {
+// Whether the pages lay out boards with their score lines rather than the
+// sheet alone.
+bool laidOutAsBoards(const SheetDescription& sheet) {
   return sheet.boards > 1 || sheet.score;
 }
 
@@ -41,19 +45,19 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
   SheetRefusal refusal;
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
   refusal.leastMargin = fitting.leastMargin;
-  if (!isBoardSheet(sheet)) {
-    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing)) return *layout;
+  if (!laidOutAsBoards(sheet)) {
+    if (std::optional<PageLayout> layout = layOutPages(grid, page, spacing, pageText())) return *layout;
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players, [](std::string_view line) {
-                           return labelTextWidth(line, scoreFontSize);
-                         }};
-  const std::optional<PageLayout> layout = onePage
-                                               ? layOutBoards(grid, page, boards, spacing)
-                                               : layOutBoardPages(grid, page, boards, spacing);
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players};
+  // Every word measured as it is drawn.
+  const TextMeasurer& text = pageText();
+  const std::optional<PageLayout> layout =
+      onePage ? layOutBoards(grid, page, boards, spacing, text)
+              : layOutBoardPages(grid, page, boards, spacing, text);
   if (layout) return *layout;
-  refusal.boardsFitting = boardsFitting(grid, page, boards, spacing);
+  refusal.boardsFitting = boardsFitting(grid, page, boards, spacing, text);
   return refusal;
 }
 
@@ -87,12 +91,33 @@ std::variant<PageLayout, SheetRefusal> layOutTurned(const SheetDescription& shee
 
 }  // namespace
 
+namespace {
+
+// A name the pages would draw with an empty box.
+std::optional<SheetRefusal> nameWithoutGlyph(const SheetDescription& sheet) {
+  if (!sheet.score) return std::nullopt;
+  for (const std::string& name : sheet.players) {
+    if (name.empty()) continue;
+    if (std::optional<std::string> missing = pageText().missingCharacter(name)) {
+      SheetRefusal refusal;
+      refusal.reason = SheetRefusal::Reason::noGlyph;
+      refusal.name = name;
+      refusal.missing = std::move(*missing);
+      return refusal;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescription& sheet,
                                                            const Paper& paper,
                                                            const PageFitting& fitting,
                                                            DocumentFormat format) {
-  if (format == DocumentFormat::svg && !isBoardSheet(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting)), sheet.title),
+  if (std::optional<SheetRefusal> refusal = nameWithoutGlyph(sheet)) return *refusal;
+  if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
+    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting), pageText()), sheet.title),
                          Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.
@@ -106,7 +131,8 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
   if (format == DocumentFormat::svg) {
     return SheetDocument{format, drawSvg(layout, sheet.title), orientation};
   }
-  return SheetDocument{format, drawPdf(layout, sheet.title), orientation};
+  // Drawn by cairo, then made ready for spoolers.
+  return SheetDocument{format, finishPdf(drawPdf(layout, sheet.title)), orientation};
 }
 
 }  // namespace boxdot

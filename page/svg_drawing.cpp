@@ -3,6 +3,8 @@
 // surface never frees the recording surfaces that rows reused by `<use>`
 // are drawn on. SVG has discs of its own (`circle`), so nothing is lost.
 
+#include "page/svg_drawing.hpp"
+
 #include <libxml/tree.h>
 
 #include <charconv>
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "page/label_face.hpp"
+#include "page/page_text.hpp"
 #include "page/page_drawing.hpp"
 
 namespace boxdot {
@@ -46,7 +48,7 @@ std::string number(double points) {
 class SvgTree {
  public:
   SvgTree() : document_(xmlNewDoc(xml("1.0"))) {
-    if (!document_) throw DrawingFailed("out of memory for the drawing");
+    if (!document_) drawingFailed(Cause::outOfMemory, "out of memory for the drawing");
   }
 
   xmlNode* root(double width, double height) {
@@ -88,14 +90,16 @@ class SvgTree {
     int length = 0;
     xmlDocDumpFormatMemoryEnc(document_.get(), &text, &length, "UTF-8", 1);
     const std::unique_ptr<xmlChar, TextRelease> owned(text);
-    if (text == nullptr || length < 0) throw DrawingFailed("out of memory for the drawing");
+    if (text == nullptr || length < 0) {
+      drawingFailed(Cause::outOfMemory, "out of memory for the drawing");
+    }
     return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
   }
 
  private:
   template <typename Made>
   static void check(Made* made) {
-    if (made == nullptr) throw DrawingFailed("out of memory for the drawing");
+    if (made == nullptr) drawingFailed(Cause::outOfMemory, "out of memory for the drawing");
   }
 
   Document document_;
@@ -131,39 +135,16 @@ class SvgDots {
   std::map<int, std::string> rows_;
 };
 
-// The score lines as text in the label face's family, each the line
-// spacing below the one before, their lengths pinned to what the face gives
-// them, so a viewer with another face keeps them in their room.
-void addScoreLines(SvgTree& tree, xmlNode* svg, const PageTile& tile) {
-  if (tile.scoreLine.empty()) return;
-  const double size = scoreLineFontSize(tile);
-  const std::vector<std::string> lines = scoreLinesOf(tile);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    xmlNode* text = tree.add(svg, "text", lines[i]);
-    // The blanks between the fields are part of the line.
-    xmlNodeSetSpacePreserve(text, 1);
-    tree.set(text, "x", number(tile.scoreX));
-    tree.set(text, "y", number(tile.scoreBaseline + static_cast<double>(i) * scoreLineSpacing));
-    tree.set(text, "font-family", "DejaVu Sans, sans-serif");
-    tree.set(text, "font-size", number(size));
-    tree.set(text, "textLength", number(labelTextWidth(lines[i], size)));
-    tree.set(text, "lengthAdjust", "spacingAndGlyphs");
-  }
-}
-
-// A text in the label face's family, its baseline starting at (x, y).
-void addText(SvgTree& tree, xmlNode* svg, const std::string& line, double x, double y) {
-  xmlNode* text = tree.add(svg, "text", line);
-  tree.set(text, "x", number(x));
-  tree.set(text, "y", number(y));
-  tree.set(text, "font-family", "DejaVu Sans, sans-serif");
-  tree.set(text, "font-size", number(labelFontSize));
-}
-
-void addCoordinates(SvgTree& tree, xmlNode* svg, const PageTile& tile, const PageLayout& layout) {
-  for (const PlacedText& word : coordinatesOf(tile, layout)) {
-    addText(tree, svg, word.text, word.x, word.baseline);
-  }
+// A placed word as the outlines of its glyphs, set as on the PDF's page:
+// a viewer's own fonts would set it otherwise (another face, no fallback,
+// their own widths). The words stay readable to software in aria-label.
+void addWord(SvgTree& tree, xmlNode* svg, const PlacedWord& word) {
+  xmlNode* path = tree.add(svg, "path");
+  tree.set(path, "aria-label", word.text);
+  std::string place = "translate(" + number(word.x) + " " + number(word.y) + ")";
+  if (word.turn != 0) place += " rotate(" + std::to_string(90 * word.turn) + ")";
+  tree.set(path, "transform", place);
+  tree.set(path, "d", pageText().outline(word));
 }
 
 }  // namespace
@@ -185,8 +166,7 @@ std::string drawSvg(const PageLayout& layout, std::string_view title) {
     for (int r = 0; r < tile.rows.count(); ++r) {
       tree.use(svg, row, tile.firstDotX, tile.firstDotY + r * layout.pitch);
     }
-    addCoordinates(tree, svg, tile, layout);
-    addScoreLines(tree, svg, tile);
+    for (const PlacedWord& word : tile.words) addWord(tree, svg, word);
   }
   return tree.written();
 }

@@ -9,12 +9,6 @@
 
 namespace boxdot {
 
-// A paper of libpaper's, which knows no margins: they are 0.
-struct NamedPaper {
-  std::string name;  // as libpaper spells it: "a4", "letter"
-  Paper paper;
-};
-
 // libpaper's papers (a4, letter, legal, a5, ...), in any case; nullopt for a
 // name it does not know.
 std::optional<NamedPaper> paperNamed(std::string_view name);

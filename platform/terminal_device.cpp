@@ -89,28 +89,29 @@ std::uint8_t eraseCharOf(const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal) {
   // The display and keyboard are the controlling terminal, whatever
   // standard input and output are.
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    whyNot = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")";
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
   }
   if (!inForeground(fd)) {
     // Raw mode from the background would fight the shell for the terminal.
-    whyNot = "it runs in the background; start it in the foreground of its terminal";
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           "it runs in the background; start it in the foreground of its terminal");
   }
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("cannot read the terminal's modes: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(fd, TerminalSettings::fromEnvironment(), saved));
+      new TerminalDevice(fd, TerminalSettings::fromEnvironment(terminal), saved));
   // Armed before raw mode, so that no moment leaves it unguarded.
   armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
   device->armed_ = true;
@@ -118,13 +119,12 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
   return device;
 }
 
-std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings,
-                                                      std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("not a terminal: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal, std::string("not a terminal: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, settings, saved));
   device->enterRawMode();
@@ -181,6 +181,62 @@ void TerminalDevice::awaitGrowth() {
     }
     const int left = millisecondsUntil(*growAnswerBy_);
     terminal_.wait(false, armed_ ? left : std::min(left, growLookMs));
+    catchUpOnSignals();
+  }
+}
+
+// Without the signal handlers no SIGWINCH says the size changed.
+void TerminalDevice::lookAtSizeUnasked() {
+  const std::pair<int, int> size = terminalSize(terminal_.fd());
+  if (size == std::pair{rows_, columns_}) return;
+  std::tie(rows_, columns_) = size;
+  renderer_.invalidate();
+  frameOwed_ = lastShown_.has_value();
+}
+
+bool TerminalDevice::tooSmall() {
+  awaitGrowth();
+  if (!armed_) lookAtSizeUnasked();
+  return rows_ > 0 && columns_ > 0 && (rows_ < screenRows || columns_ < screenColumns);
+}
+
+// Nothing behind the size message may act on a key the user typed at it,
+// expecting an answer: the key is dropped, not kept for the screen that
+// shows later. One beep for each burst of them.
+TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
+    bool wait, std::optional<Clock::time_point> until) {
+  bool dropped = false;
+  const auto ring = [&] {
+    if (!std::exchange(dropped, false) || restored_) return;
+    pending_ += '\a';  // BEL
+    sendPending(true);
+  };
+  for (;;) {
+    while (auto key = decoder_.take(Clock::now())) {
+      if (*key == KeyValue::character(27)) return SizeWait::left;
+      dropped = true;
+    }
+    if (!tooSmall()) return SizeWait::fits;
+    if (terminal_.wait(true, 0)) {
+      decoder_.feed(readByte(), Clock::now());
+      continue;
+    }
+    repaint();  // the message, at a new size too
+    ring();
+    if (!wait) return SizeWait::stillSmall;
+    // A resize comes with SIGWINCH, which ends the wait; without the signal
+    // handlers (a test's pty) the size is looked at now and then.
+    int timeout = armed_ ? -1 : growLookMs;
+    if (auto deadline = decoder_.deadline()) {
+      const int escWait = millisecondsUntil(*deadline);
+      timeout = timeout < 0 ? escWait : std::min(timeout, escWait);
+    }
+    if (until) {
+      if (Clock::now() >= *until) return SizeWait::stillSmall;
+      const int left = millisecondsUntil(*until);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
     catchUpOnSignals();
   }
 }
@@ -341,6 +397,12 @@ KeyValue TerminalDevice::waitKeyUntil(Clock::time_point deadline) {
 KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until) {
   for (;;) {
     catchUpOnSignals();
+    if (lastShown_ && tooSmall()) {
+      const SizeWait size = waitWhileTooSmall(wait, until);
+      if (size == SizeWait::left) throw LeftTooSmall{rows_, columns_};
+      if (size == SizeWait::stillSmall) return {};
+      continue;
+    }
     if (auto key = decoder_.take(Clock::now())) {
       keysWaiting_ = terminal_.bytesQueued() > 0;
       return *key;
@@ -379,6 +441,14 @@ void TerminalDevice::waitForKeyPress(std::optional<Clock::time_point> deadline) 
   std::optional<unsigned char> modifiers = modifierState(terminal_.fd());
   for (;;) {
     catchUpOnSignals();
+    if (lastShown_ && tooSmall()) {
+      // The pause's time runs only while its screen shows; Esc ends it.
+      const auto hidden = Clock::now();
+      if (waitWhileTooSmall(true, std::nullopt) == SizeWait::left) return;
+      if (deadline) *deadline += Clock::now() - hidden;
+      before = terminal_.bytesQueued();
+      continue;
+    }
     repaint();
     const int now = terminal_.bytesQueued();
     if (now > before) return;

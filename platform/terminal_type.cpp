@@ -21,22 +21,19 @@ std::string stringCapability(const char* name) {
   return value;
 }
 
-// Loads the description of `term` for the calls above, without touching any
-// terminal (no file descriptor); false when terminfo does not know it.
-bool loadType(const char* term) {
-  int status = 0;
-  return term != nullptr && *term != '\0' && setupterm(term, -1, &status) == OK;
-}
+using Lookup = TerminalDescription::Lookup;
 
-// What stands in the way, or nullopt.
-std::optional<std::string> missingAddressing(const char* term) {
-  if (term == nullptr || *term == '\0') return "TERM is not set";
-  const std::string name(term);
-  if (!loadType(term)) return "TERM=" + name + " is unknown to terminfo";
-  const bool addressing = !stringCapability("cup").empty();
-  del_curterm(cur_term);
-  if (!addressing) return "TERM=" + name + " has none";
-  return std::nullopt;
+// Loads the description of `term` for the calls above, without touching any
+// terminal (no file descriptor).
+Lookup loadType(const char* term) {
+  if (term == nullptr || *term == '\0') return Lookup::notSet;
+  int status = 0;
+  if (setupterm(term, -1, &status) == OK) return Lookup::found;
+  // On failure the status says why: 1 a hardcopy type, 0 none known (or a
+  // generic one), -1 no database.
+  if (status == 1) return Lookup::hardcopy;
+  if (status == -1) return Lookup::noDatabase;
+  return Lookup::unknown;
 }
 
 struct KeyCapability {
@@ -60,16 +57,12 @@ constexpr std::array<KeyCapability, 23> keyCapabilities{{
 
 }  // namespace
 
-std::optional<std::string> whyScreensCannotRun(const char* term) {
-  const std::optional<std::string> missing = missingAddressing(term);
-  if (!missing) return std::nullopt;
-  return "the screens need a terminal with cursor addressing, and " + *missing +
-         "; boxdot --sheet makes a sheet without them";
-}
-
 TerminalDescription describeTerminal(const char* term) {
   TerminalDescription description;
-  if (!loadType(term)) return description;
+  description.term = term != nullptr ? term : "";
+  description.lookup = loadType(term);
+  if (description.lookup != Lookup::found) return description;
+  description.cursorAddressing = !stringCapability("cup").empty();
   for (const KeyCapability& key : keyCapabilities) {
     std::string bytes = stringCapability(key.name);
     // Only escape sequences: a lone byte (DEL, BS) is read by its own rules.
@@ -80,9 +73,34 @@ TerminalDescription describeTerminal(const char* term) {
   description.keypadLocal = stringCapability("rmkx");
   description.backgroundErase = tigetflag("bce") > 0;
   // Only the Linux console's Pause key sends ESC [ P.
-  description.keys.pauseAsCsiP = std::string_view(term) == "linux";
+  description.keys.pauseAsCsiP = description.term == "linux";
   del_curterm(cur_term);
   return description;
+}
+
+std::optional<std::string> whyScreensCannotRun(const TerminalDescription& terminal) {
+  const std::string type = "TERM=" + terminal.term;
+  std::string missing;
+  switch (terminal.lookup) {
+    case Lookup::found:
+      if (terminal.cursorAddressing) return std::nullopt;
+      missing = type + " has none";
+      break;
+    case Lookup::notSet:
+      missing = "TERM is not set";
+      break;
+    case Lookup::unknown:
+      missing = type + " is unknown to terminfo";
+      break;
+    case Lookup::hardcopy:
+      missing = type + " is a printing terminal";
+      break;
+    case Lookup::noDatabase:
+      missing = "no terminfo database was found for " + type;
+      break;
+  }
+  return "the screens need a terminal with cursor addressing, and " + missing +
+         "; boxdot --sheet makes a sheet without them";
 }
 
 }  // namespace boxdot

@@ -8,14 +8,19 @@
 
 namespace boxdot {
 
-// Why the screens cannot run on the terminal type `term` (TERM; nullptr
-// when unset), as one sentence pointing to --sheet; nullopt when terminfo
-// gives the type cursor addressing (cup). TERM=dumb, a type terminfo does
-// not know and no TERM have none.
-std::optional<std::string> whyScreensCannotRun(const char* term);
-
-// What terminfo says of a terminal type, for the screens.
+// What terminfo says of a terminal type, read once at the start.
 struct TerminalDescription {
+  // What setupterm made of the type: its status told apart.
+  enum class Lookup {
+    found,
+    notSet,      // no TERM, or an empty one
+    unknown,     // terminfo does not know it (or knows it only as generic)
+    hardcopy,    // a printing terminal, no screen
+    noDatabase,  // no terminfo database at all
+  };
+  std::string term;  // TERM as it was read
+  Lookup lookup = Lookup::notSet;
+  bool cursorAddressing = false;  // cup
   // The key strings (kdch1, kich1, khome, kf1, ...) of the keys that have a
   // PC scan code; they hold in keypad-transmit mode.
   TerminalKeys keys;
@@ -26,8 +31,14 @@ struct TerminalDescription {
   bool backgroundErase = true;
 };
 
-// The description of `term`; defaults (no keys, bce) for a type that
+// The description of `term` (TERM; nullptr when unset), read from terminfo
+// without touching any terminal; defaults (no keys, bce) for a type that
 // terminfo does not know, or none.
 TerminalDescription describeTerminal(const char* term);
+
+// Why the screens cannot run on the terminal, as one sentence pointing to
+// --sheet; nullopt when it has cursor addressing. TERM=dumb, a type
+// terminfo does not know and no TERM have none.
+std::optional<std::string> whyScreensCannotRun(const TerminalDescription& terminal);
 
 }  // namespace boxdot

@@ -23,13 +23,15 @@ TEST(TerminalType, OnlyTypesWithCursorAddressingRunTheScreens) {
       {"vt100", std::nullopt},
       {"dumb", "TERM=dumb has none"},
       {"no-such-terminal", "TERM=no-such-terminal is unknown to terminfo"},
+      // Known to terminfo, but as a printer: no screen to draw on.
+      {"lpr", "TERM=lpr is a printing terminal"},
       {"", "TERM is not set"},
       {nullptr, "TERM is not set"},
   };
   for (const Case& c : cases) {
     std::optional<std::string> expected;
     if (c.missing) expected = std::string(need) + *c.missing + std::string(sheet);
-    EXPECT_EQ(whyScreensCannotRun(c.term), expected) << (c.term != nullptr ? c.term : "unset");
+    EXPECT_EQ(whyScreensCannotRun(describeTerminal(c.term)), expected) << (c.term != nullptr ? c.term : "unset");
   }
 }
 

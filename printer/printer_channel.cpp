@@ -6,8 +6,7 @@
 #include "platform/signals.hpp"
 #include "printer/device/printer_device.hpp"
 #include "printer/settings/printer_problem.hpp"
-#include "printer/spooler/spooler_job.hpp"
-#include "termination/error_messages.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -22,26 +21,12 @@ void PrinterChannel::beginSheet(const SheetDescription& sheet) {
   lastJob_.reset();
 }
 
-std::string PrinterFailure::said() const {
-  std::string text(errorMessage(error));
-  std::string_view rest = words;
-  while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
-  if (!rest.empty()) text += ": " + std::string(rest);
-  return text;
-}
-
-void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
-  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words,
-                            printerAdvice(route_, opened_, problem),
-                            printerRemedy(route_, opened_, problem)};
-}
-
 template <typename Step>
 void PrinterChannel::noteFailure(Step step) {
   try {
     step();
-  } catch (const FatalError& failure) {
-    noteProblem(failure.number, currentProblem());
+  } catch (const Failure&) {
+    failedAttempt_ = PrinterAttempt{printerNameFor(route_, opened_), route_, opened_};
     throw;
   }
 }
@@ -50,7 +35,7 @@ void PrinterChannel::endSheet() {
   // A serial line's bytes still on their way are no printed sheet yet.
   if (device_) noteFailure([&] { device_->drain(); });
   if (!job_) return;
-  std::unique_ptr<SpoolerJob> job = std::move(job_);
+  std::unique_ptr<SpoolerJobPort> job = std::move(job_);
   const SpooledJob spooled = job->spooled();
   noteFailure([&] { job->finish(); });
   lastJob_ = spooled;
@@ -88,7 +73,7 @@ void PrinterChannel::openPrinter() {
   const PrinterRoute route =
       choosePrinterRoute(settings.kind, settings.kind == PrinterKind::automatic &&
                                             printerDeviceExists(settings.path));
-  failure_.reset();
+  failedAttempt_.reset();
   opened_ = settings;
   route_ = route;
   if (route == PrinterRoute::device) {
@@ -96,18 +81,18 @@ void PrinterChannel::openPrinter() {
     try {
       device = std::make_unique<PrinterDevice>(waiting_);
     } catch (const std::bad_alloc&) {
-      raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+      raiseFailure({error::outOfMemory, Cause::outOfMemory});
     }
     // Raises the device's error and leaves the channel closed.
     device->open(settings);
     device_ = std::move(device);
     return;
   }
-  std::unique_ptr<SpoolerJob> job;
+  std::unique_ptr<SpoolerJobPort> job;
   try {
-    job = std::make_unique<SpoolerJob>();
+    job = spoolerAccess().newJob();
   } catch (const std::bad_alloc&) {
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+    raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }
   PageDocumentFor pages;
   if (pages_ != nullptr) {

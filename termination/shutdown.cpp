@@ -25,7 +25,7 @@ int ProgramEnding::endNormally() {
   return shutDown();
 }
 
-int ProgramEnding::endWithFatalError(const FatalError& failure, std::string_view advice) {
+int ProgramEnding::endWithFatalError(const Failure& failure, std::string_view advice) {
   stopReason_ = StopReason::fatalError;
   exitStatus_ = 255;
   advice_ = advice;
@@ -40,9 +40,11 @@ int ProgramEnding::endWithBreak() {
   return shutDown();
 }
 
-int ProgramEnding::endOnSignal(int signalNumber) {
+int ProgramEnding::endOnSignal(int signalNumber) { return endAtOnce(128 + signalNumber); }
+
+int ProgramEnding::endAtOnce(int exitStatus) {
   stopReason_ = StopReason::none;
-  exitStatus_ = 128 + signalNumber;
+  exitStatus_ = exitStatus;
   return shutDown();
 }
 

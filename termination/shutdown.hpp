@@ -51,12 +51,15 @@ class ProgramEnding {
   // The one-line report, the wait for a key at the terminal, status 255.
   // `advice` (may be empty), what was tried and what to do, shows on the
   // screen while the report does.
-  int endWithFatalError(const FatalError& failure, std::string_view advice = {});
+  int endWithFatalError(const Failure& failure, std::string_view advice = {});
   // "*Break*" behind the typed text, the wait at the terminal, status 0.
   int endWithBreak();
   // Asked for by a signal: nothing shown, no wait; 128 + the signal, the
   // status of a process that the signal ended.
   int endOnSignal(int signalNumber);
+  // Nothing shown, no wait, status `exitStatus`: the user left before the
+  // screens could show (LeftTooSmall).
+  int endAtOnce(int exitStatus);
 
  private:
   enum class StopReason { none, fatalError, breakKey };

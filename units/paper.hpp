@@ -3,6 +3,8 @@
 // upright sheet that nothing is printed in; which way up it goes through
 // the printer.
 
+#include <string>
+
 #include "units/length.hpp"
 
 namespace boxdot {
@@ -25,6 +27,13 @@ struct Paper {
   PaperSize size;
   Margins margins;
   friend constexpr bool operator==(const Paper&, const Paper&) = default;
+};
+
+// A paper by its name, as libpaper spells it ("a4", "letter"); a named
+// paper has no margins: they are 0.
+struct NamedPaper {
+  std::string name;
+  Paper paper;
 };
 
 // Landscape turns the paper a quarter to the left, so the upright top

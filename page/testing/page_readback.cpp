@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <stdexcept>
 
 namespace boxdot::testing {
@@ -186,6 +190,112 @@ std::string pdfPageText(const std::string& pdf, int page) {
   const ScratchFolder folder;
   return runTool({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), "-enc",
                   "UTF-8", folder.file("sheet.pdf", pdf).string(), "-"});
+}
+
+namespace {
+
+// The five entities pdftotext writes in its XHTML.
+std::string unescaped(const std::string& text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  std::string out = text;
+  for (const auto& [entity, character] : entities) {
+    for (std::size_t at = out.find(entity); at != std::string::npos;
+         at = out.find(entity, at + 1)) {
+      out.replace(at, std::string_view(entity).size(), character);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ReadWord> pdfPageWords(const std::string& pdf, int page) {
+  const ScratchFolder folder;
+  const std::string html =
+      runTool({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page),
+               "-enc", "UTF-8", folder.file("sheet.pdf", pdf).string(), "-"});
+  // Each word a line: <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>
+  std::vector<ReadWord> words;
+  for (std::size_t at = html.find("<word "); at != std::string::npos;
+       at = html.find("<word ", at + 1)) {
+    ReadWord word;
+    int textStart = 0;
+    if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%n",
+                    &word.xMin, &word.yMin, &word.xMax, &word.yMax, &textStart) != 4 ||
+        textStart == 0) {
+      continue;
+    }
+    const std::size_t from = at + static_cast<std::size_t>(textStart);
+    word.text = unescaped(html.substr(from, html.find("</word>", from) - from));
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+namespace {
+
+// The value of attribute `name` in the element starting at `at`.
+std::string attribute(const std::string& xml, std::size_t at, const std::string& name) {
+  const std::size_t end = xml.find('>', at);
+  const std::size_t start = xml.find(" " + name + "=\"", at);
+  if (start == std::string::npos || start > end) return {};
+  const std::size_t from = start + name.size() + 3;
+  return xml.substr(from, xml.find('"', from) - from);
+}
+
+// A character reference "&#x5e2;" or an entity as UTF-8.
+std::string characterOf(const std::string& text) {
+  if (text.rfind("&#x", 0) != 0) return unescaped(text);
+  const unsigned long code = std::stoul(text.substr(3), nullptr, 16);
+  std::string utf8;
+  if (code < 0x80) {
+    utf8 += static_cast<char>(code);
+  } else if (code < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (code >> 6));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (code >> 12));
+    utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (code >> 18));
+    utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return utf8;
+}
+
+}  // namespace
+
+std::vector<DrawnGlyph> pdfPageGlyphs(const std::string& pdf, int page) {
+  const ScratchFolder folder;
+  const std::string trace =
+      runTool({"mutool", "trace", folder.file("sheet.pdf", pdf).string(), std::to_string(page)});
+  std::vector<DrawnGlyph> glyphs;
+  std::string font;
+  for (std::size_t at = trace.find('<'); at != std::string::npos; at = trace.find('<', at + 1)) {
+    if (trace.compare(at, 6, "<span ") == 0) font = attribute(trace, at, "font");
+    if (trace.compare(at, 3, "<g ") != 0) continue;
+    glyphs.push_back({characterOf(attribute(trace, at, "unicode")), font,
+                      std::atoi(attribute(trace, at, "glyph").c_str()),
+                      std::stod(attribute(trace, at, "x")), std::stod(attribute(trace, at, "y"))});
+  }
+  return glyphs;
+}
+
+std::vector<DrawnGlyph> pdfPageCharacters(const std::string& pdf, int page) {
+  const ScratchFolder folder;
+  const std::string text = runTool(
+      {"mutool", "draw", "-F", "stext", "-o", "-", folder.file("sheet.pdf", pdf).string(),
+       std::to_string(page)});
+  std::vector<DrawnGlyph> characters;
+  for (std::size_t at = text.find("<char "); at != std::string::npos; at = text.find("<char ", at + 1)) {
+    characters.push_back({characterOf(attribute(text, at, "c")), {}, 0,
+                          std::stod(attribute(text, at, "x")), std::stod(attribute(text, at, "y"))});
+  }
+  return characters;
 }
 
 DotReading readDots(const InkImage& image, double diameter) {

@@ -28,6 +28,33 @@ InkImage rasteriseSvg(const std::string& svg);
 // The text of one page (counted from 1), as pdftotext reads it.
 std::string pdfPageText(const std::string& pdf, int page);
 
+// A word as pdftotext -bbox reads it, its box in points from the page's
+// top-left corner.
+struct ReadWord {
+  std::string text;
+  double xMin = 0.0;
+  double yMin = 0.0;
+  double xMax = 0.0;
+  double yMax = 0.0;
+};
+// The words of one page (counted from 1), in pdftotext's reading order.
+std::vector<ReadWord> pdfPageWords(const std::string& pdf, int page);
+
+// A glyph drawn on a page, as mupdf's trace shows it: the character it
+// stands for (UTF-8), its font and its number in the font, the start of its
+// baseline in points from the page's top-left corner. In the order drawn.
+struct DrawnGlyph {
+  std::string character;
+  std::string font;
+  int glyph = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+std::vector<DrawnGlyph> pdfPageGlyphs(const std::string& pdf, int page);
+// The characters of a page as mupdf's structured text reads them, line by
+// line, each line in the order of its text; only character, x and y given.
+std::vector<DrawnGlyph> pdfPageCharacters(const std::string& pdf, int page);
+
 // A connected patch of ink, in millimetres from the image's top-left corner.
 struct InkMark {
   double centreX = 0.0;

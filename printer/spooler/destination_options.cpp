@@ -1,6 +1,4 @@
-// What a destination's own options ask of the pages.
-
-#include "printer/spooler/spooler_job.hpp"
+#include "printer/spooler/destination_options.hpp"
 
 #include <strings.h>
 

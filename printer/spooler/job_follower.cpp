@@ -100,11 +100,6 @@ JobState jobStateFromIpp(int jobState) {
   }
 }
 
-bool isFinal(JobState state) {
-  return state == JobState::cancelled || state == JobState::aborted ||
-         state == JobState::completed || state == JobState::gone;
-}
-
 struct JobQuestions::Asking {
   SpooledJob job;
   Patience patience;

@@ -93,11 +93,11 @@ TEST(QueueKindTest, BytesOnlyToRawAndTextOnlyQueues) {
 }
 
 TEST(SpoolerErrorTest, IppStatusesBecomeTheDevicesErrorsAndCauses) {
-  using C = PrinterCause;
+  using C = Cause;
   const struct {
     int status;
     ErrorNumber error;
-    PrinterCause cause;
+    Cause cause;
   } cases[] = {
       {0x0406, error::deviceUnavailable, C::noSuchQueue},
       {0x0407, error::deviceUnavailable, C::noSuchQueue},  // gone

@@ -277,6 +277,55 @@ TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
                          "12.5"}).out).pitch);
 }
 
+// Boards more than a page holds go over as many pages as they need, each
+// whole on its page, every page at one pitch and numbered under its boards.
+TEST(SheetCommand, BoardsOverNumberedPages) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::size_t> boardsOnPages;
+    std::size_t dotsEach;
+  } cases[] = {
+      {{"--sheet", "6x6", "--boards", "30", "--score", "--paper", "a4"}, {24, 6}, 36},
+      {{"--sheet", "6x6", "--boards", "99", "--score", "--players", "Ann,Bob", "--paper", "a4"},
+       {24, 24, 24, 24, 3},
+       36},
+      {{"--sheet", "20x20", "--pens", "small", "--boards", "5", "--paper", "letter"}, {2, 2, 1},
+       400},
+      {{"--sheet", "30x30", "--boards", "2", "--score", "--paper", "a4"}, {1, 1}, 900},
+      {{"--sheet", "20x10", "--boards", "12", "--score", "--paper", "a4"}, {4, 4, 4}, 200},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "pdf"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[1] + " x" + c.arguments[c.arguments[2] == "--boards" ? 3 : 5];
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), c.boardsOnPages.size()) << what;
+    const std::string total = std::to_string(pages.size());
+    int first = 1;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const testing::DotReading reading = testing::readDots(pages[p], 0.8);
+      const auto boards = testing::boardsOf(reading.dots, 6.0);
+      ASSERT_EQ(boards.size(), c.boardsOnPages[p]) << what << " page " << p + 1;
+      for (const auto& board : boards) EXPECT_EQ(board.size(), c.dotsEach) << what;
+      const int last = first + static_cast<int>(c.boardsOnPages[p]) - 1;
+      const std::string span = first == last ? "board " + std::to_string(first)
+                                             : "boards " + std::to_string(first) + "\u2013" +
+                                                   std::to_string(last);
+      EXPECT_NE(testing::pdfPageText(finished.out, static_cast<int>(p) + 1)
+                    .find("\u00b7 page " + std::to_string(p + 1) + " of " + total + " \u00b7 " + span),
+                std::string::npos)
+          << what << " page " << p + 1;
+      first = last + 1;
+    }
+  }
+  // One page, as ever, carries no number.
+  const Finished one =
+      run({"--sheet", "6x6", "--boards", "6", "--format", "pdf", "--paper", "a4"});
+  EXPECT_EQ(testing::pdfPageText(one.out, 1).find("page"), std::string::npos);
+}
+
 // A page printer gets the boards drawn on its own paper; more than one page
 // holds are spread over pages at one pitch.
 TEST(SheetCommand, BoardsToAPagePrinter) {
@@ -327,7 +376,7 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
     std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
+      {{"--boards", "100"}, "bad boards \"100\": a whole number from 1 to 99"},
       {{"--width", "9"}, "--width 9 is too narrow for one board of 10 columns"},
       {{"--score", "--width", "20", "--printer", pty.path()},
        "--width 20 is too narrow for one board of 21 columns"},
@@ -336,8 +385,11 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
       {{"--score", "--players", "Zo\xc3\xab,Bob"},
        "bad players \"Zo\\xc3\\xab,Bob\": names of printable ASCII characters only"},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
-      {{"--sheet", "20x20", "--boards", "12", "--format", "pdf", "--paper", "a4"},
-       "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit"},
+      {{"--sheet", "20x20", "--boards", "12", "--format", "svg", "--paper", "a4"},
+       "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit; an SVG "
+       "holds one page, a PDF all"},
+      {{"--sheet", "40x40", "--boards", "2", "--format", "pdf", "--paper", "a5"},
+       "2 boards of 40 x 40 small pens do not fit one a5 page at 5.0 mm: not even one fits"},
       {{"--sheet", "20x20", "--boards", "3", "--score", "--format", "svg", "--pitch", "12",
         "--paper", "a4"},
        "3 boards of 20 x 20 small pens with score lines do not fit one a4 page at 12.0 mm: not "

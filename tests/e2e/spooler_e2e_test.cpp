@@ -185,8 +185,9 @@ TEST(Spooler, MissingLabelFontNamesTheFileAndThePackage) {
   const int status = session.waitForExit();
   if (status == 1 || status == 99) GTEST_SKIP() << "no mount namespace here: " << fileText(stderrFile);
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(fileText(stderrFile), "boxdot: pages: Device I/O error: cannot read the labels' font " +
-                                      font + "; install fonts-dejavu-core\n");
+  EXPECT_EQ(fileText(stderrFile), "boxdot: pages: Device I/O error: the labels' font " + font +
+                                      " is missing or unreadable (Debian's fonts-dejavu-core has "
+                                      "it); install fonts-dejavu-core\n");
   EXPECT_TRUE(spooler.jobsNotCompleted("pages").empty());
   EXPECT_TRUE(spooler.jobsPrinted("pages").empty());
 }

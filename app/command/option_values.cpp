@@ -1,0 +1,283 @@
+#include "app/command/option_values.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "app/common/sheet_size.hpp"
+#include "console/numbers/number_parse.hpp"
+#include "page/page_access.hpp"
+#include "printer/settings/printer_settings.hpp"
+#include "termination/error_messages.hpp"
+#include "termination/run_time_error.hpp"
+
+namespace boxdot::option_values {
+
+// What a number is, for its message: "lines down", in "20x0".
+struct NumberName {
+  std::string_view what;
+  std::string_view in = {};  // the whole value it is part of; empty: none
+};
+
+std::string rangeText(const ValueRange& range) {
+  return limitText(range.least) + " to " + limitText(range.most);
+}
+
+std::string ruleText(const ValueRange& range) {
+  const std::string unit(range.unit);
+  const std::string kind =
+      range.whole ? "a whole number" + (unit.empty() ? "" : " of " + unit) : unit;
+  return kind + " from " + rangeText(range);
+}
+
+// A number as the command line reads numbers, within `range`.
+Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& range,
+                    float& value) {
+  std::string bad = "bad " + std::string(name.what) + " " + quoted(text);
+  if (!name.in.empty()) bad += " in " + quoted(name.in);
+  bad += ": ";
+  try {
+    const NumberReading reading = readNumber(text);
+    if (reading.length != 0 && reading.length != text.size()) return bad + "not a number";
+    value = toSingle(reading.value);
+  } catch (const Failure& failure) {
+    return bad + std::string(errorMessage(failure.number));
+  }
+  if (!(value >= range.least && value <= range.most) ||
+      (range.whole && value != std::floor(value))) {
+    return bad + ruleText(range);
+  }
+  return std::nullopt;
+}
+
+// DOTSxLINES: two sizes and one x between them, each a whole number from 1
+// to its limit. The prompts take any number and cut it; a script that asks
+// for a fraction or for no dot at all means something else.
+Problem readSize(std::string_view size, SheetRequest& request) {
+  const std::size_t by = size.find_first_of("xX");
+  if (by == std::string_view::npos || size.find_first_of("xX", by + 1) != std::string_view::npos) {
+    return "bad sheet size " + quoted(size) + ": DOTSxLINES, such as 20x10";
+  }
+  if (Problem problem =
+          judgeNumber({"dots across", size}, size.substr(0, by), dotsRange, request.dotsAcross)) {
+    return problem;
+  }
+  return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
+}
+
+// Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
+// locale.
+bool sameWord(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+Problem readPens(std::string_view pens, SheetRequest& request) {
+  if (sameWord(pens, "big")) {
+    request.pens = PenSize::big;
+  } else if (sameWord(pens, "small")) {
+    request.pens = PenSize::small;
+  } else {
+    return "bad pen size " + quoted(pens) + ": big or small";
+  }
+  return std::nullopt;
+}
+
+Problem readFormat(std::string_view format, SheetRequest& request) {
+  constexpr std::array<std::pair<std::string_view, SheetFormat>, 3> formats{
+      {{"text", SheetFormat::text}, {"pdf", SheetFormat::pdf}, {"svg", SheetFormat::svg}}};
+  for (const auto& [name, value] : formats) {
+    if (sameWord(format, name)) {
+      request.format = value;
+      return std::nullopt;
+    }
+  }
+  return "bad format " + quoted(format) + ": text, pdf or svg";
+}
+
+// A whole number within `range`, as a count.
+Problem judgeCount(std::string_view what, std::string_view text, const ValueRange& range,
+                   int& count) {
+  float value = 0.0f;
+  if (Problem problem = judgeNumber({what}, text, range, value)) return problem;
+  count = static_cast<int>(value);
+  return std::nullopt;
+}
+
+Problem readBoards(std::string_view text, SheetRequest& request) {
+  return judgeCount("boards", text, boardsRange, request.boards);
+}
+
+Problem readScore(std::string_view, SheetRequest& request) {
+  request.score = true;
+  return std::nullopt;
+}
+
+// A name as a character printer takes it: printable ASCII alone, so that
+// no printer is sent a control byte from outside.
+bool printableAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// Two to four names, printed as given: on pages any text, but no control
+// character from outside. The format is read before.
+Problem readPlayers(std::string_view text, SheetRequest& request) {
+  const std::string bad = "bad players " + quoted(text) + ": ";
+  std::vector<std::string_view> names;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    names.push_back(text.substr(from, comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (names.size() < 2 || names.size() > request.players.size()) {
+    return bad + "two to four names with commas between, such as Ann,Bob";
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    if (name.find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
+    if (request.format == SheetFormat::text) {
+      if (!printableAscii(name)) return bad + "names of printable ASCII characters only";
+    } else if (!pageAccess().isPageText(name)) {
+      return bad + "names of UTF-8 text without control characters";
+    }
+    request.players[i] = std::string(name);
+  }
+  return std::nullopt;
+}
+
+Problem needsScore(const SheetRequest& request) {
+  if (!request.score) return "--players needs --score";
+  return std::nullopt;
+}
+
+Problem readCoordinates(std::string_view, SheetRequest& request) {
+  request.coordinates = true;
+  return std::nullopt;
+}
+
+Problem readWidth(std::string_view text, SheetRequest& request) {
+  int width = 0;
+  if (Problem problem = judgeCount("width", text, widthRange, width)) return problem;
+  request.width = width;
+  return std::nullopt;
+}
+
+Problem readPitch(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "fit")) {
+    request.pitchFit = true;
+    return std::nullopt;
+  }
+  float pitch = 0.0f;
+  if (Problem problem = judgeNumber({"pitch"}, text, pitchRange, pitch)) return problem;
+  request.pitch = pitch;
+  return std::nullopt;
+}
+
+// Whether the sheet is laid out on a paper: a PDF, or a drawing of boards.
+bool onPaper(const SheetRequest& request) {
+  return request.format == SheetFormat::pdf ||
+         (request.format == SheetFormat::svg && printsAsBoards(request));
+}
+
+Problem needsPages(const SheetRequest& request) {
+  if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";
+  // A drawing of the sheet alone has no page to fit.
+  if (request.pitchFit && !onPaper(request)) return "--pitch fit needs --format pdf";
+  return std::nullopt;
+}
+
+Problem readDot(std::string_view text, SheetRequest& request) {
+  float dot = 0.0f;
+  if (Problem problem = judgeNumber({"dot"}, text, dotRange, dot)) return problem;
+  request.dot = dot;
+  return std::nullopt;
+}
+
+Problem needsPagesForDot(const SheetRequest& request) {
+  if (request.format == SheetFormat::text) return "--dot needs --format pdf or svg";
+  return std::nullopt;
+}
+
+Problem readOrientation(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "portrait")) {
+    request.orientation = Orientation::portrait;
+  } else if (sameWord(text, "landscape")) {
+    request.orientation = Orientation::landscape;
+  } else if (!sameWord(text, "auto")) {
+    return "bad orientation " + quoted(text) + ": portrait, landscape or auto";
+  }
+  return std::nullopt;
+}
+
+Problem needsPaperToTurn(const SheetRequest& request) {
+  if (!onPaper(request)) return "--orientation needs --format pdf";
+  return std::nullopt;
+}
+
+Problem readPaper(std::string_view name, SheetRequest& request) {
+  request.paper = pageAccess().paperNamed(name);
+  if (!request.paper) {
+    return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5";
+  }
+  return std::nullopt;
+}
+
+// A drawing of boards is laid out on a paper, as a page of them is.
+Problem needsPaperFormat(const SheetRequest& request) {
+  if (!onPaper(request)) return "--paper needs --format pdf";
+  return std::nullopt;
+}
+
+Problem readPrinter(std::string_view dest, SheetRequest& request) {
+  if (PrinterSettings probe; !usePrinterValue(probe, dest)) {
+    return "bad printer " + quoted(dest) + ": " + std::string(printerValueRule);
+  }
+  request.printer = std::string(dest);
+  return std::nullopt;
+}
+
+Problem readWait(std::string_view, SheetRequest& request) {
+  request.wait = true;
+  return std::nullopt;
+}
+
+// A queue, not a device: only a spooler follows or copies a job.
+bool printsToAQueue(const SheetRequest& request) {
+  PrinterSettings probe;
+  return request.printer && usePrinterValue(probe, *request.printer) &&
+         probe.kind == PrinterKind::destination;
+}
+
+Problem needsQueueToWait(const SheetRequest& request) {
+  if (!request.printer) return "--wait needs --printer";
+  return std::nullopt;
+}
+
+Problem readCopies(std::string_view text, SheetRequest& request) {
+  int copies = 0;
+  if (Problem problem = judgeCount("copies", text, copiesRange, copies)) return problem;
+  request.copies = copies;
+  return std::nullopt;
+}
+
+Problem needsQueueToCopy(const SheetRequest& request) {
+  if (!printsToAQueue(request)) return "--copies needs --printer to a queue";
+  return std::nullopt;
+}
+
+// Pages go to standard output only, for now.
+Problem needsTextFormat(const SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--printer takes only --format text";
+  return std::nullopt;
+}
+
+Problem needsTextWidth(const SheetRequest& request) {
+  if (request.format != SheetFormat::text) return "--width takes only --format text";
+  return std::nullopt;
+}
+
+}  // namespace boxdot::option_values

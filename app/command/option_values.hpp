@@ -1,0 +1,76 @@
+#pragma once
+// The values of the command line's options: each read into the request
+// (read...), and what an option asks of the others (needs...), judged once
+// every value is read. Each gives nullopt when all is well, else the one
+// line saying what is wrong.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/command/command_line.hpp"
+#include "app/common/sheet_size.hpp"
+#include "page/page_layout.hpp"
+
+namespace boxdot::option_values {
+
+using Problem = std::optional<std::string>;
+
+// The numbers an option takes: what they are judged by, and what their
+// messages and the help say of them.
+struct ValueRange {
+  float least = 1.0f;
+  float most = 1.0f;
+  bool whole = true;  // a count, not a measure
+  // What it counts ("columns") or measures ("millimetres"); empty for a
+  // plain count.
+  std::string_view unit = {};
+};
+
+// A page's pitch in millimetres, as its points came from them.
+constexpr float pitchMillimetres(double points) {
+  return static_cast<float>(static_cast<long>(points / mmToPoints(1.0) * 100.0 + 0.5)) / 100.0f;
+}
+
+inline constexpr ValueRange dotsRange{1.0f, dotsAcrossLimit};
+inline constexpr ValueRange linesRange{1.0f, linesDownLimit};
+inline constexpr ValueRange boardsRange{1.0f, 99.0f};
+inline constexpr ValueRange widthRange{1.0f, 255.0f, true, "columns"};
+inline constexpr ValueRange pitchRange{pitchMillimetres(smallestPitch),
+                                       pitchMillimetres(largestPitch), false, "millimetres"};
+inline constexpr ValueRange dotRange{0.4f, 2.0f, false, "millimetres"};
+// cupsd's MaxCopies unless its configuration says otherwise.
+inline constexpr ValueRange copiesRange{1.0f, 9999.0f};
+
+// "1 to 65", "0.4 to 2".
+std::string rangeText(const ValueRange& range);
+// "a whole number from 1 to 65", "a whole number of columns from 1 to
+// 255", "millimetres from 5 to 20".
+std::string ruleText(const ValueRange& range);
+
+Problem readSize(std::string_view size, SheetRequest& request);
+Problem readPens(std::string_view pens, SheetRequest& request);
+Problem readFormat(std::string_view format, SheetRequest& request);
+Problem readBoards(std::string_view text, SheetRequest& request);
+Problem readScore(std::string_view, SheetRequest& request);
+Problem readPlayers(std::string_view text, SheetRequest& request);
+Problem needsScore(const SheetRequest& request);
+Problem readCoordinates(std::string_view, SheetRequest& request);
+Problem readWidth(std::string_view text, SheetRequest& request);
+Problem readPitch(std::string_view text, SheetRequest& request);
+Problem needsPages(const SheetRequest& request);
+Problem readDot(std::string_view text, SheetRequest& request);
+Problem needsPagesForDot(const SheetRequest& request);
+Problem readOrientation(std::string_view text, SheetRequest& request);
+Problem needsPaperToTurn(const SheetRequest& request);
+Problem readPaper(std::string_view name, SheetRequest& request);
+Problem needsPaperFormat(const SheetRequest& request);
+Problem readPrinter(std::string_view dest, SheetRequest& request);
+Problem readWait(std::string_view, SheetRequest& request);
+Problem needsQueueToWait(const SheetRequest& request);
+Problem readCopies(std::string_view text, SheetRequest& request);
+Problem needsQueueToCopy(const SheetRequest& request);
+Problem needsTextFormat(const SheetRequest& request);
+Problem needsTextWidth(const SheetRequest& request);
+
+}  // namespace boxdot::option_values
