@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
-#include "termination/missing_part.hpp"
+#include "termination/error_messages.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
@@ -86,26 +87,45 @@ int writeAnswer(std::string_view text) {
   return 1;
 }
 
+// The one place a failure of the screens' run is told. Refused before the
+// terminal is the program's: one line on standard error, and 2 for a
+// setting that cannot be meant, 1 for a terminal the screens cannot use.
+// Later: the report (with the advice on the bottom row, through `ending`),
+// then a line on standard error naming the printer, and the report's
+// status.
+int tellFailure(const boxdot::Failure& failure, boxdot::ProgramEnding* ending,
+                const std::optional<boxdot::PrinterAttempt>& attempt) {
+  if (ending == nullptr) {
+    writeText(stderr, "boxdot: " + boxdot::failureText(failure) + "\n");
+    return failure.cause == boxdot::Cause::badSetting ? 2 : 1;
+  }
+  const std::string advice =
+      attempt ? boxdot::printerAdvice(attempt->route, attempt->settings, failure) : std::string();
+  const int status = ending->endWithFatalError(failure, advice);
+  // The report names no printer and may have gone to a file: the shell
+  // keeps a line that says which printer, in the system's or the spooler's
+  // own words, and where to set another.
+  if (attempt) {
+    writeText(stderr, "boxdot: " + attempt->printer + ": " + boxdot::failureText(failure) +
+                          "; set BOXDOT_PRINTER (see boxdot(6))\n");
+  }
+  return status;
+}
+
 int runAtTerminal() {
-  // A bad setting is reported before the terminal is touched.
+  std::unique_ptr<boxdot::TerminalDevice> device;
   boxdot::PrinterSettings settings;
   try {
+    // A bad setting is reported before the terminal is touched.
     settings = boxdot::readPrinterSettings();
-  } catch (const boxdot::BadPrinterSetting& problem) {
-    writeText(stderr, std::string("boxdot: ") + problem.what() + "\n");
-    return 2;
-  }
-  // Without cursor addressing nothing of the screens could be shown.
-  const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
-  if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
-    writeText(stderr, "boxdot: " + *why + "\n");
-    return 1;
-  }
-  std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(terminal, whyNot);
-  if (!device) {
-    writeText(stderr, "boxdot: " + whyNot + "\n");
-    return 1;
+    // Without cursor addressing nothing of the screens could be shown.
+    const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
+    if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
+      boxdot::refuse(boxdot::Cause::noTerminal, *why);
+    }
+    device = boxdot::TerminalDevice::open(terminal);
+  } catch (const boxdot::Failure& refusal) {
+    return tellFailure(refusal, nullptr, std::nullopt);
   }
   boxdot::Console console(*device);
   boxdot::PrinterChannel printer(settings, device.get());
@@ -121,21 +141,8 @@ int runAtTerminal() {
       boxdot::runProgram(console, printer);
     } catch (const boxdot::NormalEnd&) {
       return ending.endNormally();
-    } catch (const boxdot::FatalError& failure) {
-      const auto& printerFailure = printer.failure();
-      const std::string advice =
-          printerFailure ? boxdot::printerAdvice(printerFailure->route, printerFailure->settings,
-                                                 printerFailure->problem)
-                         : std::string();
-      const int status = ending.endWithFatalError(failure, advice);
-      // The report names no printer and may have gone to a file: the shell
-      // keeps a line that says which printer, in the system's or the
-      // spooler's own words, and where to set another.
-      if (printerFailure) {
-        writeText(stderr, "boxdot: " + printerFailure->printer + ": " + printerFailure->said() +
-                              "; set BOXDOT_PRINTER (see boxdot(6))\n");
-      }
-      return status;
+    } catch (const boxdot::Failure& failure) {
+      return tellFailure(failure, &ending, printer.failedAttempt());
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();
     } catch (const boxdot::LeftTooSmall& left) {
@@ -187,10 +194,11 @@ int main(int argc, char** argv) {
     return status;
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
-  } catch (const boxdot::MissingPart& missing) {
-    // Pages or a spooler asked for, and the module that has them not
-    // there: the screens never need it.
-    writeText(stderr, std::string("boxdot: ") + missing.what() + "\n");
+  } catch (const boxdot::Failure& missing) {
+    // Pages asked for while the options are read (a paper's name, a
+    // player's), and the module that has them not there: the screens never
+    // need it.
+    writeText(stderr, "boxdot: " + missing.words + "\n");
     return 255;
   }
 }

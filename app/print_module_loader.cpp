@@ -1,7 +1,7 @@
 // The program's side of the printing module: found next to the program (a
 // build folder) or where it is installed, relative to the program, loaded
-// once; a module that cannot be loaded is the one MissingPart, every time
-// it is asked for.
+// once; a module that cannot be loaded is the one Failure
+// (Cause::partMissing), every time it is asked for.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/print_module.hpp"
-#include "termination/missing_part.hpp"
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
@@ -60,7 +60,8 @@ Loaded load() {
 const PrintModule& printModule() {
   static const Loaded loaded = load();
   if (loaded.module == nullptr) {
-    throw MissingPart("cannot load the printing module: " + loaded.failure + "; reinstall boxdot");
+    raiseFailure({error::deviceUnavailable, Cause::partMissing,
+                  "cannot load the printing module: " + loaded.failure + "; reinstall boxdot"});
   }
   return *loaded.module;
 }

@@ -30,7 +30,8 @@ class PageAccess {
   virtual bool isPageText(std::string_view text) = 0;
 };
 
-// The drawing's side; raises MissingPart when it cannot be loaded.
+// The drawing's side; raises a Failure (Cause::partMissing) when it cannot be
+// loaded.
 PageAccess& pageAccess();
 // The drawing of this build, linked in (the module's, and the tests').
 PageAccess& linkedPageAccess();

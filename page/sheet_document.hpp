@@ -88,7 +88,7 @@ Paper withLeastMargins(const Paper& paper, Points least);
 // a sheet alone never refused for its size, tiled over pages instead. An
 // SVG: a sheet alone as one drawing of its grid, no paper; boards as the
 // PDF's one page of them. A name with a character that no installed font
-// has is refused before anything is drawn. Throws DrawingFailed when cairo
+// has is refused before anything is drawn. Raises a Failure when cairo
 // cannot draw.
 std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescription& sheet,
                                                            const Paper& paper,

@@ -17,6 +17,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/terminal_restore.hpp"
+#include "platform/wait_loop.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -64,12 +65,6 @@ std::optional<unsigned char> modifierState(int fd) {
   return static_cast<unsigned char>(request);
 }
 
-int millisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 1'000'000 ? 1'000'000 : static_cast<int>(left);
-}
-
 // A byte that the line discipline took in before raw mode, as it was typed:
 // with ICRNL an Enter reached the queue as LF (the program has no use for
 // a typed Ctrl-J, so every such LF is taken as Enter), with INLCR as well
@@ -89,43 +84,42 @@ std::uint8_t eraseCharOf(const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal,
-                                                     std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal) {
   // The display and keyboard are the controlling terminal, whatever
   // standard input and output are.
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    whyNot = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")";
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
   }
   if (!inForeground(fd)) {
     // Raw mode from the background would fight the shell for the terminal.
-    whyNot = "it runs in the background; start it in the foreground of its terminal";
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           "it runs in the background; start it in the foreground of its terminal");
   }
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("cannot read the terminal's modes: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(fd, TerminalSettings::fromEnvironment(terminal), saved));
   // Armed before raw mode, so that no moment leaves it unguarded.
-  armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
+  armEmergencyRestore(fd, device->terminal_.outFd(), saved);
   device->armed_ = true;
   device->enterRawMode();
   return device;
 }
 
-std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings,
-                                                      std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("not a terminal: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal, std::string("not a terminal: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, settings, saved));
   device->enterRawMode();
@@ -343,8 +337,8 @@ void TerminalDevice::sendAll() {
 
 bool TerminalDevice::sendPending(bool wait) {
   if (pending_.empty()) return true;
-  const std::size_t sent =
-      writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), wait ? -1 : 0);
+  const std::size_t sent = wait ? writeAllOf(terminal_.outFd(), pending_)
+                                : writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), 0);
   pending_.erase(0, sent);
   if (pending_.empty()) {
     // The gap runs from when the terminal took the frame whole.
@@ -352,8 +346,9 @@ bool TerminalDevice::sendPending(bool wait) {
     return true;
   }
   // Short of waiting, only a terminal that has gone leaves bytes behind.
-  pollfd room{terminal_.outFd(), POLLOUT, 0};
-  if (wait || (::poll(&room, 1, 0) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
+  Watch room{terminal_.outFd(), POLLOUT};
+  if (wait || (waitTurn({&room, 1}, 0).ready &&
+               (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
     terminalGone();
   }
   return false;
@@ -389,13 +384,17 @@ KeyValue TerminalDevice::waitKeyUntil(Clock::time_point deadline) {
   return readKey(true, deadline);
 }
 
+KeyValue TerminalDevice::waitKeyOrNews(Clock::time_point deadline, int newsFd) {
+  return readKey(true, deadline, newsFd);
+}
+
 // Reads one byte at a time, only as many as the next key needs, so that
 // keys not yet asked for stay in the terminal's queue (and reach the shell
 // if the program ends first).
 // Keys already typed are taken without showing the screen in between: the
 // screen is sent whole only before the program would wait (a paste at a
 // prompt is one frame, and one beep, per burst).
-KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until) {
+KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until, int newsFd) {
   for (;;) {
     catchUpOnSignals();
     if (lastShown_ && tooSmall()) {
@@ -421,7 +420,9 @@ KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> unt
       const int left = millisecondsUntil(*until);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return {};
   }
 }
 

@@ -47,9 +47,8 @@ class TerminalOnPty : public ::testing::Test {
   // Starts the device; `typedAhead` waits in the line discipline by then.
   void start(std::string_view typedAhead = {}, const TerminalSettings& settings = {}) {
     type(typedAhead);
-    std::string whyNot;
-    device_ = TerminalDevice::adopt(dup(slave_), settings, whyNot);
-    ASSERT_TRUE(device_) << whyNot;
+    device_ = TerminalDevice::adopt(dup(slave_), settings);
+    ASSERT_TRUE(device_);
   }
   void type(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -382,10 +381,13 @@ TEST_F(TerminalOnPty, FramesArePacedAndTheLatestGoesOutAtItsTime) {
 }
 
 TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {
-  std::string whyNot;
-  EXPECT_EQ(TerminalDevice::adopt(::open("/dev/null", O_RDWR), TerminalSettings{}, whyNot),
-            nullptr);
-  EXPECT_FALSE(whyNot.empty());
+  try {
+    TerminalDevice::adopt(::open("/dev/null", O_RDWR), TerminalSettings{});
+    ADD_FAILURE() << "/dev/null taken as a terminal";
+  } catch (const Failure& refusal) {
+    EXPECT_EQ(refusal.cause, Cause::noTerminal);
+    EXPECT_EQ(refusal.words.rfind("not a terminal: ", 0), 0u) << refusal.words;
+  }
 }
 
 // The process's one policy for a closed pipe: the write fails with EPIPE

@@ -7,8 +7,6 @@
 #include "printer/device/printer_device.hpp"
 #include "printer/settings/printer_problem.hpp"
 #include "printer/spooler/spooler_access.hpp"
-#include "termination/missing_part.hpp"
-#include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -23,25 +21,12 @@ void PrinterChannel::beginSheet(const SheetDescription& sheet) {
   lastJob_.reset();
 }
 
-std::string PrinterFailure::said() const {
-  std::string text(errorMessage(error));
-  std::string_view rest = words;
-  while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
-  if (!rest.empty()) text += ": " + std::string(rest);
-  return text;
-}
-
-void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
-  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words, route_,
-                            opened_, problem};
-}
-
 template <typename Step>
 void PrinterChannel::noteFailure(Step step) {
   try {
     step();
-  } catch (const FatalError& failure) {
-    noteProblem(failure.number, currentProblem());
+  } catch (const Failure&) {
+    failedAttempt_ = PrinterAttempt{printerNameFor(route_, opened_), route_, opened_};
     throw;
   }
 }
@@ -86,7 +71,7 @@ void PrinterChannel::openPrinter() {
   const PrinterRoute route =
       choosePrinterRoute(settings.kind, settings.kind == PrinterKind::automatic &&
                                             printerDeviceExists(settings.path));
-  failure_.reset();
+  failedAttempt_.reset();
   opened_ = settings;
   route_ = route;
   if (route == PrinterRoute::device) {
@@ -94,7 +79,7 @@ void PrinterChannel::openPrinter() {
     try {
       device = std::make_unique<PrinterDevice>(waiting_);
     } catch (const std::bad_alloc&) {
-      raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+      raiseFailure({error::outOfMemory, Cause::outOfMemory});
     }
     // Raises the device's error and leaves the channel closed.
     device->open(settings);
@@ -105,9 +90,7 @@ void PrinterChannel::openPrinter() {
   try {
     job = spoolerAccess().newJob();
   } catch (const std::bad_alloc&) {
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
-  } catch (const MissingPart& missing) {
-    raisePrinterError(error::deviceUnavailable, {PrinterCause::partMissing, missing.what()});
+    raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }
   PageDocumentFor pages;
   if (pages_ != nullptr) {

@@ -4,8 +4,6 @@
 #include <new>
 
 #include "page/page_access.hpp"
-#include "page/page_drawing.hpp"
-#include "printer/settings/printer_problem.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -45,11 +43,8 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
     made = pageAccess().makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
-  } catch (const DrawingFailed&) {
-    // cairo fails for want of memory, above all.
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
   } catch (const std::bad_alloc&) {
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+    raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) return *refusal;
   SheetDocument& document = std::get<SheetDocument>(made);
@@ -60,7 +55,7 @@ PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Pap
                                         std::optional<Orientation> orientation) {
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
-    throw SheetRefused(refusalText(*refusal, sheet_, "page of the printer's paper"));
+    refuse(Cause::sheetRefused, refusalText(*refusal, sheet_, "page of the printer's paper"));
   }
   return std::get<PrintDocument>(std::move(made));
 }
@@ -69,8 +64,8 @@ PrintDocument ScreenPages::documentFor(const SheetDescription& sheet, const Pape
                                        std::optional<Orientation> orientation) {
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (std::holds_alternative<SheetRefusal>(made)) {
-    raisePrinterError(error::deviceUnavailable,
-                      {PrinterCause::unknown, "the sheet does not fit the printer's paper"});
+    raiseFailure(
+        {error::deviceUnavailable, Cause::unknown, "the sheet does not fit the printer's paper"});
   }
   return std::get<PrintDocument>(std::move(made));
 }

@@ -8,7 +8,7 @@ namespace boxdot {
 namespace {
 
 using namespace std::chrono_literals;
-using C = PrinterCause;
+using C = Cause;
 
 PrinterSettings device(const std::string& path) {
   PrinterSettings settings;
@@ -24,10 +24,17 @@ PrinterSettings queue(const std::string& name, const std::string& instance = {})
   return settings;
 }
 
+// What a failure says, its number aside: the advice goes by its cause.
+struct Said {
+  Cause cause;
+  std::string words = {};
+  std::string where = {};
+};
+
 struct AdviceCase {
   PrinterRoute route;
   PrinterSettings settings;
-  PrinterProblem problem;
+  Said said;
   std::string advice;
 };
 
@@ -92,6 +99,13 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
        "Queue \"office\": Bad?news ??t??."},
       {PrinterRoute::destination, queue("office"), {C::outOfMemory},
        "Out of memory for the printer; close other programs and print again."},
+      // A page printer's sheet that could not be drawn is no want of memory.
+      {PrinterRoute::destination, queue("office"),
+       {C::missingFont, "the labels' font /x/DejaVuSans.ttf is missing", "/x/DejaVuSans.ttf"},
+       "The labels' font is missing or unreadable; install fonts-dejavu-core."},
+      {PrinterRoute::destination, queue("office"),
+       {C::drawing, "finishing the PDF: bad object."},
+       "The sheet could not be drawn: finishing the PDF: bad object."},
       // A long path gives up its middle, then the line is cut to the
       // screen's width.
       {PrinterRoute::device, device("/tmp/" + std::string(30, 'x') + "/sheet.txt"), {C::notADevice, "a regular file"},
@@ -100,7 +114,8 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
        "Queue \"" + std::string(73, 'q')},
   };
   for (const AdviceCase& c : cases) {
-    EXPECT_EQ(printerAdvice(c.route, c.settings, c.problem), c.advice);
+    const Failure failure(error::deviceIoError, c.said.cause, c.said.words, c.said.where);
+    EXPECT_EQ(printerAdvice(c.route, c.settings, failure), c.advice);
   }
 }
 

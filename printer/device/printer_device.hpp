@@ -23,7 +23,7 @@ enum class PrinterStep { open, write };
 
 // What an errno of `step` means for the printer. `lineprinterStatus` is
 // the LPGETSTATUS byte of a parallel or USB printer, when it could be read.
-PrinterCause printerCauseFor(PrinterStep step, int errnoValue,
+Cause printerCauseFor(PrinterStep step, int errnoValue,
                              std::optional<int> lineprinterStatus = std::nullopt);
 // The run-time error for an errno of `step`, as printerCauseFor reads it.
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,

@@ -15,10 +15,10 @@
 #include <source_location>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "printer/spooler/lost_jobs.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
@@ -31,23 +31,23 @@ constexpr std::chrono::milliseconds connectPatience{30000};
 
 }  // namespace
 
-PrinterCause spoolerCauseFor(int ippStatus) {
+Cause spoolerCauseFor(int ippStatus) {
   switch (static_cast<ipp_status_t>(ippStatus)) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-      return PrinterCause::noSuchQueue;
+      return Cause::noSuchQueue;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-      return PrinterCause::spoolerUnreachable;
+      return Cause::spoolerUnreachable;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-      return PrinterCause::notAccepting;
+      return Cause::notAccepting;
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-      return PrinterCause::needsPassword;
+      return Cause::needsPassword;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-      return PrinterCause::forbidden;
+      return Cause::forbidden;
     default:
-      return PrinterCause::spoolerError;
+      return Cause::spoolerError;
   }
 }
 
@@ -55,12 +55,12 @@ ErrorNumber spoolerErrorFor(int ippStatus) {
   switch (spoolerCauseFor(ippStatus)) {
     // A queue that takes no job cannot be opened, as a missing one: time
     // has not run out.
-    case PrinterCause::noSuchQueue:
-    case PrinterCause::spoolerUnreachable:
-    case PrinterCause::notAccepting:
+    case Cause::noSuchQueue:
+    case Cause::spoolerUnreachable:
+    case Cause::notAccepting:
       return error::deviceUnavailable;
-    case PrinterCause::needsPassword:
-    case PrinterCause::forbidden:
+    case Cause::needsPassword:
+    case Cause::forbidden:
       return error::permissionDenied;
     default:
       return error::deviceIoError;
@@ -92,18 +92,6 @@ class JobOptions {
   int count_ = 0;
 };
 
-// A failure of the spooler: its run-time error and why.
-struct SpoolerFailure {
-  ErrorNumber number;
-  PrinterProblem problem;
-};
-
-[[noreturn]] void raiseSpoolerError(
-    const SpoolerFailure& failure,
-    const std::source_location& where = std::source_location::current()) {
-  raisePrinterError(failure.number, failure.problem, where);
-}
-
 }  // namespace
 
 struct SpoolerJob::Connection {
@@ -133,34 +121,32 @@ struct SpoolerJob::Connection {
   std::string queue() const { return dest != nullptr ? dest->name : ""; }
 
   // The spooler gave no answer in time.
-  SpoolerFailure silence() const {
-    return {error::deviceTimeout,
-            {PrinterCause::spoolerSilent, "no answer for " + secondsText(patience.timeout), queue()}};
+  Failure silence() const {
+    return {error::deviceTimeout, Cause::spoolerSilent,
+            "no answer for " + secondsText(patience.timeout), queue()};
   }
 
   // A request that broke off, or whose answer did not come in time: libcups
   // may still report success for it (measured: a finish whose answer never
   // came returned OK).
-  std::optional<SpoolerFailure> failure() const {
+  std::optional<Failure> failure() const {
     if (patience.ranOut || httpError(http) == ETIMEDOUT) return silence();
     if (httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) {
       const int broken = httpError(http);
-      return SpoolerFailure{error::deviceIoError,
-                            {PrinterCause::spoolerLost,
-                             broken != 0 ? std::strerror(broken) : "the connection broke",
-                             queue()}};
+      return Failure{error::deviceIoError, Cause::spoolerLost,
+                     broken != 0 ? std::strerror(broken) : "the connection broke", queue()};
     }
     return std::nullopt;
   }
 
   // A request the spooler refused with `status`, in its own words.
-  SpoolerFailure refusal(ipp_status_t status) const {
-    return {spoolerErrorFor(static_cast<int>(status)),
-            {spoolerCauseFor(static_cast<int>(status)), cupsLastErrorString(), queue()}};
+  Failure refusal(ipp_status_t status) const {
+    return {spoolerErrorFor(static_cast<int>(status)), spoolerCauseFor(static_cast<int>(status)),
+            cupsLastErrorString(), queue()};
   }
 
   // What went wrong with the request that ended in `status`.
-  SpoolerFailure failureOr(ipp_status_t status) const {
+  Failure failureOr(ipp_status_t status) const {
     return failure().value_or(refusal(status));
   }
 };
@@ -176,21 +162,23 @@ void connectToSpooler(Connection& c, std::chrono::milliseconds timeout) {
   c.http = boxdot::connectToSpooler(connectPatience, c.patience, std::min(timeout, patienceSlice))
                .release();
   if (c.http == nullptr) {  // no spooler running
-    raisePrinterError(error::deviceUnavailable,
-                      {PrinterCause::spoolerUnreachable, cupsLastErrorString(), cupsServer()});
+    raiseFailure(
+        {error::deviceUnavailable, Cause::spoolerUnreachable, cupsLastErrorString(), cupsServer()});
   }
 }
 
 // No default where lp looks, or one that names no queue: LPDEST or PRINTER
 // (libcups takes a PRINTER of "lp" for none).
-PrinterProblem missingDefault(std::string words) {
+Failure missingDefault(Failure failure) {
   for (const char* variable : {"LPDEST", "PRINTER"}) {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') continue;
     if (std::string_view(variable) == "PRINTER" && std::string_view(value) == "lp") continue;
-    return {PrinterCause::noSuchQueue, std::move(words), value};
+    failure.where = value;
+    return failure;
   }
-  return {PrinterCause::noDefaultQueue, std::move(words)};
+  failure.cause = Cause::noDefaultQueue;
+  return failure;
 }
 
 void findDestination(Connection& c, const SpoolerDestination& destination) {
@@ -199,17 +187,17 @@ void findDestination(Connection& c, const SpoolerDestination& destination) {
   // spooler): one question on ours first finds a silent spooler in time.
   c.patience.restart();
   ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  if (c.patience.ranOut) raiseSpoolerError(c.silence());
+  if (c.patience.ranOut) raiseFailure(c.silence());
   c.patience.restart();
   c.dest = cupsGetNamedDest(c.http,
                             destination.name.empty() ? nullptr : destination.name.c_str(),
                             destination.instance.empty() ? nullptr : destination.instance.c_str());
   if (c.dest == nullptr) {
-    SpoolerFailure failure = c.failureOr(cupsLastError());
-    if (destination.name.empty() && failure.problem.cause == PrinterCause::noSuchQueue) {
-      failure.problem = missingDefault(std::move(failure.problem.words));
+    Failure failure = c.failureOr(cupsLastError());
+    if (destination.name.empty() && failure.cause == Cause::noSuchQueue) {
+      failure = missingDefault(std::move(failure));
     }
-    raiseSpoolerError(failure);
+    raiseFailure(std::move(failure));
   }
 }
 
@@ -237,7 +225,7 @@ bool chooseDocument(Connection& c, const QueueReport& report, const PageDocument
   const std::optional<Paper> paper =
       queuePaper(c.http, c.dest, c.info, c.patience, requestedPaperNames(destOptions));
   if (!paper) return false;
-  if (!pages) raisePrinterError(error::deviceUnavailable, {PrinterCause::unknown});
+  if (!pages) raiseFailure({error::deviceUnavailable, Cause::unknown});
   // Landscape pages are drawn turned; the spooler's landscape option goes
   // with the job all the same, and the generic PDF driver did not turn
   // pages already landscape a second time (measured). Where the options
@@ -272,19 +260,18 @@ void learnQueue(Connection& c, const PageDocumentFor& pages) {
       c.info = cupsCopyDestInfo(c.http, c.dest);
     }
     if (c.info != nullptr && chooseDocument(c, *report, pages)) return;
-    const SpoolerFailure failure =
+    const Failure failure =
         c.info == nullptr ? c.failureOr(cupsLastError())
-                          : c.failure().value_or(SpoolerFailure{
-                                error::deviceIoError,
-                                {PrinterCause::queueUnreadable,
-                                 "the queue's document formats or paper could not be read",
-                                 c.queue()}});
-    const PrinterCause cause = failure.problem.cause;
-    const bool mayPass = cause == PrinterCause::queueUnreadable || cause == PrinterCause::spoolerError;
+                          : c.failure().value_or(Failure{
+                                error::deviceIoError, Cause::queueUnreadable,
+                                "the queue's document formats or paper could not be read",
+                                c.queue()});
+    const Cause cause = failure.cause;
+    const bool mayPass = cause == Cause::queueUnreadable || cause == Cause::spoolerError;
     if (!mayPass || std::chrono::steady_clock::now() + askAgainPace >= giveUp) {
-      raiseSpoolerError(failure);
+      raiseFailure(failure);
     }
-    std::this_thread::sleep_for(askAgainPace);
+    sleepUnlessEnded(askAgainPace);
     endIfAsked();
   }
 }
@@ -325,7 +312,7 @@ void createHeldJob(Connection& c, JobOptions& options) {
     c.jobId = 0;
     // The answer lost, the job may be there all the same: found by its mark.
     if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience);
-    raiseSpoolerError(c.failureOr(created));
+    raiseFailure(c.failureOr(created));
   }
 }
 
@@ -334,12 +321,12 @@ void startDocument(Connection& c) {
   const http_status_t started =
       cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, c.title.c_str(), c.format,
                             c.options.count(), c.options.options(), 1);
-  if (started != HTTP_STATUS_CONTINUE) raiseSpoolerError(c.failureOr(cupsLastError()));
+  if (started != HTTP_STATUS_CONTINUE) raiseFailure(c.failureOr(cupsLastError()));
 }
 
 // Hands bytes of the document to the spooler; the failure, if any. Each
 // call has the whole timeout.
-std::optional<SpoolerFailure> handOver(Connection& c, std::string_view bytes) {
+std::optional<Failure> handOver(Connection& c, std::string_view bytes) {
   c.patience.restart();
   // libcups flushes its 2 KB buffer itself when the next bytes do not fit,
   // but drops the buffer when that flush fails and calls the write a
@@ -348,7 +335,7 @@ std::optional<SpoolerFailure> handOver(Connection& c, std::string_view bytes) {
   if ((pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) ||
       cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     return c.failure().value_or(
-        SpoolerFailure{error::deviceIoError, {PrinterCause::spoolerLost, "", c.queue()}});
+        Failure{error::deviceIoError, Cause::spoolerLost, "", c.queue()});
   }
   return std::nullopt;
 }
@@ -371,9 +358,9 @@ void releaseJob(Connection& c) {
   ipp_t* response = cupsDoRequest(c.http, request, "/jobs/");
   const bool answered = response != nullptr;
   ippDelete(response);
-  if (const auto failure = c.failure()) raiseSpoolerError(*failure);
+  if (const auto failure = c.failure()) raiseFailure(*failure);
   if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    raiseSpoolerError(c.refusal(cupsLastError()));
+    raiseFailure(c.refusal(cupsLastError()));
   }
 }
 
@@ -402,21 +389,18 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
     // A page printer's document starts at the finish: none of its request
     // waits open while the sheet's items come.
     if (!c.document) startDocument(c);
-  } catch (const FatalError&) {
+  } catch (const Failure& failure) {
     cancel();
-    endIfAsked();
-    throw;
-  } catch (const SheetRefused&) {
-    cancel();
+    if (!isRefusal(failure)) endIfAsked();
     throw;
   }
 }
 
 void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (!connection_) raisePrinterError(error::deviceIoError, {PrinterCause::spoolerLost});
+  if (!connection_) raiseFailure({error::deviceIoError, Cause::spoolerLost});
   if (connection_->document) return;  // it has its document
-  if (const auto failure = handOver(*connection_, bytes)) fail(failure->number, failure->problem);
+  if (const auto failure = handOver(*connection_, bytes)) fail(*failure);
 }
 
 void SpoolerJob::finish() {
@@ -428,27 +412,24 @@ void SpoolerJob::finish() {
       startDocument(c);
       for (std::size_t at = 0; at < pages.size(); at += pagePiece) {
         const std::string_view piece = std::string_view(pages).substr(at, pagePiece);
-        if (const auto failure = handOver(c, piece)) raiseSpoolerError(*failure);
+        if (const auto failure = handOver(c, piece)) raiseFailure(*failure);
       }
-    } catch (const FatalError& failure) {
-      fail(failure.number, currentProblem());
+    } catch (const Failure& failure) {
+      fail(failure);
     }
   }
   c.patience.restart();
   const ipp_status_t finished = cupsFinishDestDocument(c.http, c.dest, c.info);
-  if (const auto failure = c.failure()) fail(failure->number, failure->problem);
-  if (finished > IPP_STATUS_OK_CONFLICTING) {
-    const SpoolerFailure refused = c.refusal(finished);
-    fail(refused.number, refused.problem);
-  }
+  if (const auto failure = c.failure()) fail(*failure);
+  if (finished > IPP_STATUS_OK_CONFLICTING) fail(c.refusal(finished));
   try {
     releaseJob(c);
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     // A lost answer is no refusal: the spooler may have let the job go.
     // A hold of the user's own leaves it held either way, so there the
     // state tells nothing.
     if (!c.holdUntil.empty() || !releasedAfterAll({c.dest->name, c.jobId}, c.patience.timeout)) {
-      fail(failure.number, currentProblem());
+      fail(failure);
     }
   }
   // The job is the spooler's now.
@@ -462,10 +443,10 @@ SpooledJob SpoolerJob::spooled() const {
 
 void SpoolerJob::close() noexcept { cancel(); }
 
-void SpoolerJob::fail(ErrorNumber number, const PrinterProblem& problem) {
+void SpoolerJob::fail(const Failure& failure, const std::source_location& where) {
   cancel();
   endIfAsked();  // a wait cut short by an end is that end, not a failure
-  raisePrinterError(number, problem);
+  raiseFailure(failure, where);
 }
 
 void SpoolerJob::cancel() noexcept {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +30,7 @@
 namespace boxdot {
 
 // What an IPP status of a failed request means for the printer.
-PrinterCause spoolerCauseFor(int ippStatus);
+Cause spoolerCauseFor(int ippStatus);
 // The run-time error for an IPP status of a failed request.
 ErrorNumber spoolerErrorFor(int ippStatus);
 
@@ -44,7 +45,7 @@ class SpoolerJob : public SpoolerJobPort {
   // creates the job named `title` and, for a queue that takes bytes, starts
   // its document; a page printer's document is asked of `pages` for the
   // queue's paper first (without one such a queue is "Device unavailable";
-  // its SheetRefused leaves no job). A spooler that answers nothing for
+  // a sheet it refuses leaves no job). A spooler that answers nothing for
   // `timeout` is "Device timeout", at any step. On failure raises its
   // run-time error, the job cancelled, and stays closed.
   void open(const SpoolerDestination& destination, const std::string& title,
@@ -65,7 +66,8 @@ class SpoolerJob : public SpoolerJobPort {
   struct Connection;
 
  private:
-  [[noreturn]] void fail(ErrorNumber number, const PrinterProblem& problem);
+  [[noreturn]] void fail(const Failure& failure,
+                         const std::source_location& where = std::source_location::current());
   void cancel() noexcept;
   std::unique_ptr<Connection> connection_;
 };
