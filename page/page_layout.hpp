@@ -18,6 +18,8 @@
 
 namespace boxdot {
 
+// The fill of grey dots: mid grey, about half the ink of black.
+inline constexpr double greyDotFill = 0.5;
 // The dots' diameter up to a big-pen pitch: twice the full stop a text
 // filter sets, dark enough to find with a pencil, and at 300 dpi still ten
 // pixels across.
@@ -143,6 +145,9 @@ struct PageLayout {
   double height = 0.0;
   double pitch = 0.0;  // across and down alike, so the boxes are square
   double dot = dotDiameter;
+  // The dots' one fill, a grey level: 0 black, 0.5 mid grey. Every word
+  // and mark but the dots stays black.
+  double dotFill = 0.0;
   // Each tile's dots named by their column letters and row numbers.
   bool coordinates = false;
   // The pieces of a tiled sheet, across and down.

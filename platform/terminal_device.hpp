@@ -47,6 +47,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   KeyValue pollKey() override;
   KeyValue waitKey() override;
   KeyValue waitKeyUntil(Clock::time_point deadline) override;
+  KeyValue waitKeyOrNews(Clock::time_point deadline, int newsFd) override;
   void discardTypeAhead() override;
   void waitForKeyPress(std::optional<Clock::time_point> deadline) override;
   void restore(const ConsoleState& screen) override;
@@ -64,7 +65,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void enterRawMode();
   // The one read loop: without `wait`, a null key once nothing is queued;
   // with `until`, a null key once that has passed.
-  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt);
+  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt,
+                   int newsFd = -1);
   char readByte();
   void catchUpOnSignals();
   // An outside stop: the latest grid goes out first, so that it is what the

@@ -47,6 +47,8 @@ struct SheetRequest {
   // needs fewer pages, then gives the larger pitch).
   bool pitchFit = false;
   std::optional<float> dot;
+  // The dots of pages black or grey; the text is the printer's own.
+  DotInk ink = DotInk::black;
   std::optional<Orientation> orientation;
   // With a queue for the printer: the job followed until it ends.
   bool wait = false;

@@ -68,6 +68,11 @@ constexpr OptionRow options[]{
      "pdf: no dot nearer the paper's edge than MM (default\n"
      "12.7), from 0 up to what leaves room for two dots",
      ""},
+    {"--ink", "", readInk, nullptr,
+     "pdf, svg, a page printer: the dots black (the\n"
+     "default) or mid grey, the words black; text prints\n"
+     "as ever",
+     "black grey"},
     {"--boards", "N", readBoards, nullptr,
      "N boards of the size ({boards}): side by side within\n"
      "the width in text, rows of them one under another; in\n"
@@ -227,8 +232,8 @@ constexpr std::string_view usageForms[]{
     "",
     "--sheet [--pens] [--printer [--wait] [--copies]]",
     "--sheet [--pens] --format=pdf [--paper] [--margin] [--orientation] [--pitch=MM|fit] "
-    "[--dot]",
-    "--sheet [--pens] --format=svg",
+    "[--dot] [--ink]",
+    "--sheet [--pens] --format=svg [--ink]",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
     "[--coordinates] [...]",
     "-h | --help | -V | --version",

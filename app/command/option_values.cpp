@@ -280,6 +280,19 @@ Problem readPaper(std::string_view name, SheetRequest& request) {
   return std::nullopt;
 }
 
+// A character printer's dots are its own full stops: text takes the
+// option and prints as ever, so one script serves every format.
+Problem readInk(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "black")) {
+    request.ink = DotInk::black;
+  } else if (sameWord(text, "grey")) {
+    request.ink = DotInk::grey;
+  } else {
+    return "bad ink " + quoted(text) + ": black or grey";
+  }
+  return std::nullopt;
+}
+
 Problem readMargin(std::string_view text, SheetRequest& request) {
   float margin = 0.0f;
   if (!readsAsNumber(text) || judgeNumber({"margin"}, text, marginRange, margin)) {

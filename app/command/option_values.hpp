@@ -70,6 +70,7 @@ Problem readOrientation(std::string_view text, SheetRequest& request);
 Problem needsPaperToTurn(const SheetRequest& request);
 Problem readPaper(std::string_view name, SheetRequest& request);
 Problem needsPaperFormat(const SheetRequest& request);
+Problem readInk(std::string_view text, SheetRequest& request);
 Problem readMargin(std::string_view text, SheetRequest& request);
 Problem needsPaperForMargin(const SheetRequest& request);
 Problem readPrinter(std::string_view dest, SheetRequest& request);

@@ -16,6 +16,7 @@
 #include "app/common/sheet_pages.hpp"
 #include "page/page_access.hpp"
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"

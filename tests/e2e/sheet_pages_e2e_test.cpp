@@ -151,6 +151,102 @@ TEST(SheetCommand, PaperOfItsOwnSizeAndTheLeastMargin) {
             "20.0 mm\n");
 }
 
+// The dots of a page found whatever their shade, and how dark they are at
+// their centres and how dark its darkest other mark (a word) is: 0 white
+// to 255 black.
+struct Shades {
+  std::size_t dots = 0;
+  double dotCentres = 0.0;  // the mean over every dot
+  int darkestWord = 0;
+};
+
+Shades shadesOf(const testing::InkImage& page) {
+  testing::InkImage found = page;
+  // A grey dot's pixels are under half dark: every pixel of some ink counts.
+  for (std::uint8_t& ink : found.ink) ink = ink >= 48 ? 255 : 0;
+  const testing::DotReading reading = testing::readDots(found, 0.8);
+  Shades shades;
+  shades.dots = reading.dots.size();
+  const double pixelsPerMm = testing::readBackDpi / 25.4;
+  for (const testing::InkMark& dot : reading.dots) {
+    const int x = static_cast<int>(dot.centreX * pixelsPerMm);
+    const int y = static_cast<int>(dot.centreY * pixelsPerMm);
+    shades.dotCentres += page.ink[static_cast<std::size_t>(y * page.width + x)];
+  }
+  if (shades.dots > 0) shades.dotCentres /= static_cast<double>(shades.dots);
+  for (const testing::InkMark& mark : reading.others) {
+    const int left = static_cast<int>((mark.centreX - mark.width / 2) * pixelsPerMm);
+    const int top = static_cast<int>((mark.centreY - mark.height / 2) * pixelsPerMm);
+    for (int y = top; y < top + static_cast<int>(mark.height * pixelsPerMm); ++y) {
+      for (int x = left; x < left + static_cast<int>(mark.width * pixelsPerMm); ++x) {
+        shades.darkestWord =
+            std::max<int>(shades.darkestWord, page.ink[static_cast<std::size_t>(y * page.width + x)]);
+      }
+    }
+  }
+  return shades;
+}
+
+// Grey dots are mid grey at their centres, black ones black, and the words
+// black either way, in a PDF, an SVG and on a page printer's pages; the
+// text sheet is the printer's own.
+TEST(SheetCommand, GreyDotsAndBlackWords) {
+  PrivateSpooler spooler;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t dots;
+    double centres;  // ink at the dots' centres
+    bool words;
+  } cases[] = {
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "grey"}, 72, 127,
+       true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "black"}, 72,
+       255, true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf"}, 72, 255, true},
+      {{"--sheet", "20x10", "--pens", "small", "--coordinates", "--format", "pdf", "--ink",
+        "GREY"},
+       200, 127, true},
+      {{"--sheet", "65x132", "--format", "pdf", "--ink", "grey"}, 0, 127, true},  // tiled
+      {{"--sheet", "5x4", "--format", "svg", "--ink", "grey"}, 20, 128, false},
+      {{"--sheet", "5x4", "--boards", "2", "--score", "--format", "svg", "--ink", "grey"}, 40,
+       128, true},
+      {{"--sheet", "6x6", "--boards", "6", "--score", "--printer", "pages", "--ink", "grey"}, 216,
+       127, true},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = run(c.arguments);
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    ASSERT_EQ(finished.status, 0) << what << finished.err;
+    testing::InkImage page;
+    if (c.arguments[c.arguments.size() - 3] == "pages") {
+      const int id = jobIdIn(finished.out, "pages");
+      page = testing::rasterisePdf(testing::pdfInJob(spooler.waitForJob("pages", id).value_or("")))
+                 .at(0);
+    } else if (std::find(c.arguments.begin(), c.arguments.end(), "svg") != c.arguments.end()) {
+      page = testing::rasteriseSvg(finished.out);
+    } else {
+      page = testing::rasterisePdf(finished.out).at(0);
+    }
+    const Shades shades = shadesOf(page);
+    if (c.dots > 0) {
+      EXPECT_EQ(shades.dots, c.dots) << what;
+    }
+    EXPECT_NEAR(shades.dotCentres, c.centres, 8) << what;
+    if (c.words) {
+      EXPECT_GE(shades.darkestWord, 240) << what;
+    }
+  }
+  // The printer's bytes are its own.
+  EXPECT_EQ(run({"--sheet", "5x3", "--boards", "2", "--score", "--ink", "grey"}).out,
+            run({"--sheet", "5x3", "--boards", "2", "--score"}).out);
+  EXPECT_EQ(run({"--sheet", "5x3", "--ink", "grey"}).out, run({"--sheet", "5x3"}).out);
+  const Finished bad = run({"--sheet", "5x3", "--format", "pdf", "--ink", "gray50"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "boxdot: bad ink \"gray50\": black or grey\n");
+}
+
 // Upright or turned, the pitch that fits and the dots' size, read back from
 // the pages: A4, and upright only where that needs no more pages at no
 // smaller a pitch.
