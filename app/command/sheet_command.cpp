@@ -84,7 +84,8 @@ std::string drawSheet(const PlannedSheet& sheet) {
 // it would only scramble the screen.
 SheetOutcome writePages(const PlannedSheet& sheet, int outputFd) {
   if (sheet.request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
-    return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
+    refuse(Cause::sheetRefused,
+           "a PDF is not written to a terminal: send standard output to a file or a pipe");
   }
   const std::string document = drawSheet(sheet);
   if (const int error = writeEverything(outputFd, document); error != 0) {
@@ -145,8 +146,9 @@ SheetOutcome writeOrRaise(const SheetRequest& request, int outputFd) {
   const PlannedSheet sheet = planSheet(request);
   if (request.format != SheetFormat::text) return writePages(sheet, outputFd);
   if (sheet.boards && boardsAcross(*sheet.boards) < 1) {
-    return {2, "--width " + std::to_string(sheet.boards->width) + " is too narrow for one board of " +
-                   std::to_string(boardColumns(*sheet.boards)) + " columns"};
+    refuse(Cause::sheetRefused, "--width " + std::to_string(sheet.boards->width) +
+                                    " is too narrow for one board of " +
+                                    std::to_string(boardColumns(*sheet.boards)) + " columns");
   }
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;
