@@ -2,6 +2,7 @@
 
 #include "app/common/job_status_row.hpp"
 #include "platform/terminal_descriptor.hpp"
+#include "platform/wait_loop.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -25,6 +26,8 @@ void ConsoleEnding::waitForKey() {
   } catch (const LeftTooSmall&) {
   }
 }
+
+void ConsoleEnding::pause(std::chrono::milliseconds time) { sleepUnlessEnded(time); }
 
 // The bottom row, as the job's state after a sheet has it; a report that
 // reached the bottom row leaves no row for it.

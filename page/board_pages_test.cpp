@@ -204,7 +204,7 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
     const std::optional<PageLayout> layout = layOutBoards(c.grid, c.paper, c.boards, c.pitch);
     ASSERT_TRUE(layout) << c.what;
     const double pitchMm = test.pitchMm > 0.0 ? test.pitchMm : pointsToMm(layout->pitch);
-    const std::string pdf = drawPdf(*layout, c.grid.title);
+    const std::string pdf = testing::printedPdf(*layout, c.grid.title);
     const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << c.what;
     // Above a big-pen pitch the dots grow with it.
@@ -333,7 +333,7 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
           << face.what << ": " << tile.scoreLine;
     }
   }
-  const std::string text = testing::pdfPageText(drawPdf(
+  const std::string text = testing::pdfPageText(testing::printedPdf(
       *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {"Ann", "Bob"}}, {},
                     pageText()),
       "boards"), 1);
@@ -377,7 +377,7 @@ TEST(BoardPages, BoardsWithCoordinatesNameTheirOwnColumnsAndRows) {
   }
   std::vector<std::string> words;
   std::string word;
-  for (const char c : testing::pdfPageText(drawPdf(*layout, "boards"), 1) + " ") {
+  for (const char c : testing::pdfPageText(testing::printedPdf(*layout, "boards"), 1) + " ") {
     if (std::isspace(static_cast<unsigned char>(c)) == 0) {
       word += c;
     } else if (!word.empty()) {
@@ -421,7 +421,7 @@ TEST(BoardPages, NamesInEveryScriptDrawnWithRealGlyphsInReadingOrder) {
     const std::optional<PageLayout> layout =
         layOutBoards(sampleSheet(10, 10, bigPenPattern), letter, {1, true, players}, {}, pageText());
     ASSERT_TRUE(layout);
-    const std::string pdf = drawPdf(*layout, "names");
+    const std::string pdf = testing::printedPdf(*layout, "names");
     const std::vector<testing::DrawnGlyph> glyphs = testing::pdfPageGlyphs(pdf, 1);
     const std::vector<testing::DrawnGlyph> text = testing::pdfPageCharacters(pdf, 1);
     for (const Name& entry : set) {
@@ -470,7 +470,7 @@ TEST(BoardPages, NameAndScoreFieldsStandAtOneXAndNamesFitByWidth) {
   const std::optional<PageLayout> layout =
       layOutBoards(sampleSheet(10, 10, bigPenPattern), letter, {1, true, players}, {}, pageText());
   ASSERT_TRUE(layout);
-  const std::string pdf = drawPdf(*layout, "fields");
+  const std::string pdf = testing::printedPdf(*layout, "fields");
   const std::vector<testing::ReadWord> words = testing::pdfPageWords(pdf, 1);
   std::vector<double> scores, names;
   for (const testing::ReadWord& word : words) {

@@ -1,7 +1,8 @@
 #pragma once
 // A laid-out sheet drawn as a PDF with cairo: black discs of one diameter,
-// and the label of each tiled page. The document is built in memory, each
-// row of dots drawn once and reused. (The SVG drawing: svg_drawing.hpp.)
+// and the label of each tiled page. The document is built in memory, the
+// disc drawn once as the glyph of a font of its own, each row one string of
+// it. (The SVG drawing: svg_drawing.hpp.)
 
 #include <cairo.h>
 

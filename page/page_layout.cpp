@@ -100,10 +100,6 @@ double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
 }
 
-double dotDiameterFor(double pitch) {
-  return std::clamp(dotDiameter * pitch / dotGrowsFrom, dotDiameter, largestGrownDot);
-}
-
 const PageLayout& betterLayout(const PageLayout& portrait, const PageLayout& landscape) {
   if (pagesOf(portrait) != pagesOf(landscape)) {
     return pagesOf(landscape) < pagesOf(portrait) ? landscape : portrait;

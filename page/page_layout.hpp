@@ -4,6 +4,7 @@
 // it gives are in points (1/72 inch). Every mark is placed here, words
 // included, measured by the TextMeasurer handed in; the drawers only paint.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 
 namespace boxdot {
 
+// The fill of grey dots: mid grey, about half the ink of black.
+inline constexpr double greyDotFill = 0.5;
 // The dots' diameter up to a big-pen pitch: twice the full stop a text
 // filter sets, dark enough to find with a pencil, and at 300 dpi still ten
 // pixels across.
@@ -142,6 +145,9 @@ struct PageLayout {
   double height = 0.0;
   double pitch = 0.0;  // across and down alike, so the boxes are square
   double dot = dotDiameter;
+  // The dots' one fill, a grey level: 0 black, 0.5 mid grey. Every word
+  // and mark but the dots stays black.
+  double dotFill = 0.0;
   // Each tile's dots named by their column letters and row numbers.
   bool coordinates = false;
   // The pieces of a tiled sheet, across and down.
@@ -169,8 +175,11 @@ struct DotSpacing {
 };
 
 // dotDiameter up to dotGrowsFrom, then in proportion to the pitch, at most
-// largestGrownDot.
-double dotDiameterFor(double pitch);
+// largestGrownDot. Here, so the command line judges a margin by it without
+// the drawing's module.
+constexpr double dotDiameterFor(double pitch) {
+  return std::clamp(dotDiameter * pitch / dotGrowsFrom, dotDiameter, largestGrownDot);
+}
 
 // Of a sheet laid out upright and turned, the one on fewer pages, then the
 // one with the larger pitch, then the upright one.

@@ -17,6 +17,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/terminal_restore.hpp"
+#include "platform/wait_loop.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -64,12 +65,6 @@ std::optional<unsigned char> modifierState(int fd) {
   return static_cast<unsigned char>(request);
 }
 
-int millisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 1'000'000 ? 1'000'000 : static_cast<int>(left);
-}
-
 // A byte that the line discipline took in before raw mode, as it was typed:
 // with ICRNL an Enter reached the queue as LF (the program has no use for
 // a typed Ctrl-J, so every such LF is taken as Enter), with INLCR as well
@@ -113,7 +108,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& 
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(fd, TerminalSettings::fromEnvironment(terminal), saved));
   // Armed before raw mode, so that no moment leaves it unguarded.
-  armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
+  armEmergencyRestore(fd, device->terminal_.outFd(), saved);
   device->armed_ = true;
   device->enterRawMode();
   return device;
@@ -204,7 +199,7 @@ bool TerminalDevice::tooSmall() {
 // expecting an answer: the key is dropped, not kept for the screen that
 // shows later. One beep for each burst of them.
 TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
-    bool wait, std::optional<Clock::time_point> until) {
+    bool wait, std::optional<Clock::time_point> until, int newsFd) {
   bool dropped = false;
   const auto ring = [&] {
     if (!std::exchange(dropped, false) || restored_) return;
@@ -236,7 +231,9 @@ TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
       const int left = millisecondsUntil(*until);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return SizeWait::stillSmall;  // the job's row, kept for when it shows
     catchUpOnSignals();
   }
 }
@@ -342,8 +339,8 @@ void TerminalDevice::sendAll() {
 
 bool TerminalDevice::sendPending(bool wait) {
   if (pending_.empty()) return true;
-  const std::size_t sent =
-      writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), wait ? -1 : 0);
+  const std::size_t sent = wait ? writeAllOf(terminal_.outFd(), pending_)
+                                : writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), 0);
   pending_.erase(0, sent);
   if (pending_.empty()) {
     // The gap runs from when the terminal took the frame whole.
@@ -351,8 +348,9 @@ bool TerminalDevice::sendPending(bool wait) {
     return true;
   }
   // Short of waiting, only a terminal that has gone leaves bytes behind.
-  pollfd room{terminal_.outFd(), POLLOUT, 0};
-  if (wait || (::poll(&room, 1, 0) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
+  Watch room{terminal_.outFd(), POLLOUT};
+  if (wait || (waitTurn({&room, 1}, 0).ready &&
+               (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
     terminalGone();
   }
   return false;
@@ -388,17 +386,21 @@ KeyValue TerminalDevice::waitKeyUntil(Clock::time_point deadline) {
   return readKey(true, deadline);
 }
 
+KeyValue TerminalDevice::waitKeyOrNews(Clock::time_point deadline, int newsFd) {
+  return readKey(true, deadline, newsFd);
+}
+
 // Reads one byte at a time, only as many as the next key needs, so that
 // keys not yet asked for stay in the terminal's queue (and reach the shell
 // if the program ends first).
 // Keys already typed are taken without showing the screen in between: the
 // screen is sent whole only before the program would wait (a paste at a
 // prompt is one frame, and one beep, per burst).
-KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until) {
+KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until, int newsFd) {
   for (;;) {
     catchUpOnSignals();
     if (lastShown_ && tooSmall()) {
-      const SizeWait size = waitWhileTooSmall(wait, until);
+      const SizeWait size = waitWhileTooSmall(wait, until, newsFd);
       if (size == SizeWait::left) throw LeftTooSmall{rows_, columns_};
       if (size == SizeWait::stillSmall) return {};
       continue;
@@ -420,7 +422,9 @@ KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> unt
       const int left = millisecondsUntil(*until);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return {};
   }
 }
 
@@ -444,7 +448,7 @@ void TerminalDevice::waitForKeyPress(std::optional<Clock::time_point> deadline) 
     if (lastShown_ && tooSmall()) {
       // The pause's time runs only while its screen shows; Esc ends it.
       const auto hidden = Clock::now();
-      if (waitWhileTooSmall(true, std::nullopt) == SizeWait::left) return;
+      if (waitWhileTooSmall(true, std::nullopt, -1) == SizeWait::left) return;
       if (deadline) *deadline += Clock::now() - hidden;
       before = terminal_.bytesQueued();
       continue;

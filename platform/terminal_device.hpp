@@ -47,6 +47,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   KeyValue pollKey() override;
   KeyValue waitKey() override;
   KeyValue waitKeyUntil(Clock::time_point deadline) override;
+  KeyValue waitKeyOrNews(Clock::time_point deadline, int newsFd) override;
   void discardTypeAhead() override;
   void waitForKeyPress(std::optional<Clock::time_point> deadline) override;
   void restore(const ConsoleState& screen) override;
@@ -64,7 +65,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void enterRawMode();
   // The one read loop: without `wait`, a null key once nothing is queued;
   // with `until`, a null key once that has passed.
-  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt);
+  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt,
+                   int newsFd = -1);
   char readByte();
   void catchUpOnSignals();
   // An outside stop: the latest grid goes out first, so that it is what the
@@ -79,9 +81,9 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   enum class SizeWait { fits, left, stillSmall };
   // While the terminal is too small, keys typed are taken and dropped with a
   // beep, and Esc leaves (`left`); `fits` once it is large enough again;
-  // `stillSmall` without `wait` once nothing more is typed, or once `until`
-  // has passed.
-  SizeWait waitWhileTooSmall(bool wait, std::optional<Clock::time_point> until);
+  // `stillSmall` without `wait` once nothing more is typed, once `until`
+  // has passed, or once `newsFd` (-1: none) is readable.
+  SizeWait waitWhileTooSmall(bool wait, std::optional<Clock::time_point> until, int newsFd);
   // The frame owed, if any: what the terminal will show, brought to the grid.
   std::string takeOwedFrame();
   // Without waiting: what is pending, then the latest grid once it all went.

@@ -299,6 +299,23 @@ TEST_F(SpoolerPrintingTest, RefusalsAreTheErrorsThatFitInTheSpoolersWords) {
   }
 }
 
+// A refusal with none of the causes above is Device I/O error in the
+// spooler's own words: here more copies than cupsd's MaxCopies (9999 unless
+// its configuration says otherwise), refused as the job is created.
+TEST_F(SpoolerPrintingTest, AnyOtherRefusalIsADeviceIoErrorInTheSpoolersWords) {
+  PrinterSettings settings = readPrinterSettings("raw");
+  settings.destination.copies = 10000;
+  PrinterChannel channel(settings);
+  const Raised refused =
+      raisedBy([&] { testing::feedSheet(channel, 3.0f, 2.0f, PenSize::big); });
+  EXPECT_EQ(refused.error, error::deviceIoError);
+  EXPECT_EQ(refused.cause, Cause::spoolerError);
+  EXPECT_NE(refused.words.find("copies"), std::string::npos) << refused.words;
+  EXPECT_EQ(refused.where, "raw");
+  EXPECT_FALSE(channel.isOpen());
+  EXPECT_TRUE(spooler.jobsNotCompleted("raw").empty());
+}
+
 // How the spooler fails once it has the job.
 TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
   ScopedEnvironment path("BOXDOT_PRINTER", "raw");

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           libncurses-dev ncurses-term
           groff-base desktop-file-utils git
-          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils mupdf-tools
+          libcups2-dev cups-daemon cups-client cups-filters cups-ppdc poppler-utils mupdf-tools ghostscript
           cups-ipp-utils dbus-daemon
           libcairo2-dev libglib2.0-dev libpaper-dev librsvg2-bin fontconfig fonts-dejavu-core
           libpango1.0-dev libqpdf-dev libxml2-dev

@@ -16,6 +16,10 @@ inline constexpr int playersMost = 4;
 using Players = std::array<std::string, playersMost>;
 int playerCount(const Players& players);
 
+// How dark a page's dots are: black, or mid grey to save ink and to stand
+// back under pencil lines. A character printer prints its own full stops.
+enum class DotInk { black, grey };
+
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
   int columns = 0;        // the longest row, in characters
@@ -31,6 +35,8 @@ struct SheetDescription {
   Players players;
   // Column letters above and row numbers beside each board.
   bool coordinates = false;
+  // The dots of its pages; their words stay black.
+  DotInk ink = DotInk::black;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

@@ -1,7 +1,6 @@
 #include "termination/shutdown.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include "termination/fatal_report.hpp"
 
@@ -64,7 +63,7 @@ void ProgramEnding::promptBeforeExit() {
   writeToStandardOutput("Hit any key to return to system");
   // Drawn after the report's rows have scrolled where they stay.
   showAdvice();
-  std::this_thread::sleep_for(briefDelay);
+  port_.pause(briefDelay);
   port_.discardTypeAhead();
   port_.waitForKey();
   port_.discardTypeAhead();

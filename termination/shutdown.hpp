@@ -3,6 +3,7 @@
 // the terminal back. The top of the program catches the end and calls one of
 // these once; each returns the exit status.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class EndingPort {
   virtual void discardTypeAhead() = 0;
   // Blocks until a key arrives and takes it.
   virtual void waitForKey() = 0;
+  // Waits `time` (less when an end signal comes), a turn of the program's
+  // one wait.
+  virtual void pause(std::chrono::milliseconds time) = 0;
   // Shows `line` on a row that the report leaves blank below its wait, in
   // the colours in force; the cursor stays.
   virtual void showAdvice(std::string_view line) = 0;

@@ -70,9 +70,10 @@ Problem readSize(std::string_view size, SheetRequest& request) {
 
 // Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
 // locale.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool sameWord(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+  return std::ranges::equal(a, b, [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 Problem readPens(std::string_view pens, SheetRequest& request) {
@@ -218,10 +219,106 @@ Problem needsPaperToTurn(const SheetRequest& request) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether all of `text` reads as a number: the prompts read "abc" as 0, but
+// a length asked for in it means something else.
+bool readsAsNumber(std::string_view text) {
+  try {
+    return !text.empty() && readNumber(text).length == text.size();
+  } catch (const Failure&) {
+    return true;  // a number too large: judged as such
+  }
+}
+
+// WxHmm or WxHin, in any case: a paper of the user's own size, named as
+// given; nullopt when `text` is not of that form. Its sides, in mm, are
+// judged by the caller.
+std::optional<std::array<double, 2>> paperSides(std::string_view text) {
+  if (text.size() < 3) return std::nullopt;
+  const std::string_view unit = text.substr(text.size() - 2);
+  const double perUnit = sameWord(unit, "mm") ? 1.0 : sameWord(unit, "in") ? 25.4 : 0.0;
+  if (perUnit == 0.0) return std::nullopt;
+  const std::string_view sides = text.substr(0, text.size() - 2);
+  const std::size_t by = sides.find_first_of("xX");
+  if (by == std::string_view::npos) return std::nullopt;
+  std::array<double, 2> mm{};
+  const std::string_view parts[]{sides.substr(0, by), sides.substr(by + 1)};
+  for (std::size_t i = 0; i < 2; ++i) {
+    float side = 0.0f;
+    // Any number that reads as one; its size is judged afterwards.
+    if (!readsAsNumber(parts[i]) ||
+        judgeNumber({"side"}, parts[i], {0.0f, 1e9f, false, "millimetres"}, side)) {
+      return std::nullopt;
+    }
+    mm[i] = side * perUnit;
+  }
+  return mm;
+}
+
+}  // namespace
+
 Problem readPaper(std::string_view name, SheetRequest& request) {
   request.paper = pageAccess().paperNamed(name);
-  if (!request.paper) {
-    return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5";
+  if (request.paper) return std::nullopt;
+  const std::string rule = "sides from " + rangeText(paperSideRange) + " mm";
+  const std::optional<std::array<double, 2>> sides = paperSides(name);
+  // A name libpaper does not know, or a size out of bounds.
+  if (!sides) {
+    return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5, or WxHmm " +
+           "or WxHin with " + rule;
+  }
+  for (const double side : *sides) {
+    if (!(side >= paperSideRange.least - 1e-6 && side <= paperSideRange.most + 1e-6)) {
+      return "bad paper " + quoted(name) + ": " + rule;
+    }
+  }
+  NamedPaper paper;
+  for (const char c : name) paper.name += lowerAscii(c);
+  paper.paper.size = {toPoints(Millimetres{(*sides)[0]}), toPoints(Millimetres{(*sides)[1]})};
+  request.paper = paper;
+  return std::nullopt;
+}
+
+// A character printer's dots are its own full stops: text takes the
+// option and prints as ever, so one script serves every format.
+Problem readInk(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "black")) {
+    request.ink = DotInk::black;
+  } else if (sameWord(text, "grey")) {
+    request.ink = DotInk::grey;
+  } else {
+    return "bad ink " + quoted(text) + ": black or grey";
+  }
+  return std::nullopt;
+}
+
+Problem readMargin(std::string_view text, SheetRequest& request) {
+  float margin = 0.0f;
+  if (!readsAsNumber(text) || judgeNumber({"margin"}, text, marginRange, margin)) {
+    return "bad margin " + quoted(text) + ": millimetres from 0 up to what leaves room for two dots";
+  }
+  request.margin = margin;
+  return std::nullopt;
+}
+
+// The most margin that leaves room for two dots across and down on the
+// sheet's paper, at the pitch and the dots asked (else at the closest
+// pitch), in mm, cut to a tenth.
+float mostMargin(const SheetRequest& request, const NamedPaper& paper) {
+  const double shorter = pointsToMm(std::min(paper.paper.size.width, paper.paper.size.height).value);
+  const double pitch = request.pitch ? *request.pitch : pointsToMm(smallestPitch);
+  const double dot = request.dot ? *request.dot : pointsToMm(dotDiameterFor(mmToPoints(pitch)));
+  return static_cast<float>(std::floor((shorter - pitch - dot) / 2.0 * 10.0) / 10.0);
+}
+
+Problem needsPaperForMargin(const SheetRequest& request) {
+  if (!onPaper(request)) return "--margin needs --format pdf";
+  const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
+  const float most = mostMargin(request, paper);
+  if (*request.margin > most) {
+    return "bad margin " + quoted(limitText(*request.margin)) + ": millimetres from 0 to " +
+           limitText(most) + " on " + paper.name + " paper, leaving room for two dots";
   }
   return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include "app/common/sheet_pages.hpp"
 #include "page/page_access.hpp"
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
@@ -68,6 +69,7 @@ std::string drawSheet(const PlannedSheet& sheet) {
   const SheetRequest& request = sheet.request;
   const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
   PageFitting fitting = fileFitting;
+  if (request.margin) fitting.leastMargin = toPoints(Millimetres{*request.margin});
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
@@ -85,7 +87,8 @@ std::string drawSheet(const PlannedSheet& sheet) {
 // it would only scramble the screen.
 SheetOutcome writePages(const PlannedSheet& sheet, int outputFd) {
   if (sheet.request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
-    return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
+    refuse(Cause::sheetRefused,
+           "a PDF is not written to a terminal: send standard output to a file or a pipe");
   }
   const std::string document = drawSheet(sheet);
   if (const int error = writeEverything(outputFd, document); error != 0) {
@@ -146,8 +149,9 @@ SheetOutcome writeOrRaise(const SheetRequest& request, int outputFd) {
   const PlannedSheet sheet = planSheet(request);
   if (request.format != SheetFormat::text) return writePages(sheet, outputFd);
   if (sheet.boards && boardsAcross(*sheet.boards) < 1) {
-    return {2, "--width " + std::to_string(sheet.boards->width) + " is too narrow for one board of " +
-                   std::to_string(boardColumns(*sheet.boards)) + " columns"};
+    refuse(Cause::sheetRefused, "--width " + std::to_string(sheet.boards->width) +
+                                    " is too narrow for one board of " +
+                                    std::to_string(boardColumns(*sheet.boards)) + " columns");
   }
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;

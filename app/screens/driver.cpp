@@ -21,7 +21,8 @@ namespace {
 
 constexpr long enterCode = 13;
 constexpr long escCode = 27;
-// How often a key loop that follows something looks for news to show.
+// How often a key loop that follows something looks for news to show
+// where the news does not end the wait itself.
 constexpr std::chrono::milliseconds followCheck{250};
 
 // A spooler job followed while the job-completed question waits, and what
@@ -181,7 +182,12 @@ static_assert(tableFollowsEnumOrder());
 // something shows its news meanwhile.
 KeyValue nextKey(Flow& flow, const StateRow& row) {
   while (row.follow && row.follow(flow)) {
-    const KeyValue key = flow.console.waitKeyUntil(ConsoleDevice::Clock::now() + followCheck);
+    // The follower's answers end the wait as they come; without a
+    // descriptor for them, a look every followCheck.
+    const int news = flow.followed.follower ? flow.followed.follower->newsFd() : -1;
+    const auto deadline = news >= 0 ? ConsoleDevice::Clock::time_point::max()
+                                    : ConsoleDevice::Clock::now() + followCheck;
+    const KeyValue key = flow.console.waitKeyOrNews(deadline, news);
     if (!key.none()) return key;
   }
   return flow.console.waitKey();

@@ -9,17 +9,26 @@
 
 namespace boxdot::testing {
 
+inline constexpr int readBackDpi = 300;
+
 // How dark each pixel is, 0 white to 255 black, row by row.
 struct InkImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> ink;
+  int dpi = readBackDpi;
 };
-
-inline constexpr int readBackDpi = 300;
 
 // Every page of a PDF at readBackDpi.
 std::vector<InkImage> rasterisePdf(const std::string& pdf);
+
+// The PDF interpreters a page is read back through.
+enum class Rasteriser {
+  poppler,      // pdftoppm, anti-aliased, as the viewers built on it show a page
+  ghostscript,  // gs, black or white as a printer's raster has it
+};
+// One page (counted from 1) of a PDF at `dpi`.
+InkImage rasterisePdfPage(const std::string& pdf, int page, Rasteriser rasteriser, int dpi);
 // The PDF in what a PDF printer's driver sends its printer (the generic PDF
 // driver puts a PJL job header around it); empty when there is none.
 std::string pdfInJob(const std::string& job);

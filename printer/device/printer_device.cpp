@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/wait_loop.hpp"
 #include "platform/waiting_output.hpp"
 #include "printer/device/device_restore.hpp"
 
@@ -264,27 +265,26 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
     // The terminal's frames go on meanwhile, and a stop or a resize is seen
     // to (poll skips a descriptor of -1).
     WaitingOutput* other = waiting_;
-    std::array<pollfd, 3> watch{{{fd_, POLLOUT, 0}, {-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
+    std::array<Watch, 3> watch{{{fd_, POLLOUT}, {-1, POLLOUT}, {-1, POLLIN}}};
     if (other != nullptr) {
       watch[1].fd = other->waitingOutputFd();
       watch[2].fd = other->signalledFd();
     }
-    const auto serveOther = [&] {
-      if (other != nullptr && (watch[1].revents != 0 || watch[2].revents != 0)) {
+    const auto serveOther = [&](const Turn& turn) {
+      if (other != nullptr && (turn.signalled || watch[1].revents != 0 || watch[2].revents != 0)) {
         other->sendWaitingOutput();
       }
     };
     if (!pollTellsNothing_) {
-      const int ready = ::poll(watch.data(), watch.size(),
-                               static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
-      if (ready > 0) serveOther();
-      if (ready > 0 && watch[0].revents != 0) return true;  // writable, or an error the next write reports
-      if (ready >= 0 || errno == EINTR) continue;
+      const Turn turn =
+          waitTurn(watch, static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
+      serveOther(turn);
+      if (watch[0].revents != 0) return true;  // writable, or an error the next write reports
+      if (!turn.failed) continue;
     }
     // Asking the device tells nothing: try again after a pause.
-    if (::poll(&watch[1], 2, static_cast<int>(std::min(left, retryPace).count())) > 0) {
-      serveOther();
-    }
+    serveOther(waitTurn(std::span(watch).subspan(1),
+                        static_cast<int>(std::min(left, retryPace).count())));
     return false;
   }
 }

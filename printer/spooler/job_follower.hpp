@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -64,6 +63,7 @@ class JobFollower : public JobWatch {
   const SpooledJob& job() const override { return job_; }
   // The latest answer; none before the first.
   std::optional<JobStatus> latest() const override;
+  int newsFd() const override { return newsFd_; }
 
  private:
   void follow();
@@ -74,8 +74,12 @@ class JobFollower : public JobWatch {
   std::atomic<bool> stop_{false};
   int cancelConnect_ = 0;  // libcups reads it while it connects
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
   std::optional<JobStatus> latest_;
+  // Readable once the follower is told to stop: its thread's pauses are
+  // turns of the wait loop on it.
+  int stopFd_ = -1;
+  // Readable once an answer has come that latest() has not given.
+  int newsFd_ = -1;
   std::thread thread_;
 };
 

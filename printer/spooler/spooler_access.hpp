@@ -66,8 +66,11 @@ class JobWatch {
  public:
   virtual ~JobWatch() = default;
   virtual const SpooledJob& job() const = 0;
-  // The latest answer; none before the first.
+  // The latest answer; none before the first. Taking it takes the news.
   virtual std::optional<JobStatus> latest() const = 0;
+  // Readable while an answer has come that latest() has not yet given: for
+  // the wait for a key to watch. -1 when the system gave no descriptor.
+  virtual int newsFd() const = 0;
 };
 
 // Questions about one job, each waiting at most its patience (JobQuestions).

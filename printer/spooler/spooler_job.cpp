@@ -15,10 +15,10 @@
 #include <source_location>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "printer/spooler/lost_jobs.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
@@ -311,7 +311,7 @@ void learnQueue(Connection& c, const PageDocumentFor& pages,
     if (!mayPass || std::chrono::steady_clock::now() + askAgainPace >= giveUp) {
       raiseFailure(failure);
     }
-    std::this_thread::sleep_for(askAgainPace);
+    sleepUnlessEnded(askAgainPace);
     endIfAsked();
   }
 }

@@ -97,6 +97,156 @@ TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
   std::remove(conf.c_str());
 }
 
+// A paper of the user's own size and the least margin, read back: the
+// page's size, every dot, and no dot nearer the edge than the margin.
+TEST(SheetCommand, PaperOfItsOwnSizeAndTheLeastMargin) {
+  const struct {
+    std::vector<std::string> arguments;
+    double width, height;  // mm, as the page lies
+    int columns, rows;
+    double pitch;  // mm
+    double nearest;  // mm from the edge to the nearest dot's ink
+  } cases[] = {
+      {{"--sheet", "20x10", "--paper", "100x150mm"}, 150, 100, 20, 10, (124.6 - 0.8) / 19,
+       12.7},
+      {{"--sheet", "20x10", "--paper", "100x150mm", "--margin", "0"}, 150, 100, 20, 10, 7.62,
+       (150 - 19 * 7.62 - 0.8) / 2},
+      {{"--sheet", "6x6", "--paper", "4x6in", "--margin", "2.5", "--pitch", "fit"}, 101.6, 152.4,
+       6, 6, (101.6 - 5 - 1.6) / 5, 2.5},
+      {{"--sheet", "65x132", "--pens", "small", "--paper", "1200x1200mm", "--margin", "100"},
+       1200, 1200, 65, 132, 5.08, 100 + (1000 - 131 * 5.08 - 0.8) / 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "pdf"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[3] + " " + c.arguments.back();
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), 1u) << what;
+    const testing::InkImage& page = pages.front();
+    const double mmPerPixel = 25.4 / testing::readBackDpi;
+    EXPECT_NEAR(page.width * mmPerPixel, c.width, 0.2) << what;
+    EXPECT_NEAR(page.height * mmPerPixel, c.height, 0.2) << what;
+    const testing::DotReading dots = testing::readDots(page, c.pitch > 7.62 ? 1.6 : 0.8);
+    EXPECT_EQ(dots.columns, c.columns) << what;
+    EXPECT_EQ(dots.rows, c.rows) << what;
+    EXPECT_NEAR(dots.pitchAcross, c.pitch, 0.01 * c.pitch) << what;
+    double nearest = 1e9;
+    for (const testing::InkMark& dot : dots.dots) {
+      nearest = std::min({nearest, dot.centreX - dot.width / 2, dot.centreY - dot.height / 2,
+                          c.width - dot.centreX - dot.width / 2,
+                          c.height - dot.centreY - dot.height / 2});
+    }
+    EXPECT_NEAR(nearest, c.nearest, 0.15) << what;
+  }
+  // Inside margins that leave no room for the tiles' two dots and their
+  // labels, a paper too small: one line.
+  const Finished small = run({"--sheet", "3x3", "--pens", "small", "--format", "pdf", "--paper",
+                              "50x50mm", "--margin", "20"});
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.out, "");
+  EXPECT_EQ(small.err,
+            "boxdot: one 50x50mm page does not hold two dots 5.0 mm apart inside margins of "
+            "20.0 mm\n");
+}
+
+// The dots of a page found whatever their shade, and how dark they are at
+// their centres and how dark its darkest other mark (a word) is: 0 white
+// to 255 black.
+struct Shades {
+  std::size_t dots = 0;
+  double dotCentres = 0.0;  // the mean over every dot
+  int darkestWord = 0;
+};
+
+Shades shadesOf(const testing::InkImage& page) {
+  testing::InkImage found = page;
+  // A grey dot's pixels are under half dark: every pixel of some ink counts.
+  for (std::uint8_t& ink : found.ink) ink = ink >= 48 ? 255 : 0;
+  const testing::DotReading reading = testing::readDots(found, 0.8);
+  Shades shades;
+  shades.dots = reading.dots.size();
+  const double pixelsPerMm = testing::readBackDpi / 25.4;
+  for (const testing::InkMark& dot : reading.dots) {
+    const int x = static_cast<int>(dot.centreX * pixelsPerMm);
+    const int y = static_cast<int>(dot.centreY * pixelsPerMm);
+    shades.dotCentres += page.ink[static_cast<std::size_t>(y * page.width + x)];
+  }
+  if (shades.dots > 0) shades.dotCentres /= static_cast<double>(shades.dots);
+  for (const testing::InkMark& mark : reading.others) {
+    const int left = static_cast<int>((mark.centreX - mark.width / 2) * pixelsPerMm);
+    const int top = static_cast<int>((mark.centreY - mark.height / 2) * pixelsPerMm);
+    for (int y = top; y < top + static_cast<int>(mark.height * pixelsPerMm); ++y) {
+      for (int x = left; x < left + static_cast<int>(mark.width * pixelsPerMm); ++x) {
+        shades.darkestWord =
+            std::max<int>(shades.darkestWord, page.ink[static_cast<std::size_t>(y * page.width + x)]);
+      }
+    }
+  }
+  return shades;
+}
+
+// Grey dots are mid grey at their centres, black ones black, and the words
+// black either way, in a PDF, an SVG and on a page printer's pages; the
+// text sheet is the printer's own.
+TEST(SheetCommand, GreyDotsAndBlackWords) {
+  PrivateSpooler spooler;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t dots;
+    double centres;  // ink at the dots' centres
+    bool words;
+  } cases[] = {
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "grey"}, 72, 127,
+       true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "black"}, 72,
+       255, true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf"}, 72, 255, true},
+      {{"--sheet", "20x10", "--pens", "small", "--coordinates", "--format", "pdf", "--ink",
+        "GREY"},
+       200, 127, true},
+      {{"--sheet", "65x132", "--format", "pdf", "--ink", "grey"}, 0, 127, true},  // tiled
+      {{"--sheet", "5x4", "--format", "svg", "--ink", "grey"}, 20, 128, false},
+      {{"--sheet", "5x4", "--boards", "2", "--score", "--format", "svg", "--ink", "grey"}, 40,
+       128, true},
+      {{"--sheet", "6x6", "--boards", "6", "--score", "--printer", "pages", "--ink", "grey"}, 216,
+       127, true},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = run(c.arguments);
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    ASSERT_EQ(finished.status, 0) << what << finished.err;
+    testing::InkImage page;
+    if (c.arguments[c.arguments.size() - 3] == "pages") {
+      const int id = jobIdIn(finished.out, "pages");
+      page = testing::rasterisePdf(testing::pdfInJob(spooler.waitForJob("pages", id).value_or("")))
+                 .at(0);
+    } else if (std::find(c.arguments.begin(), c.arguments.end(), "svg") != c.arguments.end()) {
+      page = testing::rasteriseSvg(finished.out);
+    } else {
+      page = testing::rasterisePdf(finished.out).at(0);
+    }
+    const Shades shades = shadesOf(page);
+    if (c.dots > 0) {
+      EXPECT_EQ(shades.dots, c.dots) << what;
+    }
+    EXPECT_NEAR(shades.dotCentres, c.centres, 8) << what;
+    if (c.words) {
+      EXPECT_GE(shades.darkestWord, 240) << what;
+    }
+  }
+  // The printer's bytes are its own.
+  EXPECT_EQ(run({"--sheet", "5x3", "--boards", "2", "--score", "--ink", "grey"}).out,
+            run({"--sheet", "5x3", "--boards", "2", "--score"}).out);
+  EXPECT_EQ(run({"--sheet", "5x3", "--ink", "grey"}).out, run({"--sheet", "5x3"}).out);
+  const Finished bad = run({"--sheet", "5x3", "--format", "pdf", "--ink", "gray50"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "boxdot: bad ink \"gray50\": black or grey\n");
+}
+
 // Upright or turned, the pitch that fits and the dots' size, read back from
 // the pages: A4, and upright only where that needs no more pages at no
 // smaller a pitch.
