@@ -79,7 +79,13 @@ class ProgramEndingTest : public ::testing::Test {
   }
 };
 
-constexpr FatalError outOfPaper{error::outOfPaper, 0x1234ABCDu};
+// A failure as raised at `address`.
+Failure raisedAt(ErrorNumber number, std::uint32_t address) {
+  Failure failure(number);
+  failure.address = address;
+  return failure;
+}
+const Failure outOfPaper = raisedAt(error::outOfPaper, 0x1234ABCDu);
 
 TEST_F(ProgramEndingTest, FatalErrorAtTheTerminalReportsBelowTheCursorAndWaitsForAKey) {
   ConsoleState& s = console.screen();
@@ -163,7 +169,7 @@ TEST_F(ProgramEndingTest, ReportOnTheBottomRowsScrollsAllTwentyFiveRows) {
   device.typedLater = {"k"};
 
   // The report takes the bottom rows: no row is left for the advice.
-  ending(true, true).endWithFatalError({error::deviceUnavailable, 0x00000001u}, "advice");
+  ending(true, true).endWithFatalError(raisedAt(error::deviceUnavailable, 0x00000001u), "advice");
 
   const ConsoleState& shown = device.shown;
   for (int row = 1; row <= 21; ++row) {

@@ -2,6 +2,8 @@
 
 #include "app/common/job_status_row.hpp"
 #include "platform/terminal_descriptor.hpp"
+#include "platform/wait_loop.hpp"
+#include "termination/program_end.hpp"
 
 namespace boxdot {
 
@@ -17,7 +19,15 @@ void ConsoleEnding::writeOnStandardOutput(std::string_view bytes) {
 
 void ConsoleEnding::discardTypeAhead() { console_.device().discardTypeAhead(); }
 
-void ConsoleEnding::waitForKey() { static_cast<void>(console_.device().waitKey()); }
+// Esc at the size message is the key the end waits for.
+void ConsoleEnding::waitForKey() {
+  try {
+    static_cast<void>(console_.device().waitKey());
+  } catch (const LeftTooSmall&) {
+  }
+}
+
+void ConsoleEnding::pause(std::chrono::milliseconds time) { sleepUnlessEnded(time); }
 
 // The bottom row, as the job's state after a sheet has it; a report that
 // reached the bottom row leaves no row for it.

@@ -23,6 +23,7 @@ class ConsoleEnding : public EndingPort {
   void writeOnStandardOutput(std::string_view bytes) override;
   void discardTypeAhead() override;
   void waitForKey() override;
+  void pause(std::chrono::milliseconds time) override;
   void showAdvice(std::string_view line) override;
   void closePrinter() override;
   void handBackTerminal() override;

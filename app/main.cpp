@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/terminal_device.hpp"
 #include "platform/terminal_type.hpp"
 #include "printer/printer_channel.hpp"
+#include "termination/error_messages.hpp"
 #include "termination/program_end.hpp"
 #include "termination/shutdown.hpp"
 
@@ -41,7 +43,9 @@ constexpr std::string_view helpBeforeOptions =
     "  size prompts      type a number, then Enter; Enter alone goes back to\n"
     "                    the title; Left/Right, Home/End, Ctrl-Left/Ctrl-Right,\n"
     "                    Insert, Backspace (or Ctrl-H), Delete, Ctrl-End, Tab and\n"
-    "                    Esc edit the line; Ctrl-C or Ctrl-Break ends the program\n"
+    "                    Esc edit the line; a number beyond single precision\n"
+    "                    ends the program with Overflow; Ctrl-C or Ctrl-Break\n"
+    "                    shows *Break* and ends the program at the next key\n"
     "  pen size          B big pens, S small pens\n"
     "  width, printer    Y/N to confirm the width, Enter when the printer is on;\n"
     "                    Esc starts again\n"
@@ -65,10 +69,10 @@ constexpr std::string_view helpAfterOptions =
     "                          \"Device timeout\" (default 30)\n"
     "\n"
     "Exit status: 0; 255 after an error that ends the program or a failed\n"
-    "sheet; 1 without a terminal, or when --help or --version cannot be\n"
-    "written; 2 for a wrong argument, value or setting, or a PDF for a\n"
-    "terminal; 3, 4 or 5 for a job --wait saw cancelled, aborted or no\n"
-    "longer known to the spooler.\n";
+    "sheet; 1 without a terminal, left with Esc at the size message, or when\n"
+    "--help or --version cannot be written; 2 for a wrong argument, value or\n"
+    "setting, or a PDF for a terminal; 3, 4 or 5 for a job --wait saw\n"
+    "cancelled, aborted or no longer known to the spooler.\n";
 
 // False when the stream did not take it all.
 bool writeText(std::FILE* stream, std::string_view text) {
@@ -83,26 +87,48 @@ int writeAnswer(std::string_view text) {
   return 1;
 }
 
+// The one place a failure of the screens' run is told. Refused before the
+// terminal is the program's: one line on standard error, and 2 for a
+// setting that cannot be meant, 1 for a terminal the screens cannot use.
+// Later: the report (with the advice on the bottom row, through `ending`),
+// then a line on standard error naming the printer, and the report's
+// status.
+int tellFailure(const boxdot::Failure& failure, boxdot::ProgramEnding* ending,
+                const std::optional<boxdot::PrinterAttempt>& attempt) {
+  if (ending == nullptr) {
+    writeText(stderr, "boxdot: " + boxdot::failureText(failure) + "\n");
+    return failure.cause == boxdot::Cause::badSetting ? 2 : 1;
+  }
+  const std::string advice =
+      attempt ? boxdot::printerAdvice(attempt->route, attempt->settings, failure) : std::string();
+  const int status = ending->endWithFatalError(failure, advice);
+  // The report names no printer and may have gone to a file: the shell
+  // keeps a line that says which printer, in the system's or the spooler's
+  // own words, and where to set another.
+  if (attempt) {
+    const std::string remedy = boxdot::printerRemedy(
+        failure, attempt->settings.kind != boxdot::PrinterKind::automatic);
+    writeText(stderr, "boxdot: " + attempt->printer + ": " + boxdot::failureText(failure) + "; " +
+                          (remedy.empty() ? "set BOXDOT_PRINTER (see boxdot(6))" : remedy) +
+                          "\n");
+  }
+  return status;
+}
+
 int runAtTerminal() {
-  // A bad setting is reported before the terminal is touched.
+  std::unique_ptr<boxdot::TerminalDevice> device;
   boxdot::PrinterSettings settings;
   try {
+    // A bad setting is reported before the terminal is touched.
     settings = boxdot::readPrinterSettings();
-  } catch (const boxdot::BadPrinterSetting& problem) {
-    writeText(stderr, std::string("boxdot: ") + problem.what() + "\n");
-    return 2;
-  }
-  // Without cursor addressing nothing of the screens could be shown.
-  const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
-  if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
-    writeText(stderr, "boxdot: " + *why + "\n");
-    return 1;
-  }
-  std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device = boxdot::TerminalDevice::open(terminal, whyNot);
-  if (!device) {
-    writeText(stderr, "boxdot: " + whyNot + "\n");
-    return 1;
+    // Without cursor addressing nothing of the screens could be shown.
+    const boxdot::TerminalDescription terminal = boxdot::describeTerminal(std::getenv("TERM"));
+    if (const auto why = boxdot::whyScreensCannotRun(terminal)) {
+      boxdot::refuse(boxdot::Cause::noTerminal, *why);
+    }
+    device = boxdot::TerminalDevice::open(terminal);
+  } catch (const boxdot::Failure& refusal) {
+    return tellFailure(refusal, nullptr, std::nullopt);
   }
   boxdot::Console console(*device);
   boxdot::PrinterChannel printer(settings, device.get());
@@ -118,23 +144,17 @@ int runAtTerminal() {
       boxdot::runProgram(console, printer);
     } catch (const boxdot::NormalEnd&) {
       return ending.endNormally();
-    } catch (const boxdot::FatalError& failure) {
-      const auto& printerFailure = printer.failure();
-      const std::string advice =
-          printerFailure ? boxdot::printerAdvice(printerFailure->route, printerFailure->settings,
-                                                 printerFailure->problem)
-                         : std::string();
-      const int status = ending.endWithFatalError(failure, advice);
-      // The report names no printer and may have gone to a file: the shell
-      // keeps a line that says which printer, in the system's or the
-      // spooler's own words, and where to set another.
-      if (printerFailure) {
-        writeText(stderr, "boxdot: " + printerFailure->printer + ": " + printerFailure->said() +
-                              "; set BOXDOT_PRINTER (see boxdot(6))\n");
-      }
-      return status;
+    } catch (const boxdot::Failure& failure) {
+      return tellFailure(failure, &ending, printer.failedAttempt());
     } catch (const boxdot::BreakStop&) {
       return ending.endWithBreak();
+    } catch (const boxdot::LeftTooSmall& left) {
+      const int status = ending.endAtOnce(1);
+      writeText(stderr, "boxdot: left at the size message: the terminal has " +
+                            std::to_string(left.columns) + " x " + std::to_string(left.rows) +
+                            ", the screens need " + std::to_string(boxdot::screenColumns) +
+                            " x " + std::to_string(boxdot::screenRows) + "\n");
+      return status;
     }
   } catch (const boxdot::SignalEnd& end) {
     ending.endOnSignal(end.signalNumber);
@@ -168,14 +188,20 @@ int run(const boxdot::CommandLine& line) {
 int main(int argc, char** argv) {
   boxdot::takeOverSignals();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
   // The end a signal asks for unwinds to here, everything handed back on the
   // way, and the process then ends as that signal would.
   try {
+    const boxdot::CommandLine line = boxdot::parseCommandLine(arguments);
     const int status = run(line);
     boxdot::endIfAsked();  // one that came after the last safe point
     return status;
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::Failure& missing) {
+    // Pages asked for while the options are read (a paper's name, a
+    // player's), and the module that has them not there: the screens never
+    // need it.
+    writeText(stderr, "boxdot: " + missing.words + "\n");
+    return 255;
   }
 }

@@ -96,9 +96,8 @@ void largestSheetToDevNullOnTheTerminal(benchmark::State& state) {
     return;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  std::string whyNot;
   std::unique_ptr<boxdot::TerminalDevice> device =
-      boxdot::TerminalDevice::adopt(dup(slave), boxdot::TerminalSettings{}, whyNot);
+      boxdot::TerminalDevice::adopt(dup(slave), boxdot::TerminalSettings{});
   std::int64_t terminalBytes = 0;
   const auto drain = [&] {
     std::array<char, 65536> buffer{};

@@ -69,8 +69,7 @@ class PtyTerminal {
     // The DA1 answer, so the start-up question ends at once.
     constexpr std::string_view answer = "\x1b[?62c";
     [[maybe_unused]] const ssize_t n = ::write(master_, answer.data(), answer.size());
-    std::string whyNot;
-    device_ = boxdot::TerminalDevice::adopt(dup(slave_), boxdot::TerminalSettings{}, whyNot);
+    device_ = boxdot::TerminalDevice::adopt(dup(slave_), boxdot::TerminalSettings{});
     drain();
   }
   ~PtyTerminal() {

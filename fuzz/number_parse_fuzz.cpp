@@ -32,7 +32,7 @@ struct Outcome {
 Outcome parsed(std::string_view text) {
   try {
     return {parseNumber(text), 0};
-  } catch (const FatalError& raised) {
+  } catch (const Failure& raised) {
     return {0.0, raised.number};
   }
 }
@@ -180,7 +180,7 @@ void checkSingle(double value) {
   float single = 0.0f;
   try {
     single = toSingle(value);
-  } catch (const FatalError& raised) {
+  } catch (const Failure& raised) {
     stored.error = raised.number;
   }
   if (std::fabs(value) >= overflowThreshold) {

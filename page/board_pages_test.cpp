@@ -204,11 +204,15 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
     const std::optional<PageLayout> layout = layOutBoards(c.grid, c.paper, c.boards, c.pitch);
     ASSERT_TRUE(layout) << c.what;
     const double pitchMm = test.pitchMm > 0.0 ? test.pitchMm : pointsToMm(layout->pitch);
-    const std::string pdf = drawPdf(*layout, c.grid.title);
+    const std::string pdf = testing::printedPdf(*layout, c.grid.title);
     const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << c.what;
     // Above a big-pen pitch the dots grow with it.
-    const testing::DotReading reading = testing::readDots(pages[0], pointsToMm(layout->dot));
+    // The caption at the page's foot aside.
+    const double captionTop = pointsToMm(c.paper.size.height.value - c.paper.margins.bottom.value -
+                                         captionBand * wordSizeFor(layout->pitch) / labelFontSize);
+    const testing::DotReading reading =
+        testing::readDots(testing::blankedBelow(pages[0], captionTop), pointsToMm(layout->dot));
     const auto boards = testing::boardsOf(reading.dots, pitchMm);
     ASSERT_EQ(static_cast<int>(boards.size()), c.boards.boards) << c.what;
     for (const auto& board : boards) {
@@ -248,7 +252,7 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
     // The page says what it is at its foot, and nothing else but the
     // score lines.
     const std::string& caption = layout->pages[0].tiles[0].label;
-    EXPECT_EQ(caption.rfind(c.grid.title + " \u00b7 pitch ", 0), 0u) << caption;
+    EXPECT_EQ(caption.rfind(c.grid.title + ", pitch ", 0), 0u) << caption;
     EXPECT_NE(text.find(caption), std::string::npos) << c.what << ": " << text;
     const double foot = pointsToMm(c.paper.size.height.value - c.paper.margins.bottom.value);
     if (!c.boards.score) {
@@ -343,7 +347,7 @@ TEST(BoardPages, ScoreLinesFitTheirSlotsByTheFacesOwnWidths) {
           << face.what << ": " << tile.scoreLine;
     }
   }
-  const std::string text = testing::pdfPageText(drawPdf(
+  const std::string text = testing::pdfPageText(testing::printedPdf(
       *layOutBoards(sampleSheet(6, 6, bigPenPattern), a4, {6, true, {"Ann", "Bob"}}, {},
                     pageText()),
       "boards"), 1);
@@ -388,7 +392,7 @@ TEST(BoardPages, BoardsWithCoordinatesNameTheirOwnColumnsAndRows) {
   std::vector<std::string> words;
   std::string word;
   // The page's own words aside.
-  std::string text = testing::pdfPageText(drawPdf(*layout, "boards"), 1);
+  std::string text = testing::pdfPageText(testing::printedPdf(*layout, "boards"), 1);
   const std::string& caption = tiles[0].label;
   ASSERT_NE(text.find(caption), std::string::npos) << text;
   text.erase(text.find(caption), caption.size());
@@ -436,7 +440,7 @@ TEST(BoardPages, NamesInEveryScriptDrawnWithRealGlyphsInReadingOrder) {
     const std::optional<PageLayout> layout =
         layOutBoards(sampleSheet(10, 10, bigPenPattern), letter, {1, true, players}, {}, pageText());
     ASSERT_TRUE(layout);
-    const std::string pdf = drawPdf(*layout, "names");
+    const std::string pdf = testing::printedPdf(*layout, "names");
     const std::vector<testing::DrawnGlyph> glyphs = testing::pdfPageGlyphs(pdf, 1);
     const std::vector<testing::DrawnGlyph> text = testing::pdfPageCharacters(pdf, 1);
     for (const Name& entry : set) {
@@ -485,7 +489,7 @@ TEST(BoardPages, NameAndScoreFieldsStandAtOneXAndNamesFitByWidth) {
   const std::optional<PageLayout> layout =
       layOutBoards(sampleSheet(10, 10, bigPenPattern), letter, {1, true, players}, {}, pageText());
   ASSERT_TRUE(layout);
-  const std::string pdf = drawPdf(*layout, "fields");
+  const std::string pdf = testing::printedPdf(*layout, "fields");
   const std::vector<testing::ReadWord> words = testing::pdfPageWords(pdf, 1);
   std::vector<double> scores, names;
   for (const testing::ReadWord& word : words) {

@@ -3,9 +3,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "page/page_text.hpp"
@@ -23,62 +24,105 @@ struct ContextRelease {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using Context = std::unique_ptr<cairo_t, ContextRelease>;
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+// Called from cairo's C frames, which no exception may cross: a document
+// that cannot grow is cairo's write error, which it reports at the finish.
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) noexcept {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  } catch (...) {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Room round a row's discs, so no edge of theirs meets the row's bounds.
-constexpr double rowBorder = 1.0;
-
-// One row of dots of each length a document needs, drawn once as filled
-// discs: cairo writes each as one PDF form, and every row of that length
-// uses it.
-class RowsOfDots {
+// The dot as the one glyph of a font of the document's own, a pitch its
+// advance, so a row of dots is one string: cairo writes the font as a Type 3
+// font, which the PDF-to-PostScript and PCL converters keep as a font (one
+// glyph, cached), where they wrote a row form's discs out again at each use.
+class DotFont {
  public:
-  RowsOfDots(double pitch, double diameter)
-      : pitch_(pitch), diameter_(diameter), offset_(diameter / 2.0 + rowBorder) {}
+  DotFont(double pitch, double diameter) : face_(cairo_user_font_face_create()) {
+    cairo_user_font_face_set_init_func(face_.get(), measureFont);
+    cairo_user_font_face_set_render_glyph_func(face_.get(), renderGlyph);
+    // The face owns its shape: cairo's caches may keep the face past us.
+    auto shape = std::make_unique<Shape>(Shape{diameter / 2.0, pitch});
+    const cairo_status_t status = cairo_font_face_set_user_data(
+        face_.get(), &shapeKey, shape.get(), [](void* owned) { delete static_cast<Shape*>(owned); });
+    if (status != CAIRO_STATUS_SUCCESS) cairoFailed(status);
+    advance_ = shape.release()->advance;
+  }
 
-  // Where a row's discs start, from the row's first dot.
-  double offset() const { return offset_; }
-
-  cairo_surface_t* row(int dots) {
-    Surface& drawn = rows_[dots];
-    if (!drawn) drawn = drawRow(dots);
-    return drawn.get();
+  // A row of `dots` from the first dot's centre at (x, y).
+  void showRow(cairo_t* cr, double x, double y, int dots) {
+    const auto count = static_cast<std::size_t>(dots);
+    glyphs_.resize(count);
+    for (std::size_t dot = 0; dot < count; ++dot) {
+      glyphs_[dot] = {dotGlyph, x + static_cast<double>(dot) * advance_, y};
+    }
+    // Each dot reads as a blank: text taken from the page is its labels.
+    text_.assign(count, ' ');
+    clusters_.assign(count, {1, 1});
+    cairo_set_font_face(cr, face_.get());
+    cairo_set_font_size(cr, 1.0);
+    cairo_show_text_glyphs(cr, text_.data(), dots, glyphs_.data(), dots, clusters_.data(), dots,
+                           cairo_text_cluster_flags_t{});
   }
 
  private:
-  Surface drawRow(int dots) const {
-    const cairo_rectangle_t bounds{0.0, 0.0, (dots - 1) * pitch_ + 2.0 * offset_, 2.0 * offset_};
-    Surface row(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds));
-    const Context cr(cairo_create(row.get()));
-    // At cairo's own tolerance each disc is two half circles, 2% of its
-    // radius (7 microns) from round: half the path a printer's PostScript
-    // gets of four quarters.
-    cairo_set_source_rgb(cr.get(), 0.0, 0.0, 0.0);
-    for (int dot = 0; dot < dots; ++dot) {
-      cairo_new_sub_path(cr.get());
-      cairo_arc(cr.get(), offset_ + dot * pitch_, offset_, diameter_ / 2.0, 0.0,
-                2.0 * std::numbers::pi);
-    }
-    cairo_fill(cr.get());
-    // A failure here stays with the row and shows on the page that uses it.
-    return row;
+  // In points: at a size of 1 the glyph space is the page's.
+  struct Shape {
+    double radius;
+    double advance;
+  };
+  struct FaceRelease {
+    void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
+  };
+
+  static constexpr unsigned long dotGlyph = 1;
+  static inline const cairo_user_data_key_t shapeKey{};
+
+  static const Shape& shapeOf(cairo_scaled_font_t* font) {
+    return *static_cast<const Shape*>(
+        cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &shapeKey));
   }
 
-  double pitch_;
-  double diameter_;
-  double offset_;
-  std::map<int, Surface> rows_;
+  // cairo guesses how far glyphs may reach from the font's extents, and
+  // clips each string to its ink where the guess falls short.
+  static cairo_status_t measureFont(cairo_scaled_font_t* font, cairo_t*,
+                                    cairo_font_extents_t* extents) {
+    const Shape& shape = shapeOf(font);
+    extents->ascent = shape.radius;
+    extents->descent = shape.radius;
+    extents->height = 2.0 * shape.radius;
+    extents->max_x_advance = shape.advance;
+    extents->max_y_advance = 0.0;
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  // At cairo's own tolerance the disc is two half circles, 2% of its radius
+  // (7 microns) from round.
+  static cairo_status_t renderGlyph(cairo_scaled_font_t* font, unsigned long, cairo_t* cr,
+                                    cairo_text_extents_t* extents) {
+    const Shape& shape = shapeOf(font);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0.0, 0.0, shape.radius, 0.0, 2.0 * std::numbers::pi);
+    cairo_fill(cr);
+    extents->x_advance = shape.advance;
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  std::unique_ptr<cairo_font_face_t, FaceRelease> face_;
+  double advance_ = 0.0;
+  std::vector<cairo_glyph_t> glyphs_;
+  std::string text_;
+  std::vector<cairo_text_cluster_t> clusters_;
 };
 
-void drawDots(cairo_t* cr, const PageTile& tile, double pitch, RowsOfDots& rows) {
-  cairo_surface_t* row = rows.row(tile.dots.count());
+// The glyph has no colour of its own: the dots take the fill set here.
+void drawDots(cairo_t* cr, const PageTile& tile, const PageLayout& layout, DotFont& dots) {
+  cairo_set_source_rgb(cr, layout.dotFill, layout.dotFill, layout.dotFill);
   for (int r = 0; r < tile.rows.count(); ++r) {
-    const double y = tile.firstDotY + r * pitch;
-    cairo_set_source_surface(cr, row, tile.firstDotX - rows.offset(), y - rows.offset());
-    cairo_paint(cr);
+    dots.showRow(cr, tile.firstDotX, tile.firstDotY + r * layout.pitch, tile.dots.count());
   }
 }
 
@@ -118,8 +162,8 @@ void drawPageMap(cairo_t* cr, const PageTile& tile) {
   cairo_restore(cr);
 }
 
-void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout, RowsOfDots& rows) {
-  drawDots(cr, tile, layout.pitch, rows);
+void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout, DotFont& dots) {
+  drawDots(cr, tile, layout, dots);
   drawCutMarks(cr, tile);
   drawPageMap(cr, tile);
   // Set as text, so the words can be searched and read back.
@@ -131,10 +175,15 @@ void finish(cairo_surface_t* surface, cairo_t* cr) {
   cairo_status_t status = cairo_status(cr);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  if (status != CAIRO_STATUS_SUCCESS) throw DrawingFailed(cairo_status_to_string(status));
+  if (status != CAIRO_STATUS_SUCCESS) cairoFailed(status);
 }
 
 }  // namespace
+
+void cairoFailed(cairo_status_t status, const std::source_location& where) {
+  drawingFailed(status == CAIRO_STATUS_NO_MEMORY ? Cause::outOfMemory : Cause::drawing,
+                cairo_status_to_string(status), where);
+}
 
 std::string drawPdf(const PageLayout& layout, std::string_view title) {
   std::string document;
@@ -144,10 +193,10 @@ std::string drawPdf(const PageLayout& layout, std::string_view title) {
     const std::string titleText(title);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "boxdot");
-    RowsOfDots rows(layout.pitch, layout.dot);
+    DotFont dots(layout.pitch, layout.dot);
     const Context cr(cairo_create(surface.get()));
     for (const LaidOutPage& page : layout.pages) {
-      for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout, rows);
+      for (const PageTile& tile : page.tiles) drawTile(cr.get(), tile, layout, dots);
       cairo_show_page(cr.get());
     }
     finish(surface.get(), cr.get());

@@ -53,7 +53,7 @@ class PdfPages : public ::testing::TestWithParam<PdfCase> {};
 TEST_P(PdfPages, DotsAreWhereTheLayoutPutsThem) {
   const PdfCase& c = GetParam();
   const PageLayout layout = layOutPages(c.grid, c.paper).value();
-  const std::string pdf = drawPdf(layout, c.grid.title);
+  const std::string pdf = testing::printedPdf(layout, c.grid.title);
   const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
   ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
   // The middle of the printable area; the margins are the same all round.
@@ -105,6 +105,48 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Where a printer's raster and a viewer put the dots: each within a pixel
+// at 600 dpi of its place in the layout, in Ghostscript's black-and-white
+// raster (what a PostScript or PCL printer's driver renders) and poppler's
+// anti-aliased one, whatever the pitch.
+TEST(PdfPages, EachDotWithinAPixelAt600DpiInEveryRasteriser) {
+  struct Case {
+    const char* what;
+    PageLayout layout;
+  };
+  const Case cases[] = {
+      {"20x10 big, A4", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4)},
+      {"37x55 small, A4", *layOutPages(sampleSheet(37, 55, smallPenPattern), a4)},
+      {"65x132 big, A4, page 1", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4)},
+      {"3x2 big, Letter landscape", *layOutPages(sampleSheet(3, 2, bigPenPattern), letterLandscape)},
+  };
+  constexpr int dpi = 600;
+  const double pixel = 25.4 / dpi;
+  for (const Case& c : cases) {
+    const std::string pdf = testing::printedPdf(c.layout, "sheet");
+    const PageTile& tile = c.layout.pages.at(0).tiles.at(0);
+    for (const testing::Rasteriser rasteriser :
+         {testing::Rasteriser::poppler, testing::Rasteriser::ghostscript}) {
+      const std::string where = std::string(c.what) +
+                                (rasteriser == testing::Rasteriser::poppler ? ", poppler" : ", gs");
+      const DotReading reading = readDots(testing::rasterisePdfPage(pdf, 1, rasteriser, dpi), dotMm);
+      ASSERT_EQ(reading.columns, tile.dots.count()) << where;
+      ASSERT_EQ(reading.rows, tile.rows.count()) << where;
+      double worst = 0.0;
+      for (std::size_t i = 0; i < reading.dots.size(); ++i) {
+        const auto column = static_cast<int>(i) % reading.columns;
+        const auto row = static_cast<int>(i) / reading.columns;
+        const double x = pointsToMm(tile.firstDotX + column * c.layout.pitch);
+        const double y = pointsToMm(tile.firstDotY + row * c.layout.pitch);
+        worst = std::max({worst, std::abs(reading.dots[i].centreX - x),
+                          std::abs(reading.dots[i].centreY - y)});
+      }
+      EXPECT_LE(worst, pixel) << where;
+      expectRoundDotsOfOneSize(reading, where);
+    }
+  }
+}
 
 // A tile read back as a player uses it: where its marks say to cut, and
 // where its map says it goes.
@@ -161,7 +203,8 @@ ReadTile readTile(const InkImage& page) {
 // pitch over its neighbours: one grid, every dot once, 5 mm apart.
 TEST(PdfPages, TilesCutAtTheirMarksAndTapedByTheirMapsMakeOneGrid) {
   const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
-  const std::vector<InkImage> pages = testing::rasterisePdf(drawPdf(layout, "tiles"));
+  const std::vector<InkImage> pages =
+      testing::rasterisePdf(testing::printedPdf(layout, "tiles"));
   ASSERT_EQ(pages.size(), 6u);
   std::vector<ReadTile> tiles(6);
   for (const InkImage& page : pages) {
@@ -224,7 +267,7 @@ TEST(PdfPages, CoordinatesNameEachTilesOwnColumnsAndRows) {
   grid.coordinates = true;
   const PageLayout layout = layOutPages(grid, a4).value();
   ASSERT_EQ(layout.pages.size(), 6u);
-  const std::string pdf = drawPdf(layout, "coordinates");
+  const std::string pdf = testing::printedPdf(layout, "coordinates");
   const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const PageTile& tile = layout.pages[i].tiles.at(0);
@@ -274,40 +317,51 @@ TEST(SvgDrawing, CoordinatesInTheBorder) {
 
 TEST(PdfPages, DocumentIsNamedAfterTheSheet) {
   const SheetGrid grid = sampleSheet(3, 2, smallPenPattern);
-  const std::string pdf = drawPdf(layOutPages(grid, a4).value(), grid.title);
+  const std::string pdf = testing::printedPdf(layOutPages(grid, a4).value(), grid.title);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(testing::readPdfStructure(pdf).title, "boxdot 3 x 2 small pens");
 }
 
 // What spoolers and every PDF interpreter need: no transparency group, the
 // page printed at its own size, dots as filled discs, not zero-length
-// strokes, and each row drawn once, as a form every row of its length uses.
+// strokes. And what a printer's converter keeps small: the disc drawn once,
+// the one glyph of a Type 3 font, each row one string of it, a tile's rows
+// placed from its first, no graphics state that changes nothing.
 TEST(PdfPages, MadeForSpoolersAndEveryInterpreter) {
   struct Case {
     const char* what;
     PageLayout layout;
-    int distinctRows;  // lengths of row among the pages
   };
   const SheetGrid boards = sampleSheet(6, 6, bigPenPattern);
   const Case cases[] = {
-      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4), 1},
-      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4), 1},
-      {"64x132 small, tiled", *layOutPages(sampleSheet(64, 132, smallPenPattern), a4), 2},
-      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}}), 1},
+      {"20x10 big, one page", *layOutPages(sampleSheet(20, 10, bigPenPattern), a4)},
+      {"65x132 big, tiled", *layOutPages(sampleSheet(65, 132, bigPenPattern), a4)},
+      {"64x132 small, tiled", *layOutPages(sampleSheet(64, 132, smallPenPattern), a4)},
+      {"6 boards, score lines", *layOutBoards(boards, a4, {6, true, {"Ann", "Bob"}})},
   };
   for (const Case& c : cases) {
-    const testing::PdfStructure pdf = testing::readPdfStructure(finishPdf(drawPdf(c.layout, "sheet")));
+    const testing::PdfStructure pdf =
+        testing::readPdfStructure(testing::printedPdf(c.layout, "sheet"));
     EXPECT_EQ(pdf.pages, static_cast<int>(c.layout.pages.size())) << c.what;
     EXPECT_EQ(pdf.transparencyGroups, 0) << c.what;
     EXPECT_EQ(pdf.printScaling, "/None") << c.what;
     EXPECT_GT(pdf.subPaths, 0) << c.what;
     EXPECT_EQ(pdf.zeroLengthSubPaths, 0) << c.what;
-    int rows = 0;
+    int tiles = 0, rows = 0, dots = 0;
     for (const LaidOutPage& page : c.layout.pages) {
-      for (const PageTile& tile : page.tiles) rows += tile.rows.count();
+      for (const PageTile& tile : page.tiles) {
+        ++tiles;
+        rows += tile.rows.count();
+        dots += tile.rows.count() * tile.dots.count();
+      }
     }
-    EXPECT_EQ(pdf.forms, c.distinctRows) << c.what;
-    EXPECT_EQ(pdf.formUses, rows) << c.what;
+    EXPECT_EQ(pdf.forms, 0) << c.what;
+    EXPECT_EQ(pdf.type3Fonts, 1) << c.what;
+    EXPECT_EQ(pdf.type3Glyphs, 1) << c.what;
+    EXPECT_EQ(pdf.type3Strings, rows) << c.what;
+    EXPECT_EQ(pdf.type3Codes, dots) << c.what;
+    EXPECT_EQ(pdf.type3Placements, tiles) << c.what;
+    EXPECT_EQ(pdf.graphicsStates, 0) << c.what;
   }
 }
 
@@ -382,7 +436,7 @@ TEST(PdfPages, WordsStandWhereTheLayoutPlacedThem) {
       {"4 boards, coordinates and names", *layOutBoards(boards, a4, {4, true, {"Ann", "Bob"}}, {}, face)},
   };
   for (const auto& c : cases) {
-    const std::string pdf = drawPdf(c.layout, "words");
+    const std::string pdf = testing::printedPdf(c.layout, "words");
     for (std::size_t page = 0; page < c.layout.pages.size(); ++page) {
       const std::vector<testing::ReadWord> read = testing::pdfPageWords(pdf, static_cast<int>(page) + 1);
       int upright = 0;

@@ -111,10 +111,6 @@ double wordSizeFor(double pitch) {
   return std::max(labelFontSize, labelFontSize * pitch / naturalPitch(bigPenPattern));
 }
 
-double dotDiameterFor(double pitch) {
-  return std::clamp(dotDiameter * pitch / dotGrowsFrom, dotDiameter, largestGrownDot);
-}
-
 const PageLayout& betterLayout(const PageLayout& portrait, const PageLayout& landscape) {
   if (pagesOf(portrait) != pagesOf(landscape)) {
     return pagesOf(landscape) < pagesOf(portrait) ? landscape : portrait;
@@ -408,19 +404,26 @@ std::string pitchWords(double pitch) {
 // printable area where the grid, whose lowest ink is at `lowest`, leaves
 // room for it there; else in the middle of the margin under it. The dots
 // are never moved for it.
-void placeCaption(PageTile& tile, const SheetGrid& grid, const PageLayout& layout,
-                  const Paper& page, const Room& room, double lowest, const TextMeasurer& text) {
-  if (!grid.words) return;
-  tile.label = grid.title + " \u00b7 " + pitchWords(layout.pitch);
+void placeFootLine(PageTile& tile, std::string words, const PageLayout& layout,
+                   const Paper& page, const Room& room, bool roomAtFoot, const TextMeasurer& text) {
+  tile.label = std::move(words);
   const WordScale scale(layout.pitch);
   const std::vector<std::string> lines = wrappedLines(tile.label, room.across, scale.size, text);
   const double block = scale.block(lines.size());
   const double foot = page.size.height.value - page.margins.bottom.value;
-  const double last = foot - lowest >= captionBand * scale.size / labelFontSize
-                          ? foot - scale.descent
-                          : foot + (page.margins.bottom.value + block) / 2.0 - scale.descent;
+  const double last = roomAtFoot ? foot - scale.descent
+                                 : foot + (page.margins.bottom.value + block) / 2.0 - scale.descent;
   placeLines(tile, lines, room.left + room.across / 2.0,
              last - static_cast<double>(lines.size() - 1) * scale.spacing, 0, scale, text);
+}
+
+void placeCaption(PageTile& tile, const SheetGrid& grid, const PageLayout& layout,
+                  const Paper& page, const Room& room, double lowest, const TextMeasurer& text) {
+  if (!grid.words) return;
+  const double foot = page.size.height.value - page.margins.bottom.value;
+  // No middle dot: on a page of dots it could pass for one.
+  placeFootLine(tile, grid.title + ", " + pitchWords(layout.pitch), layout, page, room,
+                foot - lowest >= captionBand * wordSizeFor(layout.pitch) / labelFontSize, text);
 }
 
 }  // namespace
@@ -678,9 +681,13 @@ void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer&
 
 }  // namespace
 
-std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
-                                       const BoardPage& boards, const DotSpacing& spacing,
-                                       const TextMeasurer& text) {
+namespace {
+
+// The boards on one page; with its caption, unless it is one of several
+// pages (numberBoardPage says what each of those is).
+std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& page,
+                                         const BoardPage& boards, const DotSpacing& spacing,
+                                         const TextMeasurer& text, bool caption) {
   const std::optional<Points>& asked = spacing.pitch;
   const Room room = roomOf(page);
   const auto fits = [&](double p) {
@@ -729,10 +736,18 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
     }
     placeCoordinates(tile, layout, text);
     if (boards.score) placeScoreLines(tile, boards.players, text);
-    if (i == 0) placeCaption(tile, grid, layout, page, room, top + block.height, text);
+    if (i == 0 && caption) placeCaption(tile, grid, layout, page, room, top + block.height, text);
     only.tiles.push_back(std::move(tile));
   }
   return layout;
+}
+
+}  // namespace
+
+std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
+                                       const BoardPage& boards, const DotSpacing& spacing,
+                                       const TextMeasurer& text) {
+  return layOutBoardsOn(grid, page, boards, spacing, text, true);
 }
 
 int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boards,
@@ -746,11 +761,34 @@ int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boa
   return count;
 }
 
+namespace {
+
+// A page of boards among several: its number and its boards in one line
+// under them, in the band kept free for it.
+void numberBoardPage(LaidOutPage& page, int number, int pages, int firstBoard,
+                     const SheetGrid& grid, const Paper& paper, const PageLayout& layout,
+                     const TextMeasurer& text) {
+  if (page.tiles.empty() || !grid.words) return;
+  const int lastBoard = firstBoard + static_cast<int>(page.tiles.size()) - 1;
+  // "·" between the parts; the title already names the sheet.
+  placeFootLine(page.tiles.front(),
+                grid.title + " \u00b7 " + pitchWords(layout.pitch) + " \u00b7 page " +
+                    std::to_string(number) + " of " + std::to_string(pages) + " \u00b7 " +
+                    (firstBoard == lastBoard ? "board " + std::to_string(firstBoard)
+                                             : "boards " + spanText({firstBoard, lastBoard})),
+                layout, paper, roomOf(paper), true, text);
+}
+
+}  // namespace
+
 std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& page,
                                            const BoardPage& boards,
                                            const DotSpacing& spacing, const TextMeasurer& text) {
   if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing, text)) return one;
-  const int most = boardsFitting(grid, page, boards, spacing, text);
+  // Each page keeps a band under its boards for its number.
+  Paper numbered = page;
+  numbered.margins.bottom = numbered.margins.bottom + Points{numberBand};
+  const int most = boardsFitting(grid, numbered, boards, spacing, text);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
@@ -759,7 +797,8 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};
-    const std::optional<PageLayout> next = layOutBoards(grid, page, part, first, text);
+    const std::optional<PageLayout> next =
+        layOutBoardsOn(grid, numbered, part, first, text, false);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -767,6 +806,11 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
     }
     all->pages.push_back(next->pages.front());
     ++all->pagesDown;
+  }
+  const int pages = static_cast<int>(all->pages.size());
+  for (int i = 0; i < pages; ++i) {
+    numberBoardPage(all->pages[static_cast<std::size_t>(i)], i + 1, pages, i * most + 1, grid,
+                    page, *all, text);
   }
   return all;
 }

@@ -4,6 +4,7 @@
 // it gives are in points (1/72 inch). Every mark is placed here, words
 // included, measured by the TextMeasurer handed in; the drawers only paint.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 
 namespace boxdot {
 
+// The fill of grey dots: mid grey, about half the ink of black.
+inline constexpr double greyDotFill = 0.5;
 // The dots' diameter up to a big-pen pitch: twice the full stop a text
 // filter sets, dark enough to find with a pencil, and at 300 dpi still ten
 // pixels across.
@@ -40,6 +43,8 @@ inline constexpr double labelLineSpacing = 1.25 * labelFontSize;
 inline constexpr double labelBand = mmToPoints(9.0);
 // labelFontSize, and in proportion to the pitch above a big-pen pitch, so
 // that the words stay words beside dots that grow too.
+// Kept free under the boards of a page among several, for its number.
+inline constexpr double numberBand = mmToPoints(4.0);
 // The room a page that is no tile needs under its grid for its line at the
 // foot of the printable area; with less, the line goes in the margin.
 inline constexpr double captionBand = mmToPoints(7.0);
@@ -163,6 +168,9 @@ struct PageLayout {
   double height = 0.0;
   double pitch = 0.0;  // across and down alike, so the boxes are square
   double dot = dotDiameter;
+  // The dots' one fill, a grey level: 0 black, 0.5 mid grey. Every word
+  // and mark but the dots stays black.
+  double dotFill = 0.0;
   // Each tile's dots named by their column letters and row numbers.
   bool coordinates = false;
   // The pieces of a tiled sheet, across and down.
@@ -192,8 +200,11 @@ struct DotSpacing {
 };
 
 // dotDiameter up to dotGrowsFrom, then in proportion to the pitch, at most
-// largestGrownDot.
-double dotDiameterFor(double pitch);
+// largestGrownDot. Here, so the command line judges a margin by it without
+// the drawing's module.
+constexpr double dotDiameterFor(double pitch) {
+  return std::clamp(dotDiameter * pitch / dotGrowsFrom, dotDiameter, largestGrownDot);
+}
 
 // Of a sheet laid out upright and turned, the one on fewer pages, then the
 // one with the larger pitch, then the upright one.

@@ -54,7 +54,7 @@ TEST(PageLayout, OnePageAtTheNaturalPitchOrShrunkToFit) {
     EXPECT_NEAR(page.firstDotX, c.firstDotX, 1e-4) << c.what;
     EXPECT_NEAR(page.firstDotY, c.firstDotY, 1e-4) << c.what;
     // One line saying what the page is.
-    EXPECT_EQ(page.label.rfind(c.grid.title + " \u00b7 pitch ", 0), 0u) << page.label;
+    EXPECT_EQ(page.label.rfind(c.grid.title + ", pitch ", 0), 0u) << page.label;
     EXPECT_EQ(page.label.substr(page.label.size() - 3), " mm") << page.label;
   }
 }

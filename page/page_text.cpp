@@ -114,8 +114,12 @@ PageText::PageText(const std::string& fontFile) : fonts_(std::make_unique<Fonts>
                     FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(fontFile.c_str()));
   if (!read) {
     if (config != nullptr) FcConfigDestroy(config);
-    throw DrawingFailed("the labels' font " + fontFile +
-                        " is missing or unreadable (Debian's fonts-dejavu-core has it)");
+    // No drawing fault: the system lacks a file, as a printer may lack
+    // paper.
+    raiseFailure({error::deviceIoError, Cause::missingFont,
+                  "the labels' font " + fontFile +
+                      " is missing or unreadable (Debian's fonts-dejavu-core has it)",
+                  fontFile});
   }
   // Made the current configuration first: a new font map would otherwise
   // load the system's (3.5 ms of a 10 ms sheet) before it is told of this.
@@ -134,7 +138,7 @@ TextExtent PageText::measure(std::string_view text, double size) const {
   if (known == fonts_->measured.end()) {
     const Layout layout = fonts_->set(text, measuredSize);
     if (const std::optional<gunichar> missing = firstUnknown(layout.get())) {
-      throw DrawingFailed(missingText(*missing));
+      drawingFailed(Cause::drawing, missingText(*missing));
     }
     PangoRectangle ink;
     PangoRectangle logical;
@@ -226,7 +230,7 @@ std::string PageText::outline(const PlacedWord& word) const {
   cairo_path_destroy(path);
   cairo_destroy(cr);
   cairo_surface_destroy(scratch);
-  if (status != CAIRO_STATUS_SUCCESS) throw DrawingFailed(cairo_status_to_string(status));
+  if (status != CAIRO_STATUS_SUCCESS) cairoFailed(status);
   return data;
 }
 

@@ -23,14 +23,14 @@ inline constexpr const char* labelFontFile = BOXDOT_LABEL_FONT;
 
 class PageText : public TextMeasurer {
  public:
-  // Throws DrawingFailed, naming the file, when `fontFile` is missing or
-  // no font.
+  // Raises a Failure (Cause::missingFont), naming the file, when
+  // `fontFile` is missing or no font.
   explicit PageText(const std::string& fontFile = labelFontFile);
   ~PageText() override;
   PageText(const PageText&) = delete;
   PageText& operator=(const PageText&) = delete;
 
-  // Throws DrawingFailed naming the first character no installed font has.
+  // Raises a Failure naming the first character no installed font has.
   TextExtent measure(std::string_view text, double size) const override;
   // At Unicode's grapheme boundaries, as Pango finds them.
   std::vector<std::size_t> cuts(std::string_view text) const override;

@@ -15,13 +15,16 @@ TEST(PageText, AMissingFontFileIsNamedInTheError) {
   try {
     PageText text("/nonexistent/boxdot/DejaVuSans.ttf");
     FAIL() << "a face from a file that is not there";
-  } catch (const DrawingFailed& failure) {
-    EXPECT_NE(std::string(failure.what()).find("/nonexistent/boxdot/DejaVuSans.ttf"),
-              std::string::npos)
-        << failure.what();
+  } catch (const Failure& failure) {
+    // Its own error and words, never a want of memory.
+    EXPECT_EQ(failure.number, error::deviceIoError);
+    EXPECT_EQ(failure.cause, Cause::missingFont);
+    EXPECT_EQ(failure.where, "/nonexistent/boxdot/DejaVuSans.ttf");
+    EXPECT_NE(failure.words.find("/nonexistent/boxdot/DejaVuSans.ttf"), std::string::npos)
+        << failure.words;
   }
   // A file that is no font either.
-  EXPECT_THROW(PageText("/etc/hostname"), DrawingFailed);
+  EXPECT_THROW(PageText("/etc/hostname"), Failure);
 }
 
 // DejaVu Sans gives each digit 1303 of its 2048 units, and "W" 2025: the
@@ -46,7 +49,7 @@ TEST(PageText, ACharacterNoFontHasIsNamed) {
   // A character of the last private use plane, which no Debian font fills.
   EXPECT_EQ(text.missingCharacter("Ann\U0010FFFD"),
             std::optional<std::string>("no installed font has the character U+10FFFD \"\U0010FFFD\""));
-  EXPECT_THROW(text.measure("Ann\U0010FFFD", 8.0), DrawingFailed);
+  EXPECT_THROW(text.measure("Ann\U0010FFFD", 8.0), Failure);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace boxdot {
 
-// Throws DrawingFailed when QPDF cannot read or write the document.
+// Raises a Failure when QPDF cannot read or write the document.
 std::string finishPdf(const std::string& cairoPdf);
 
 }  // namespace boxdot

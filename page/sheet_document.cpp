@@ -93,6 +93,10 @@ std::variant<PageLayout, SheetRefusal> layOutTurned(const SheetDescription& shee
 
 namespace {
 
+double dotFillOf(const SheetDescription& sheet) {
+  return sheet.ink == DotInk::grey ? greyDotFill : 0.0;
+}
+
 // A name the pages would draw with an empty box.
 std::optional<SheetRefusal> nameWithoutGlyph(const SheetDescription& sheet) {
   if (!sheet.score) return std::nullopt;
@@ -117,8 +121,9 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            DocumentFormat format) {
   if (std::optional<SheetRefusal> refusal = nameWithoutGlyph(sheet)) return *refusal;
   if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet, fitting), spacingOf(fitting), pageText()), sheet.title),
-                         Orientation::portrait};
+    PageLayout drawing = layOutDrawing(gridOf(sheet, fitting), spacingOf(fitting), pageText());
+    drawing.dotFill = dotFillOf(sheet);
+    return SheetDocument{format, drawSvg(drawing, sheet.title), Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.
   const bool onePage =
@@ -127,7 +132,8 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
   std::variant<PageLayout, SheetRefusal> laidOut =
       layOutTurned(sheet, paper, fitting, onePage, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&laidOut)) return *refusal;
-  const PageLayout& layout = std::get<PageLayout>(laidOut);
+  PageLayout& layout = std::get<PageLayout>(laidOut);
+  layout.dotFill = dotFillOf(sheet);
   if (format == DocumentFormat::svg) {
     return SheetDocument{format, drawSvg(layout, sheet.title), orientation};
   }

@@ -41,9 +41,13 @@ struct PageFitting {
 };
 
 // A file's pages: half an inch all round, inside what any office printer
-// can print; boards on one page, or refused.
-inline constexpr PageFitting fileFitting{toPoints(Millimetres{12.7}), BoardOverflow::refuse,
-                                         std::nullopt, std::nullopt, false, std::nullopt};
+// can print; boards spread over pages, as a printer's are.
+inline constexpr PageFitting fileFitting{toPoints(Millimetres{12.7}),
+                                         BoardOverflow::spreadOverPages,
+                                         std::nullopt,
+                                         std::nullopt,
+                                         false,
+                                         std::nullopt};
 // A page printer's: the margins its queue gives, but never nearer the edge
 // than 6 mm (a queue that claims to print to the edge may not); boards
 // spread over pages, so every one of them reaches it.
@@ -64,7 +68,7 @@ struct SheetDocument {
 // Why a sheet cannot go on its paper whole: nothing is drawn then.
 struct SheetRefusal {
   enum class Reason {
-    boardsDoNotFit,  // not all on one page, where they must be
+    boardsDoNotFit,  // not all on one page where they must be, or not one
     paperTooSmall,   // not two dots of the pitch inside the margins
     noGlyph,         // a name has a character that no installed font has
   };
@@ -81,11 +85,12 @@ struct SheetRefusal {
 Paper withLeastMargins(const Paper& paper, Points least);
 
 // The sheet as a document on `paper`. A PDF: every board and score line
-// of the sheet on pages of the paper as `fitting` lays them, or a refusal;
+// of the sheet on pages of the paper as `fitting` lays them, each board
+// whole on a page, or a refusal;
 // a sheet alone never refused for its size, tiled over pages instead. An
 // SVG: a sheet alone as one drawing of its grid, no paper; boards as the
 // PDF's one page of them. A name with a character that no installed font
-// has is refused before anything is drawn. Throws DrawingFailed when cairo
+// has is refused before anything is drawn. Raises a Failure when cairo
 // cannot draw.
 std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescription& sheet,
                                                            const Paper& paper,

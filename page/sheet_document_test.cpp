@@ -51,9 +51,9 @@ TEST(SheetDocument, MarginsAtLeastTheFittingsWhateverThePaperSays) {
   }
 }
 
-// Two of 20x20 big fit an A4 page at 5 mm, not four: a file refuses them,
-// a printer gets them over two pages; a board larger than a page is refused
-// by both, and so is a sheet whose page holds no two dots.
+// Two of 20x20 big fit an A4 page at 5 mm, not four: a file and a printer
+// get them over two pages; a board larger than a page is refused by both,
+// and so is a sheet whose page holds no two dots.
 TEST(SheetDocument, BoardsOverPagesOrRefusedAsTheFittingSays) {
   const struct {
     const char* what;
@@ -63,8 +63,7 @@ TEST(SheetDocument, BoardsOverPagesOrRefusedAsTheFittingSays) {
     SheetRefusal::Reason reason;
     int fitting_;
   } cases[] = {
-      {"4 of 20x20 to a file", boards(20, 20, 4, true), fileFitting, 0,
-       SheetRefusal::Reason::boardsDoNotFit, 2},
+      {"4 of 20x20 to a file", boards(20, 20, 4, true), fileFitting, 2, {}, 0},
       {"4 of 20x20 to a printer", boards(20, 20, 4, true), printerFitting, 2, {}, 0},
       {"4 of 10x60 to a printer", boards(10, 60, 4, false), printerFitting, 0,
        SheetRefusal::Reason::boardsDoNotFit, 0},

@@ -1,6 +1,6 @@
 #include "platform/signals.hpp"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -208,28 +208,20 @@ void runEmergencyRestores() noexcept {
   }
 }
 
-void setSignalWakeFd(int fd) noexcept { wakeFd.store(fd); }
+int signalWakeReadFd() noexcept {
+  static const int readEnd = [] {
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC) != 0) return -1;
+    wakeFd.store(ends[1]);
+    return ends[0];
+  }();
+  return readEnd;
+}
 
 int endSignalAsked() noexcept { return endSignal.load(); }
 
 void endIfAsked() {
   if (const int s = endSignal.load()) throw SignalEnd{s};
-}
-
-void sleepUnlessEnded(std::chrono::milliseconds time) noexcept {
-  sigset_t ends;
-  sigemptyset(&ends);
-  for (int s : endSignals) sigaddset(&ends, s);
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &ends, &previous);
-  // Blocked from the look until the wait: an end in between ends the wait.
-  if (endSignal.load() == 0) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time);
-    const timespec length{static_cast<time_t>(seconds.count()),
-                          static_cast<long>((time - seconds).count() * 1000000)};
-    ppoll(nullptr, 0, &length, &previous);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void endAsSignal(int signalNumber) noexcept {

@@ -46,16 +46,15 @@ void registerEmergencyRestore(EmergencyRestore restore);
 // Runs every registered restore. Async-signal-safe.
 void runEmergencyRestores() noexcept;
 
-// The pipe end that the handlers write to, so that a wait of the main flow
-// ends (-1: none).
-void setSignalWakeFd(int fd) noexcept;
+// The reading end of the pipe that the handlers write to, so that the main
+// flow's wait (wait_loop.hpp) ends; made at the first call, from the main
+// flow. -1 when the system gives no pipe.
+int signalWakeReadFd() noexcept;
 
 // The end signal that has come, or 0.
 int endSignalAsked() noexcept;
 // The main flow's safe point: throws SignalEnd when an end signal has come.
 void endIfAsked();
-// Waits `time`, or less when an end signal comes (or has come already).
-void sleepUnlessEnded(std::chrono::milliseconds time) noexcept;
 // Ends the process as `signalNumber` would with its default action, once
 // the main flow has handed everything back.
 [[noreturn]] void endAsSignal(int signalNumber) noexcept;

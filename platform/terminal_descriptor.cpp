@@ -15,6 +15,9 @@
 #include <csignal>
 #include <string>
 
+#include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
+
 namespace boxdot {
 
 namespace {
@@ -30,9 +33,11 @@ long long nowMs() noexcept {
 
 namespace {
 
-// The one write loop; `failure` gets the errno that ended it early.
+// The one write loop; `failure` gets the errno that ended it early. A
+// handler's write waits for room with a poll of its own; the main flow's
+// with a turn of the wait loop.
 std::size_t writeLoop(int fd, const char* data, std::size_t length, int patienceMs,
-                      int& failure) noexcept {
+                      bool inHandler, int& failure) noexcept {
   std::size_t done = 0;
   const long long giveUpAt = patienceMs < 0 ? -1 : nowMs() + patienceMs;
   while (done < length) {
@@ -49,8 +54,13 @@ std::size_t writeLoop(int fd, const char* data, std::size_t length, int patience
         if (left <= 0) break;
         timeout = static_cast<int>(left);
       }
-      pollfd out{fd, POLLOUT, 0};
-      ::poll(&out, 1, timeout);
+      if (inHandler) {
+        pollfd out{fd, POLLOUT, 0};
+        ::poll(&out, 1, timeout);
+      } else {
+        Watch out{fd, POLLOUT};
+        waitTurn({&out, 1}, timeout);
+      }
       continue;
     }
     failure = n < 0 ? errno : EIO;
@@ -64,7 +74,15 @@ std::size_t writeLoop(int fd, const char* data, std::size_t length, int patience
 std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept {
   const int savedErrno = errno;
   int failure = 0;
-  const std::size_t done = writeLoop(fd, data, length, patienceMs, failure);
+  const std::size_t done = writeLoop(fd, data, length, patienceMs, true, failure);
+  errno = savedErrno;
+  return done;
+}
+
+std::size_t writeAllOf(int fd, std::string_view bytes) noexcept {
+  const int savedErrno = errno;
+  int failure = 0;
+  const std::size_t done = writeLoop(fd, bytes.data(), bytes.size(), -1, false, failure);
   errno = savedErrno;
   return done;
 }
@@ -72,7 +90,7 @@ std::size_t writeWithin(int fd, const char* data, std::size_t length, int patien
 int writeEverything(int fd, std::string_view bytes) noexcept {
   const int savedErrno = errno;
   int failure = 0;
-  writeLoop(fd, bytes.data(), bytes.size(), -1, failure);
+  writeLoop(fd, bytes.data(), bytes.size(), -1, false, failure);
   errno = savedErrno;
   return failure;
 }
@@ -112,12 +130,8 @@ int openForOutput(int fd) {
 
 }  // namespace
 
-TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd), outFd_(openForOutput(fd)) {
-  std::array<int, 2> pipeEnds{-1, -1};
-  if (pipe2(pipeEnds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
-    wakeRead_ = pipeEnds[0];
-    wakeWrite_ = pipeEnds[1];
-  }
+TerminalDescriptor::TerminalDescriptor(int fd)
+    : fd_(fd), outFd_(openForOutput(fd)), wakeRead_(signalWakeReadFd()) {
   // One descriptor for both, as a wait elsewhere watches only one.
   timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (timer_ >= 0 && wakeRead_ >= 0) ready_ = epoll_create1(EPOLL_CLOEXEC);
@@ -134,14 +148,12 @@ TerminalDescriptor::TerminalDescriptor(int fd) : fd_(fd), outFd_(openForOutput(f
 TerminalDescriptor::~TerminalDescriptor() {
   if (ready_ >= 0) ::close(ready_);
   if (timer_ >= 0) ::close(timer_);
-  if (wakeRead_ >= 0) ::close(wakeRead_);
-  if (wakeWrite_ >= 0) ::close(wakeWrite_);
   if (outFd_ != fd_) ::close(outFd_);
   ::close(fd_);
 }
 
 bool TerminalDescriptor::writeAll(std::string_view bytes) {
-  return writeWithin(outFd_, bytes.data(), bytes.size(), -1) == bytes.size();
+  return writeEverything(outFd_, bytes) == 0;
 }
 
 bool TerminalDescriptor::readByte(char& byte) {
@@ -153,18 +165,11 @@ bool TerminalDescriptor::readByte(char& byte) {
   }
 }
 
-bool TerminalDescriptor::wait(bool forInput, int timeoutMs) {
-  std::array<pollfd, 2> fds{{{wakeRead_, POLLIN, 0}, {fd_, POLLIN, 0}}};
-  const nfds_t watched = (wakeRead_ >= 0 ? 1u : 0u) + (forInput ? 1u : 0u);
-  pollfd* first = wakeRead_ >= 0 ? &fds[0] : &fds[1];
-  const int ready = ::poll(first, watched, timeoutMs);
-  if (ready <= 0) return false;
-  if ((fds[0].revents & POLLIN) != 0) {
-    std::array<char, 64> drained{};
-    while (::read(wakeRead_, drained.data(), drained.size()) > 0) {
-    }
-  }
-  return forInput && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+bool TerminalDescriptor::wait(bool forInput, int timeoutMs, int newsFd, bool* news) {
+  std::array<Watch, 2> watch{{{newsFd, POLLIN}, {forInput ? fd_ : -1, POLLIN}}};
+  waitTurn(watch, timeoutMs);
+  if (news != nullptr) *news = newsFd >= 0 && watch[0].revents != 0;
+  return forInput && (watch[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 void TerminalDescriptor::wakeAt(std::chrono::steady_clock::time_point when) {
@@ -181,7 +186,7 @@ void TerminalDescriptor::wakeAt(std::chrono::steady_clock::time_point when) {
 }
 
 void TerminalDescriptor::takeWakeUps() {
-  wait(false, 0);
+  takeSignalWakeUps();
   if (timer_ < 0) return;
   std::uint64_t rang = 0;
   [[maybe_unused]] const ssize_t n = ::read(timer_, &rang, sizeof rang);

@@ -1,7 +1,7 @@
 #pragma once
 // The open terminal: the one place that reads it, writes it, sets its modes
-// and waits on it, together with the pipe through which signal handlers end
-// a wait.
+// and waits on it (a turn of the wait loop), and the timer of a deferred
+// frame.
 
 #include <termios.h>
 
@@ -14,14 +14,18 @@ namespace boxdot {
 // Writes `data` to `fd` until all of it is out, the terminal fails, or
 // `patienceMs` have passed (-1: wait as long as it takes). Only a descriptor
 // with O_NONBLOCK keeps to the patience: any other may block in write().
-// Async-signal-safe. Returns how many bytes went out.
+// Async-signal-safe, for the handlers: it waits for room with a poll of its
+// own, not with the wait loop. Returns how many bytes went out.
 std::size_t writeWithin(int fd, const char* data, std::size_t length, int patienceMs) noexcept;
 
-// Writes all of `bytes` to `fd` (standard output, where it is not the
-// terminal) through the same loop, waiting as long as it takes. 0, or the
-// errno of the write that failed: EPIPE for a closed pipe, since the process
-// ignores SIGPIPE.
+// Writes all of `bytes` to `fd` through the same write loop, waiting for
+// room as long as it takes with turns of the wait loop: the main flow's
+// writes to the terminal and to standard output. 0, or the errno of the
+// write that failed: EPIPE for a closed pipe, since the process ignores
+// SIGPIPE.
 int writeEverything(int fd, std::string_view bytes) noexcept;
+// The same, saying how many bytes went out before a failure.
+std::size_t writeAllOf(int fd, std::string_view bytes) noexcept;
 
 // Sets the modes at once (keys still queued stay queued), with SIGTTOU
 // blocked, so that an end is never stopped halfway. The callers touch the
@@ -50,8 +54,6 @@ class TerminalDescriptor {
   // write can give up on a terminal that takes nothing. fd() where the
   // terminal cannot be opened again.
   int outFd() const { return outFd_; }
-  // The pipe end that signal handlers write to (-1 without a pipe).
-  int wakeFd() const { return wakeWrite_; }
   // Readable when a wake-up came or the time given to wakeAt has come: for a
   // wait elsewhere (the printer's) to watch. The wake-up pipe's reading end
   // without a timer.
@@ -69,11 +71,11 @@ class TerminalDescriptor {
   bool writeAll(std::string_view bytes);
   // One byte; false at end of file or an error: the terminal has gone.
   bool readByte(char& byte);
-  // Waits up to `timeoutMs` (-1: without limit) for input, a hangup, or a
-  // signal's wake-up, and drains the wake-ups. With `forInput` false only
-  // a wake-up or the time ends the wait. True when input (or a hangup) is
-  // there.
-  bool wait(bool forInput, int timeoutMs);
+  // A turn of the wait loop: up to `timeoutMs` (-1: without limit) for
+  // input, a hangup, or a signal's wake-up. With `forInput` false only a
+  // wake-up or the time ends the wait. True when input (or a hangup) is
+  // there. `newsFd` (-1: none) is watched beside: `news` says it is readable.
+  bool wait(bool forInput, int timeoutMs, int newsFd = -1, bool* news = nullptr);
   // How many bytes the input queue holds now.
   int bytesQueued() const;
   void setModes(const termios& modes) { setModesAnywhere(fd_, modes); }
@@ -81,8 +83,7 @@ class TerminalDescriptor {
  private:
   int fd_;
   int outFd_;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
+  int wakeRead_ = -1;  // the signals' pipe, the process's
   int timer_ = -1;
   int ready_ = -1;  // an epoll set of the wake-up pipe and the timer
 };

@@ -17,6 +17,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/terminal_restore.hpp"
+#include "platform/wait_loop.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -64,12 +65,6 @@ std::optional<unsigned char> modifierState(int fd) {
   return static_cast<unsigned char>(request);
 }
 
-int millisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 1'000'000 ? 1'000'000 : static_cast<int>(left);
-}
-
 // A byte that the line discipline took in before raw mode, as it was typed:
 // with ICRNL an Enter reached the queue as LF (the program has no use for
 // a typed Ctrl-J, so every such LF is taken as Enter), with INLCR as well
@@ -89,43 +84,42 @@ std::uint8_t eraseCharOf(const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal,
-                                                     std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalDescription& terminal) {
   // The display and keyboard are the controlling terminal, whatever
   // standard input and output are.
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    whyNot = std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")";
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("no terminal to run in (/dev/tty: ") + std::strerror(errno) + ")");
   }
   if (!inForeground(fd)) {
     // Raw mode from the background would fight the shell for the terminal.
-    whyNot = "it runs in the background; start it in the foreground of its terminal";
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           "it runs in the background; start it in the foreground of its terminal");
   }
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal,
+           std::string("cannot read the terminal's modes: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(fd, TerminalSettings::fromEnvironment(terminal), saved));
   // Armed before raw mode, so that no moment leaves it unguarded.
-  armEmergencyRestore(fd, device->terminal_.outFd(), saved, device->terminal_.wakeFd());
+  armEmergencyRestore(fd, device->terminal_.outFd(), saved);
   device->armed_ = true;
   device->enterRawMode();
   return device;
 }
 
-std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings,
-                                                      std::string& whyNot) {
+std::unique_ptr<TerminalDevice> TerminalDevice::adopt(int fd, const TerminalSettings& settings) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
-    whyNot = std::string("not a terminal: ") + std::strerror(errno);
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    refuse(Cause::noTerminal, std::string("not a terminal: ") + std::strerror(error));
   }
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, settings, saved));
   device->enterRawMode();
@@ -182,6 +176,64 @@ void TerminalDevice::awaitGrowth() {
     }
     const int left = millisecondsUntil(*growAnswerBy_);
     terminal_.wait(false, armed_ ? left : std::min(left, growLookMs));
+    catchUpOnSignals();
+  }
+}
+
+// Without the signal handlers no SIGWINCH says the size changed.
+void TerminalDevice::lookAtSizeUnasked() {
+  const std::pair<int, int> size = terminalSize(terminal_.fd());
+  if (size == std::pair{rows_, columns_}) return;
+  std::tie(rows_, columns_) = size;
+  renderer_.invalidate();
+  frameOwed_ = lastShown_.has_value();
+}
+
+bool TerminalDevice::tooSmall() {
+  awaitGrowth();
+  if (!armed_) lookAtSizeUnasked();
+  return rows_ > 0 && columns_ > 0 && (rows_ < screenRows || columns_ < screenColumns);
+}
+
+// Nothing behind the size message may act on a key the user typed at it,
+// expecting an answer: the key is dropped, not kept for the screen that
+// shows later. One beep for each burst of them.
+TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
+    bool wait, std::optional<Clock::time_point> until, int newsFd) {
+  bool dropped = false;
+  const auto ring = [&] {
+    if (!std::exchange(dropped, false) || restored_) return;
+    pending_ += '\a';  // BEL
+    sendPending(true);
+  };
+  for (;;) {
+    while (auto key = decoder_.take(Clock::now())) {
+      if (*key == KeyValue::character(27)) return SizeWait::left;
+      dropped = true;
+    }
+    if (!tooSmall()) return SizeWait::fits;
+    if (terminal_.wait(true, 0)) {
+      decoder_.feed(readByte(), Clock::now());
+      continue;
+    }
+    repaint();  // the message, at a new size too
+    ring();
+    if (!wait) return SizeWait::stillSmall;
+    // A resize comes with SIGWINCH, which ends the wait; without the signal
+    // handlers (a test's pty) the size is looked at now and then.
+    int timeout = armed_ ? -1 : growLookMs;
+    if (auto deadline = decoder_.deadline()) {
+      const int escWait = millisecondsUntil(*deadline);
+      timeout = timeout < 0 ? escWait : std::min(timeout, escWait);
+    }
+    if (until) {
+      if (Clock::now() >= *until) return SizeWait::stillSmall;
+      const int left = millisecondsUntil(*until);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return SizeWait::stillSmall;  // the job's row, kept for when it shows
     catchUpOnSignals();
   }
 }
@@ -287,8 +339,8 @@ void TerminalDevice::sendAll() {
 
 bool TerminalDevice::sendPending(bool wait) {
   if (pending_.empty()) return true;
-  const std::size_t sent =
-      writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), wait ? -1 : 0);
+  const std::size_t sent = wait ? writeAllOf(terminal_.outFd(), pending_)
+                                : writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), 0);
   pending_.erase(0, sent);
   if (pending_.empty()) {
     // The gap runs from when the terminal took the frame whole.
@@ -296,8 +348,9 @@ bool TerminalDevice::sendPending(bool wait) {
     return true;
   }
   // Short of waiting, only a terminal that has gone leaves bytes behind.
-  pollfd room{terminal_.outFd(), POLLOUT, 0};
-  if (wait || (::poll(&room, 1, 0) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
+  Watch room{terminal_.outFd(), POLLOUT};
+  if (wait || (waitTurn({&room, 1}, 0).ready &&
+               (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
     terminalGone();
   }
   return false;
@@ -333,15 +386,25 @@ KeyValue TerminalDevice::waitKeyUntil(Clock::time_point deadline) {
   return readKey(true, deadline);
 }
 
+KeyValue TerminalDevice::waitKeyOrNews(Clock::time_point deadline, int newsFd) {
+  return readKey(true, deadline, newsFd);
+}
+
 // Reads one byte at a time, only as many as the next key needs, so that
 // keys not yet asked for stay in the terminal's queue (and reach the shell
 // if the program ends first).
 // Keys already typed are taken without showing the screen in between: the
 // screen is sent whole only before the program would wait (a paste at a
 // prompt is one frame, and one beep, per burst).
-KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until) {
+KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> until, int newsFd) {
   for (;;) {
     catchUpOnSignals();
+    if (lastShown_ && tooSmall()) {
+      const SizeWait size = waitWhileTooSmall(wait, until, newsFd);
+      if (size == SizeWait::left) throw LeftTooSmall{rows_, columns_};
+      if (size == SizeWait::stillSmall) return {};
+      continue;
+    }
     if (auto key = decoder_.take(Clock::now())) {
       keysWaiting_ = terminal_.bytesQueued() > 0;
       return *key;
@@ -359,7 +422,9 @@ KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> unt
       const int left = millisecondsUntil(*until);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return {};
   }
 }
 
@@ -380,6 +445,14 @@ void TerminalDevice::waitForKeyPress(std::optional<Clock::time_point> deadline) 
   std::optional<unsigned char> modifiers = modifierState(terminal_.fd());
   for (;;) {
     catchUpOnSignals();
+    if (lastShown_ && tooSmall()) {
+      // The pause's time runs only while its screen shows; Esc ends it.
+      const auto hidden = Clock::now();
+      if (waitWhileTooSmall(true, std::nullopt, -1) == SizeWait::left) return;
+      if (deadline) *deadline += Clock::now() - hidden;
+      before = terminal_.bytesQueued();
+      continue;
+    }
     repaint();
     const int now = terminal_.bytesQueued();
     if (now > before) return;

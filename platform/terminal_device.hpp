@@ -15,6 +15,7 @@
 #include "platform/terminal_descriptor.hpp"
 #include "platform/terminal_settings.hpp"
 #include "platform/waiting_output.hpp"
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
@@ -30,15 +31,14 @@ namespace boxdot {
 class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
  public:
   // The controlling terminal (/dev/tty), in raw mode, with the emergency
-  // restore armed for signals and std::terminate. nullptr and a reason when
-  // there is no terminal or the program runs in the background. `terminal`:
-  // what terminfo says of TERM, read once.
-  static std::unique_ptr<TerminalDevice> open(const TerminalDescription& terminal,
-                                              std::string& whyNot);
+  // restore armed for signals and std::terminate. Refuses (Cause::noTerminal,
+  // with the reason) when there is no terminal or the program runs in the
+  // background. `terminal`: what terminfo says of TERM, read once.
+  static std::unique_ptr<TerminalDevice> open(const TerminalDescription& terminal);
   // Takes over the open terminal `fd` (and closes it at the end) without
-  // arming the signal handlers: for tests on a pseudo-terminal.
-  static std::unique_ptr<TerminalDevice> adopt(int fd, const TerminalSettings& settings,
-                                               std::string& whyNot);
+  // arming the signal handlers: for tests on a pseudo-terminal. Refuses a
+  // descriptor that is no terminal.
+  static std::unique_ptr<TerminalDevice> adopt(int fd, const TerminalSettings& settings);
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -47,6 +47,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   KeyValue pollKey() override;
   KeyValue waitKey() override;
   KeyValue waitKeyUntil(Clock::time_point deadline) override;
+  KeyValue waitKeyOrNews(Clock::time_point deadline, int newsFd) override;
   void discardTypeAhead() override;
   void waitForKeyPress(std::optional<Clock::time_point> deadline) override;
   void restore(const ConsoleState& screen) override;
@@ -64,7 +65,8 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void enterRawMode();
   // The one read loop: without `wait`, a null key once nothing is queued;
   // with `until`, a null key once that has passed.
-  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt);
+  KeyValue readKey(bool wait, std::optional<Clock::time_point> until = std::nullopt,
+                   int newsFd = -1);
   char readByte();
   void catchUpOnSignals();
   // An outside stop: the latest grid goes out first, so that it is what the
@@ -72,6 +74,16 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   void stopShowingTheLatest();
   void repaint();
   void awaitGrowth();
+  // Whether the terminal, its size known, is smaller than the grid: it shows
+  // the size message, and the screens behind it wait.
+  bool tooSmall();
+  void lookAtSizeUnasked();
+  enum class SizeWait { fits, left, stillSmall };
+  // While the terminal is too small, keys typed are taken and dropped with a
+  // beep, and Esc leaves (`left`); `fits` once it is large enough again;
+  // `stillSmall` without `wait` once nothing more is typed, once `until`
+  // has passed, or once `newsFd` (-1: none) is readable.
+  SizeWait waitWhileTooSmall(bool wait, std::optional<Clock::time_point> until, int newsFd);
   // The frame owed, if any: what the terminal will show, brought to the grid.
   std::string takeOwedFrame();
   // Without waiting: what is pending, then the latest grid once it all went.

@@ -20,6 +20,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
+#include "termination/program_end.hpp"
 
 namespace boxdot {
 namespace {
@@ -46,9 +47,8 @@ class TerminalOnPty : public ::testing::Test {
   // Starts the device; `typedAhead` waits in the line discipline by then.
   void start(std::string_view typedAhead = {}, const TerminalSettings& settings = {}) {
     type(typedAhead);
-    std::string whyNot;
-    device_ = TerminalDevice::adopt(dup(slave_), settings, whyNot);
-    ASSERT_TRUE(device_) << whyNot;
+    device_ = TerminalDevice::adopt(dup(slave_), settings);
+    ASSERT_TRUE(device_);
   }
   void type(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -71,6 +71,13 @@ class TerminalOnPty : public ::testing::Test {
       out.append(buffer.data(), static_cast<std::size_t>(n));
     }
     return out;
+  }
+  // The terminal's size, as a resized window sets it.
+  void setSize(unsigned short rows) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
   termios modes() const {
     termios t{};
@@ -280,12 +287,6 @@ TEST_F(TerminalOnPty, PresentWritesTheGridAndKnowsItsOwnTerminal) {
 // terminal that grows gets the grid and never the size message, one that
 // does not gets the message after its time to answer.
 TEST_F(TerminalOnPty, ARowShortIsAskedToGrowAndTheMessageWaitsForTheAnswer) {
-  const auto setSize = [this](unsigned short rows) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = 80;
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-  };
   ConsoleState screen;
   screen.printText("Hello", false);
   struct Case {
@@ -308,6 +309,45 @@ TEST_F(TerminalOnPty, ARowShortIsAskedToGrowAndTheMessageWaitsForTheAnswer) {
     device_.reset();
     shown();
   }
+}
+
+// While the size message shows, the screens wait: a key typed is dropped
+// with a beep (a wait with a deadline ends with no key), the closing
+// pause's time stands still, Esc leaves, and once the terminal is large
+// enough the grid shows and keys reach it again.
+TEST_F(TerminalOnPty, AtTheSizeMessageKeysAreDroppedTheTimeStandsAndEscLeaves) {
+  setSize(24);
+  TerminalSettings settings;
+  settings.sizeRequest = false;
+  start({}, settings);
+  ConsoleState screen;
+  screen.printText("Hello", false);
+  device_->present(screen);
+  EXPECT_NE(shown().find("press Esc to leave."), std::string::npos);
+
+  type("y\r");
+  EXPECT_TRUE(device_->waitKeyUntil(Clock::now() + 200ms).none());
+  EXPECT_EQ(shown(), "\a");
+  EXPECT_EQ(queued(), 0) << "taken and dropped, not left for later";
+
+  std::thread grow([this] {
+    std::this_thread::sleep_for(300ms);
+    setSize(25);
+  });
+  const auto pauseStart = Clock::now();
+  device_->waitForKeyPress(Clock::now() + 50ms);
+  grow.join();
+  EXPECT_GE(Clock::now() - pauseStart, 300ms) << "the pause ran while hidden";
+  EXPECT_NE(shown().find("Hello"), std::string::npos);
+
+  type("z");
+  EXPECT_EQ(device_->waitKey(), KeyValue::character('z'));
+
+  setSize(24);
+  type("\x1b");
+  EXPECT_THROW(device_->waitKey(), LeftTooSmall);
+  device_->restore(screen);
+  EXPECT_NE(shown().find("\x1b[3H\x1b[?25h"), std::string::npos) << "under the message";
 }
 
 // Frames that come faster than the pace: the first goes out at once, the
@@ -341,10 +381,13 @@ TEST_F(TerminalOnPty, FramesArePacedAndTheLatestGoesOutAtItsTime) {
 }
 
 TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {
-  std::string whyNot;
-  EXPECT_EQ(TerminalDevice::adopt(::open("/dev/null", O_RDWR), TerminalSettings{}, whyNot),
-            nullptr);
-  EXPECT_FALSE(whyNot.empty());
+  try {
+    TerminalDevice::adopt(::open("/dev/null", O_RDWR), TerminalSettings{});
+    ADD_FAILURE() << "/dev/null taken as a terminal";
+  } catch (const Failure& refusal) {
+    EXPECT_EQ(refusal.cause, Cause::noTerminal);
+    EXPECT_EQ(refusal.words.rfind("not a terminal: ", 0), 0u) << refusal.words;
+  }
 }
 
 // The process's one policy for a closed pipe: the write fails with EPIPE

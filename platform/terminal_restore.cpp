@@ -99,7 +99,7 @@ void resumeAfterStop() noexcept {
 
 }  // namespace
 
-void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd) {
+void armEmergencyRestore(int fd, int outFd, const termios& saved) {
   takeOverSignals();
   registerEmergencyRestore(&restoreTerminalInEmergency);
   emergency.saved = saved;
@@ -111,7 +111,6 @@ void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd) {
   emergency.handedBack.store(false);
   emergency.suspended.store(false);
   emergency.gone.store(false);
-  setSignalWakeFd(wakeFd);
   emergency.fd.store(fd);
   setStopHooks({&mainFlowShows, &handBackForStop, &resumeAfterStop});
 }
@@ -120,7 +119,6 @@ void disarmEmergencyRestore() {
   setStopHooks({});
   emergency.fd.store(-1);
   emergency.outFd.store(-1);
-  setSignalWakeFd(-1);
 }
 
 // Two slots, so that a signal never sees one half written.

@@ -13,8 +13,7 @@ namespace boxdot {
 // Points the emergency restore at terminal `fd` (its modes; bytes go to
 // `outFd`, best non-blocking), to put back `saved`, and registers it with
 // the signal module (taking the process's signals over, if not yet done).
-// Signals that the main flow must hear of are written to `wakeFd` (-1: none).
-void armEmergencyRestore(int fd, int outFd, const termios& saved, int wakeFd);
+void armEmergencyRestore(int fd, int outFd, const termios& saved);
 // The terminal is closing: the handlers leave it alone from now on.
 void disarmEmergencyRestore();
 

@@ -32,13 +32,33 @@ TerminalSettings TerminalSettings::fromEnvironment(const TerminalDescription& te
   settings.keypadTransmit = terminal.keypadTransmit;
   settings.keypadLocal = terminal.keypadLocal;
   settings.backgroundErase = terminal.backgroundErase;
-  const char* konsole = std::getenv("KONSOLE_VERSION");
-  const bool inKonsole = konsole != nullptr && *konsole != '\0';
-  settings.sizeRequest = !inKonsole;
-  // xterm and the terminals that name themselves after it keep a stack of
-  // titles; konsole's is not known to give the old one back.
-  settings.titleStack = term.starts_with("xterm") && !inKonsole;
+  const WindowAbilities window = windowAbilitiesOf(
+      {terminal.term.c_str(), std::getenv("VTE_VERSION"), std::getenv("XTERM_VERSION"),
+       std::getenv("KONSOLE_VERSION")});
+  settings.sizeRequest = window.sizeRequest;
+  settings.titleStack = window.titleStack;
   return settings;
+}
+
+namespace {
+
+bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+}  // namespace
+
+WindowAbilities windowAbilitiesOf(const TerminalNames& names) {
+  // konsole grows its pty but keeps its window, hiding the first row; a
+  // konsole started from another terminal inherits that one's names.
+  if (isSet(names.konsoleVersion)) return {};
+  const std::string_view term = names.term != nullptr ? names.term : "";
+  WindowAbilities abilities;
+  abilities.sizeRequest = isSet(names.vteVersion) || isSet(names.xtermVersion) ||
+                          term.starts_with("rxvt-unicode") || term.starts_with("mlterm");
+  // xterm's title stack gives the old title back. VTE's does too, but sakura,
+  // a VTE terminal that names itself no other way, pops to an empty title;
+  // and a multiplexer started in xterm (TERM=screen, tmux) keeps its own.
+  abilities.titleStack = isSet(names.xtermVersion) && term.starts_with("xterm");
+  return abilities;
 }
 
 }  // namespace boxdot

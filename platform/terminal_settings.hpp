@@ -26,9 +26,29 @@ struct TerminalSettings {
   // The window title can be set and given back (xterm's title stack).
   bool titleStack = false;
 
-  // From the locale (LC_CTYPE), COLORTERM, NO_COLOR and KONSOLE_VERSION,
-  // and TERM's terminfo as `terminal` read it.
+  // From the locale (LC_CTYPE), COLORTERM, NO_COLOR, what names the
+  // terminal (TerminalNames), and TERM's terminfo as `terminal` read it.
   static TerminalSettings fromEnvironment(const TerminalDescription& terminal);
 };
+
+// What names the terminal in the environment; nullptr or empty where unset.
+// Most terminals, and every one over ssh, say only TERM=xterm-256color.
+struct TerminalNames {
+  const char* term = nullptr;
+  const char* vteVersion = nullptr;      // VTE_VERSION: a VTE terminal
+  const char* xtermVersion = nullptr;    // XTERM_VERSION: xterm
+  const char* konsoleVersion = nullptr;  // KONSOLE_VERSION: konsole
+};
+
+// What the terminal is known to do whole with its window.
+struct WindowAbilities {
+  bool sizeRequest = false;
+  bool titleStack = false;
+};
+
+// Only terminals named and known to grow their window with their pty are
+// asked to grow (VTE, xterm, rxvt-unicode, mlterm; never konsole), and the
+// title is set only where the old one is known to come back (xterm).
+WindowAbilities windowAbilitiesOf(const TerminalNames& names);
 
 }  // namespace boxdot

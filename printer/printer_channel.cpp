@@ -6,8 +6,7 @@
 #include "platform/signals.hpp"
 #include "printer/device/printer_device.hpp"
 #include "printer/settings/printer_problem.hpp"
-#include "printer/spooler/spooler_job.hpp"
-#include "termination/error_messages.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -22,32 +21,21 @@ void PrinterChannel::beginSheet(const SheetDescription& sheet) {
   lastJob_.reset();
 }
 
-std::string PrinterFailure::said() const {
-  std::string text(errorMessage(error));
-  std::string_view rest = words;
-  while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
-  if (!rest.empty()) text += ": " + std::string(rest);
-  return text;
-}
-
-void PrinterChannel::noteProblem(ErrorNumber error, const PrinterProblem& problem) {
-  failure_ = PrinterFailure{printerNameFor(route_, opened_), error, problem.words, route_,
-                            opened_, problem};
-}
-
 template <typename Step>
 void PrinterChannel::noteFailure(Step step) {
   try {
     step();
-  } catch (const FatalError& failure) {
-    noteProblem(failure.number, currentProblem());
+  } catch (const Failure&) {
+    failedAttempt_ = PrinterAttempt{printerNameFor(route_, opened_), route_, opened_};
     throw;
   }
 }
 
 void PrinterChannel::endSheet() {
+  // A serial line's bytes still on their way are no printed sheet yet.
+  if (device_) noteFailure([&] { device_->drain(); });
   if (!job_) return;
-  std::unique_ptr<SpoolerJob> job = std::move(job_);
+  std::unique_ptr<SpoolerJobPort> job = std::move(job_);
   const SpooledJob spooled = job->spooled();
   noteFailure([&] { job->finish(); });
   lastJob_ = spooled;
@@ -86,8 +74,8 @@ void refuseNamesForText(const SheetDescription& sheet) {
   if (!sheet.score) return;
   for (const std::string& name : sheet.players) {
     if (!printableAscii(name)) {
-      throw SheetRefused("bad player \"" + name +
-                         "\": names of printable ASCII characters only to a printer of text");
+      refuse(Cause::sheetRefused,
+             "bad player \"" + name + "\": names of printable ASCII characters only to a printer of text");
     }
   }
 }
@@ -101,7 +89,7 @@ void PrinterChannel::openPrinter() {
   const PrinterRoute route =
       choosePrinterRoute(settings.kind, settings.kind == PrinterKind::automatic &&
                                             printerDeviceExists(settings.path));
-  failure_.reset();
+  failedAttempt_.reset();
   opened_ = settings;
   route_ = route;
   if (route == PrinterRoute::device) {
@@ -110,18 +98,18 @@ void PrinterChannel::openPrinter() {
     try {
       device = std::make_unique<PrinterDevice>(waiting_);
     } catch (const std::bad_alloc&) {
-      raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+      raiseFailure({error::outOfMemory, Cause::outOfMemory});
     }
     // Raises the device's error and leaves the channel closed.
     device->open(settings);
     device_ = std::move(device);
     return;
   }
-  std::unique_ptr<SpoolerJob> job;
+  std::unique_ptr<SpoolerJobPort> job;
   try {
-    job = std::make_unique<SpoolerJob>();
+    job = spoolerAccess().newJob();
   } catch (const std::bad_alloc&) {
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+    raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }
   PageDocumentFor pages;
   bool drawn = false;
@@ -136,7 +124,7 @@ void PrinterChannel::openPrinter() {
   if (!drawn) {
     try {
       refuseNamesForText(sheet_);
-    } catch (const SheetRefused&) {
+    } catch (const Failure&) {
       // The job has its document started but no byte of it: cancelled.
       job->close();
       throw;

@@ -16,24 +16,16 @@
 
 namespace boxdot {
 
-// A printer's failure, with what the front ends tell the user of it from.
-struct PrinterFailure {
+// What the channel tried when a sheet's printer failed: the front ends name
+// the printer and say what to do from it and the Failure.
+struct PrinterAttempt {
   std::string printer;  // as a message names it (printerNameFor)
-  ErrorNumber error = 0;
-  std::string words;    // the system's or the spooler's own; may be empty
-  // What was tried: the route taken, the settings it was taken with, and
-  // why it failed.
   PrinterRoute route = PrinterRoute::device;
-  PrinterSettings settings;
-  PrinterProblem problem;
-
-  // "Device unavailable: The printer or class does not exist": the
-  // report's message and the words, for standard error.
-  std::string said() const;
+  PrinterSettings settings;  // as the route was taken with them
 };
 
 class PrinterDevice;
-class SpoolerJob;
+class SpoolerJobPort;
 class WaitingOutput;
 
 class PrinterChannel : public PrinterSink {
@@ -55,7 +47,8 @@ class PrinterChannel : public PrinterSink {
   // printer's document made from it). Opens and sends nothing.
   void beginSheet(const SheetDescription& sheet) override;
   // The sheet's last item has been handed over: a spooler job finishes its
-  // document, so the sheet prints now; a device stays open.
+  // document, so the sheet prints now; a device stays open, once a
+  // terminal line (a serial printer) has sent every byte on.
   void endSheet() override;
   // Sends one text item, opening the channel first if it is closed.
   void printerWrite(std::string_view text) override;
@@ -65,9 +58,9 @@ class PrinterChannel : public PrinterSink {
   // ended is cancelled, so none of it prints. Harmless when closed.
   void close();
   bool isOpen() const;
-  // How the printer ended the last sheet with an error; nullopt when it
-  // did not.
-  const std::optional<PrinterFailure>& failure() const { return failure_; }
+  // What was tried when the printer ended the last sheet with a failure;
+  // nullopt when it did not.
+  const std::optional<PrinterAttempt>& failedAttempt() const { return failedAttempt_; }
   // The spooler job of the sheet that ended last, once it was handed over
   // whole; none for a device or before a sheet has ended.
   const std::optional<SpooledJob>& lastJob() const { return lastJob_; }
@@ -78,9 +71,8 @@ class PrinterChannel : public PrinterSink {
   // Runs `step`, noting the failure if it raises an error.
   template <typename Step>
   void noteFailure(Step step);
-  void noteProblem(ErrorNumber error, const PrinterProblem& problem);
   std::unique_ptr<PrinterDevice> device_;
-  std::unique_ptr<SpoolerJob> job_;
+  std::unique_ptr<SpoolerJobPort> job_;
   SheetDescription sheet_;
   std::optional<PrinterSettings> settings_;
   WaitingOutput* waiting_ = nullptr;
@@ -88,7 +80,7 @@ class PrinterChannel : public PrinterSink {
   // The printer opened last, and how.
   PrinterSettings opened_;
   PrinterRoute route_ = PrinterRoute::device;
-  std::optional<PrinterFailure> failure_;
+  std::optional<PrinterAttempt> failedAttempt_;
   std::optional<SpooledJob> lastJob_;
 };
 

@@ -184,7 +184,7 @@ TEST_F(SpoolerPrintingTest, SpoolerSilentMidSheetPrintsNothing) {
 // What a failure raised, as the report and the advice read it.
 struct Raised {
   int error = 0;
-  PrinterCause cause = PrinterCause::unknown;
+  Cause cause = Cause::unknown;
   std::string words;
   std::string where;
 };
@@ -192,10 +192,8 @@ struct Raised {
 Raised raisedBy(auto&& action) {
   try {
     action();
-  } catch (const PrinterError& failure) {
-    return {failure.number, failure.problem.cause, failure.problem.words, failure.problem.where};
-  } catch (const FatalError& failure) {
-    return {failure.number, PrinterCause::unknown, "", ""};
+  } catch (const Failure& failure) {
+    return {failure.number, failure.cause, failure.words, failure.where};
   }
   return {};
 }
@@ -211,7 +209,7 @@ TEST_F(SpoolerPrintingTest, QueueThatCannotBeReadGetsNoJob) {
     ScopedEnvironment path("BOXDOT_PRINTER", "secret");
     const Raised refused = raisedBy([&] { print({3, 2, 1}); });
     EXPECT_EQ(refused.error, error::permissionDenied);
-    EXPECT_EQ(refused.cause, PrinterCause::needsPassword);
+    EXPECT_EQ(refused.cause, Cause::needsPassword);
   }
   {
     ScopedEnvironment path("BOXDOT_PRINTER", "pages");
@@ -224,7 +222,7 @@ TEST_F(SpoolerPrintingTest, QueueThatCannotBeReadGetsNoJob) {
     const Raised silent = raisedBy([&] { print({3, 2, 1}); });
     EXPECT_TRUE(gate.reached());
     EXPECT_EQ(silent.error, error::deviceTimeout);
-    EXPECT_EQ(silent.cause, PrinterCause::spoolerSilent);
+    EXPECT_EQ(silent.cause, Cause::spoolerSilent);
   }
   cupsSetServer(nullptr);
   {
@@ -235,7 +233,7 @@ TEST_F(SpoolerPrintingTest, QueueThatCannotBeReadGetsNoJob) {
     ScopedEnvironment timeout("BOXDOT_PRINTER_TIMEOUT", "0.3");
     const Raised unsure = raisedBy([&] { print({3, 2, 1}); });
     EXPECT_EQ(unsure.error, error::deviceIoError);
-    EXPECT_EQ(unsure.cause, PrinterCause::queueUnreadable);
+    EXPECT_EQ(unsure.cause, Cause::queueUnreadable);
   }
   EXPECT_FALSE(printer.isOpen());
   for (const char* queue : {"secret", "pages", "young"}) {
@@ -255,7 +253,7 @@ TEST_F(SpoolerPrintingTest, RefusalsAreTheErrorsThatFitInTheSpoolersWords) {
   ASSERT_TRUE(spooler.command(
       {"lpadmin", "-p", "barred", "-E", "-v", "capture:/dev/null", "-u", "allow:boxdot-nobody"}));
   const std::string none = spooler.folder() + "/none.sock";
-  using C = PrinterCause;
+  using C = Cause;
   const struct {
     const char* what;
     std::optional<std::string> printer;  // BOXDOT_PRINTER
@@ -301,6 +299,23 @@ TEST_F(SpoolerPrintingTest, RefusalsAreTheErrorsThatFitInTheSpoolersWords) {
   }
 }
 
+// A refusal with none of the causes above is Device I/O error in the
+// spooler's own words: here more copies than cupsd's MaxCopies (9999 unless
+// its configuration says otherwise), refused as the job is created.
+TEST_F(SpoolerPrintingTest, AnyOtherRefusalIsADeviceIoErrorInTheSpoolersWords) {
+  PrinterSettings settings = readPrinterSettings("raw");
+  settings.destination.copies = 10000;
+  PrinterChannel channel(settings);
+  const Raised refused =
+      raisedBy([&] { testing::feedSheet(channel, 3.0f, 2.0f, PenSize::big); });
+  EXPECT_EQ(refused.error, error::deviceIoError);
+  EXPECT_EQ(refused.cause, Cause::spoolerError);
+  EXPECT_NE(refused.words.find("copies"), std::string::npos) << refused.words;
+  EXPECT_EQ(refused.where, "raw");
+  EXPECT_FALSE(channel.isOpen());
+  EXPECT_TRUE(spooler.jobsNotCompleted("raw").empty());
+}
+
 // How the spooler fails once it has the job.
 TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
   ScopedEnvironment path("BOXDOT_PRINTER", "raw");
@@ -323,12 +338,12 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
     spooler.pause();
     const Raised silent = raisedBy([&] { print({3, 2, 1}); });
     EXPECT_EQ(silent.error, error::deviceTimeout);
-    EXPECT_EQ(silent.cause, PrinterCause::spoolerSilent);
+    EXPECT_EQ(silent.cause, Cause::spoolerSilent);
     EXPECT_EQ(silent.words, "no answer for 1 s");
     spooler.resume();
     printer.printerWrite("  .");
     spooler.pause();
-    EXPECT_EQ(raisedBy([&] { printer.endSheet(); }).cause, PrinterCause::spoolerSilent);
+    EXPECT_EQ(raisedBy([&] { printer.endSheet(); }).cause, Cause::spoolerSilent);
     spooler.resume();
     printer.close();
   }
@@ -340,7 +355,7 @@ TEST_F(SpoolerPrintingTest, FailuresAreTheDevicesErrors) {
       for (int i = 0; i < 100000; ++i) printer.printerWrite("  .");
     });
     EXPECT_EQ(lost.error, error::deviceIoError);
-    EXPECT_EQ(lost.cause, PrinterCause::spoolerLost);
+    EXPECT_EQ(lost.cause, Cause::spoolerLost);
     printer.close();
   }
 }

@@ -11,3 +11,5 @@ for bench in build-bench/bench/*_bench; do
   echo "== $(basename "$bench")"
   "$bench" "$@"
 done
+echo "== title_start"
+bash bench/title_start.sh build-bench

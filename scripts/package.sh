@@ -31,4 +31,8 @@ lintian --fail-on error,warning "$changes"
 shipped=$out/shipped
 dpkg-deb -x "$out/boxdot_${version}_$(dpkg --print-architecture).deb" "$shipped"
 appstreamcli validate --no-net "$shipped"/usr/share/metainfo/*.metainfo.xml
-echo "Package: $out/boxdot_${version}_$(dpkg --print-architecture).deb"
+deb=$out/boxdot_${version}_$(dpkg --print-architecture).deb
+echo "Package: $deb"
+# The installed package's own tests (debian/tests), as Debian's CI runs them;
+# the null testbed is this machine: it installs the package here.
+echo "Its tests: autopkgtest $deb $out/boxdot_${version}.dsc -- null"

@@ -8,15 +8,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
+echo "run.sh: built build/app/boxdot"
 
-if [ -n "${BOXDOT_PRINTER:-}" ] || [ -e /dev/lp0 ]; then
+if [ -n "${BOXDOT_PRINTER:-}" ]; then
+  echo "run.sh: the sheets go to BOXDOT_PRINTER=$BOXDOT_PRINTER"
+  exec build/app/boxdot
+fi
+if [ -e /dev/lp0 ]; then
+  echo "run.sh: the sheets go to /dev/lp0"
   exec build/app/boxdot
 fi
 # A default queue as lp would choose it (LPDEST, PRINTER, lpoptions, the
 # server's default): the program prints there itself.
-if lpstat -d 2>/dev/null | grep -q '^system default destination: '; then
+if default=$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p') &&
+   [ -n "$default" ]; then
+  echo "run.sh: the sheets go to the print spooler's default queue, $default"
   exec build/app/boxdot
 fi
+echo "run.sh: no printer set, no /dev/lp0, no default queue: starting the stand-in printer"
 
 sheet_folder=${XDG_DATA_HOME:-$HOME/.local/share}/boxdot
 mkdir -p "$sheet_folder"

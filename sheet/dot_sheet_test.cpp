@@ -165,7 +165,7 @@ TEST_F(DotSheetTest, PrinterFailureEndsTheSheetWhereItHappened) {
   try {
     printSheet(printer, 3, 5, PenSize::small, printer);
     ADD_FAILURE() << "the failure ends the sheet";
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     EXPECT_EQ(failure.number, error::outOfPaper);
   }
   EXPECT_EQ(printer.bytes(), " . . .\r\n . . .\r\n . ");

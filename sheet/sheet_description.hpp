@@ -21,6 +21,10 @@ int playerCount(const Players& players);
 // print as other characters.
 bool printableAscii(std::string_view name);
 
+// How dark a page's dots are: black, or mid grey to save ink and to stand
+// back under pencil lines. A character printer prints its own full stops.
+enum class DotInk { black, grey };
+
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
   int columns = 0;        // the longest row, in characters
@@ -36,6 +40,8 @@ struct SheetDescription {
   Players players;
   // Column letters above and row numbers beside each board.
   bool coordinates = false;
+  // The dots of its pages; their words stay black.
+  DotInk ink = DotInk::black;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

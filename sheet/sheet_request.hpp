@@ -28,8 +28,10 @@ struct SheetRequest {
   // Where the bytes go instead of standard output; text only.
   std::optional<std::string> printer;
   SheetFormat format = SheetFormat::text;
-  // For a PDF; the system's paper when not given.
+  // For a PDF; the system's paper when not given. No dot nearer its edge
+  // than `margin` mm; a file's own margin when not given.
   std::optional<NamedPaper> paper;
+  std::optional<float> margin;
   // Boards of the size on one sheet, and a score line under each.
   int boards = 1;
   bool score = false;
@@ -45,6 +47,8 @@ struct SheetRequest {
   // needs fewer pages, then gives the larger pitch).
   bool pitchFit = false;
   std::optional<float> dot;
+  // The dots of pages black or grey; the text is the printer's own.
+  DotInk ink = DotInk::black;
   std::optional<Orientation> orientation;
   // Pages: each saying what it is and how its tiles join; else bare dots.
   bool words = true;

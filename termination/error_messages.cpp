@@ -31,4 +31,13 @@ std::string_view errorMessage(ErrorNumber number) {
   return found == errorMessages.end() ? std::string_view("Unprintable error") : found->second;
 }
 
+std::string failureText(const Failure& failure) {
+  if (isRefusal(failure)) return failure.words;
+  std::string text(errorMessage(failure.number));
+  std::string_view rest = failure.words;
+  while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
+  if (!rest.empty()) text += ": " + std::string(rest);
+  return text;
+}
+
 }  // namespace boxdot

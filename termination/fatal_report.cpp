@@ -18,7 +18,7 @@ void appendHexWord(std::string& out, std::uint32_t word) {
 
 }  // namespace
 
-std::string fatalReportText(const FatalError& failure) {
+std::string fatalReportText(const Failure& failure) {
   std::string out = "\r\n";
   out += errorMessage(failure.number);
   out += " in ";

@@ -8,6 +8,6 @@
 namespace boxdot {
 
 // CR LF, the message, " in module BOXDOT   at address HHHH:HHHH", CR LF.
-std::string fatalReportText(const FatalError& failure);
+std::string fatalReportText(const Failure& failure);
 
 }  // namespace boxdot

@@ -15,14 +15,21 @@ TEST(ErrorMessages, NumbersOutsideTheTableAreUnprintable) {
   }
 }
 
+// A failure as raised at `address`.
+Failure raisedAt(ErrorNumber number, std::uint32_t address) {
+  Failure failure(number);
+  failure.address = address;
+  return failure;
+}
+
 TEST(FatalReport, IsOneLineBetweenLineEnds) {
-  EXPECT_EQ(fatalReportText({error::overflow, 0x0012ABCDu}),
+  EXPECT_EQ(fatalReportText(raisedAt(error::overflow, 0x0012ABCDu)),
             "\r\nOverflow in module BOXDOT   at address 0012:ABCD\r\n");
-  EXPECT_EQ(fatalReportText({error::outOfPaper, 0xFEDC0BA9u}),
+  EXPECT_EQ(fatalReportText(raisedAt(error::outOfPaper, 0xFEDC0BA9u)),
             "\r\nOut of paper in module BOXDOT   at address FEDC:0BA9\r\n");
-  EXPECT_EQ(fatalReportText({error::deviceUnavailable, 0}),
+  EXPECT_EQ(fatalReportText(raisedAt(error::deviceUnavailable, 0)),
             "\r\nDevice unavailable in module BOXDOT   at address 0000:0000\r\n");
-  EXPECT_EQ(fatalReportText({200, 0xFFFFFFFFu}),
+  EXPECT_EQ(fatalReportText(raisedAt(200, 0xFFFFFFFFu)),
             "\r\nUnprintable error in module BOXDOT   at address FFFF:FFFF\r\n");
 }
 

@@ -16,6 +16,13 @@ struct SignalEnd {
   int signalNumber;
 };
 
+// Thrown where the user leaves at the size message with Esc: the terminal
+// was smaller than the grid (`rows` x `columns`) and the screens never showed.
+struct LeftTooSmall {
+  int rows;
+  int columns;
+};
+
 // The normal end; exit status 0.
 [[noreturn]] inline void endProgram() { throw NormalEnd{}; }
 // Ctrl-C or Ctrl-Break while a line is typed; the cursor already stands

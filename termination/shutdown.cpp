@@ -1,7 +1,6 @@
 #include "termination/shutdown.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include "termination/fatal_report.hpp"
 
@@ -25,7 +24,7 @@ int ProgramEnding::endNormally() {
   return shutDown();
 }
 
-int ProgramEnding::endWithFatalError(const FatalError& failure, std::string_view advice) {
+int ProgramEnding::endWithFatalError(const Failure& failure, std::string_view advice) {
   stopReason_ = StopReason::fatalError;
   exitStatus_ = 255;
   advice_ = advice;
@@ -40,9 +39,11 @@ int ProgramEnding::endWithBreak() {
   return shutDown();
 }
 
-int ProgramEnding::endOnSignal(int signalNumber) {
+int ProgramEnding::endOnSignal(int signalNumber) { return endAtOnce(128 + signalNumber); }
+
+int ProgramEnding::endAtOnce(int exitStatus) {
   stopReason_ = StopReason::none;
-  exitStatus_ = 128 + signalNumber;
+  exitStatus_ = exitStatus;
   return shutDown();
 }
 
@@ -62,7 +63,7 @@ void ProgramEnding::promptBeforeExit() {
   writeToStandardOutput("Hit any key to return to system");
   // Drawn after the report's rows have scrolled where they stay.
   showAdvice();
-  std::this_thread::sleep_for(briefDelay);
+  port_.pause(briefDelay);
   port_.discardTypeAhead();
   port_.waitForKey();
   port_.discardTypeAhead();

@@ -3,6 +3,7 @@
 // the terminal back. The top of the program catches the end and calls one of
 // these once; each returns the exit status.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class EndingPort {
   virtual void discardTypeAhead() = 0;
   // Blocks until a key arrives and takes it.
   virtual void waitForKey() = 0;
+  // Waits `time` (less when an end signal comes), a turn of the program's
+  // one wait.
+  virtual void pause(std::chrono::milliseconds time) = 0;
   // Shows `line` on a row that the report leaves blank below its wait, in
   // the colours in force; the cursor stays.
   virtual void showAdvice(std::string_view line) = 0;
@@ -51,12 +55,15 @@ class ProgramEnding {
   // The one-line report, the wait for a key at the terminal, status 255.
   // `advice` (may be empty), what was tried and what to do, shows on the
   // screen while the report does.
-  int endWithFatalError(const FatalError& failure, std::string_view advice = {});
+  int endWithFatalError(const Failure& failure, std::string_view advice = {});
   // "*Break*" behind the typed text, the wait at the terminal, status 0.
   int endWithBreak();
   // Asked for by a signal: nothing shown, no wait; 128 + the signal, the
   // status of a process that the signal ended.
   int endOnSignal(int signalNumber);
+  // Nothing shown, no wait, status `exitStatus`: the user left before the
+  // screens could show (LeftTooSmall).
+  int endAtOnce(int exitStatus);
 
  private:
   enum class StopReason { none, fatalError, breakKey };

@@ -60,13 +60,25 @@ constexpr OptionRow options[]{
      "text pdf svg"},
     {"--paper", "NAME", readPaper, needsPaperFormat,
      "the PDF's paper: a4, letter, legal, a5, ... (any\n"
-     "case); default the system's (PAPERSIZE,\n"
-     "/etc/papersize), else a4; margins 12.7 mm",
+     "case), or WxHmm or WxHin (sides {paperSide} mm);\n"
+     "default the system's (PAPERSIZE, /etc/papersize),\n"
+     "else a4",
      ""},
+    {"--margin", "MM", readMargin, needsPaperForMargin,
+     "pdf: no dot nearer the paper's edge than MM (default\n"
+     "12.7), from 0 up to what leaves room for two dots",
+     ""},
+    {"--ink", "", readInk, nullptr,
+     "pdf, svg, a page printer: the dots black (the\n"
+     "default) or mid grey, the words black; text prints\n"
+     "as ever",
+     "black grey"},
     {"--boards", "N", readBoards, nullptr,
-     "N boards of the size ({boards}) on one sheet: side by\n"
-     "side within the width in text, in a grid on one page\n"
-     "in a PDF or SVG, all at one pitch",
+     "N boards of the size ({boards}): side by side within\n"
+     "the width in text, rows of them one under another; in\n"
+     "a PDF over as many numbered pages as they need, each\n"
+     "board whole on a page, all at one pitch; an SVG holds\n"
+     "one page of them",
      ""},
     {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
     {"--players", "A,B,...", readPlayers, playersFit,
@@ -207,6 +219,7 @@ std::string withLimits(std::string_view lines) {
       {"{pitchLeast}", limitText(pitchRange.least)},
       {"{pitchMost}", limitText(pitchRange.most)},
       {"{dot}", rangeText(dotRange)},
+      {"{paperSide}", rangeText(paperSideRange)},
       {"{defaultWidth}", std::to_string(defaultWidth)},
   };
   std::string text(lines);
@@ -224,8 +237,9 @@ std::string withLimits(std::string_view lines) {
 constexpr std::string_view usageForms[]{
     "",
     "--sheet [--pens] [--printer [--wait] [--copies]]",
-    "--sheet [--pens] --format=pdf [--paper] [--orientation] [--pitch=MM|fit] [--dot] [--no-words]",
-    "--sheet [--pens] --format=svg",
+    "--sheet [--pens] --format=pdf [--paper] [--margin] [--orientation] [--pitch=MM|fit] "
+    "[--dot] [--ink] [--no-words]",
+    "--sheet [--pens] --format=svg [--ink]",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
     "[--coordinates] [...]",
     "-h | --help | -V | --version",

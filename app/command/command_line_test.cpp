@@ -134,7 +134,8 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"--sheet", "20x10", "--pens", "big", "--format", "ps"},
        "bad format \"ps\": text, pdf or svg"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--paper", "a44"},
-       "bad paper \"a44\": a paper such as a4, letter, legal or a5"},
+       "bad paper \"a44\": a paper such as a4, letter, legal or a5, or WxHmm or WxHin with "
+       "sides from 50 to 1200 mm"},
       {{"--sheet", "20x10", "--pens", "big", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards or --score"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "svg", "--paper", "a4"},
        "--paper needs --format pdf, or --format svg with --boards or --score"},
@@ -249,10 +250,10 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
     std::string error;
   };
   const Case cases[] = {
-      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
-      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 12"},
-      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 12"},
-      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 12"},
+      {{"--boards", "100"}, "bad boards \"100\": a whole number from 1 to 99"},
+      {{"--boards", "0"}, "bad boards \"0\": a whole number from 1 to 99"},
+      {{"--boards", "2.5"}, "bad boards \"2.5\": a whole number from 1 to 99"},
+      {{"--boards", "six"}, "bad boards \"six\": a whole number from 1 to 99"},
       {{"--boards", "1E400"}, "bad boards \"1E400\": Overflow"},
       {{"--boards", "70000%"}, "bad boards \"70000%\": Type mismatch"},
       {{"--width", "0"}, "bad width \"0\": a whole number of columns from 1 to 255"},
@@ -312,6 +313,72 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
 }
 
+// A paper of the user's own size, in mm or inches, and the least margin,
+// up to what leaves two dots room on the paper's shorter side.
+TEST(CommandLine, PaperOfItsOwnSizeAndTheLeastMargin) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    double width, height;  // points; 0: the paper is not asked for
+    std::optional<float> margin;
+  } cases[] = {
+      {{"--paper", "100x150mm"}, mmToPoints(100), mmToPoints(150), {}},
+      {{"--paper", "4X6IN"}, 288, 432, {}},
+      {{"--paper", "8.5x11in"}, 612, 792, {}},
+      {{"--paper", "50x1200mm", "--margin", "0"}, mmToPoints(50), mmToPoints(1200), 0.0f},
+      // (100 - 5 - 0.8) / 2: two dots 5 mm apart across the 100 mm side.
+      {{"--paper", "100x150mm", "--margin", "47.1"}, mmToPoints(100), mmToPoints(150), 47.1f},
+      {{"--margin", "25"}, 0, 0, 25.0f},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> arguments{"--sheet", "5x3", "--format", "pdf"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = parse(arguments);
+    ASSERT_EQ(line.mode, Mode::sheet) << c.arguments[1] << ": " << line.error;
+    EXPECT_EQ(line.sheet.margin, c.margin) << c.arguments[1];
+    if (c.width == 0) continue;
+    ASSERT_TRUE(line.sheet.paper) << c.arguments[1];
+    EXPECT_NEAR(line.sheet.paper->paper.size.width.value, c.width, 1e-3) << c.arguments[1];
+    EXPECT_NEAR(line.sheet.paper->paper.size.height.value, c.height, 1e-3) << c.arguments[1];
+  }
+  const std::string sides = "sides from 50 to 1200 mm";
+  const std::string form = "a paper such as a4, letter, legal or a5, or WxHmm or WxHin with " + sides;
+  const std::string margin = "millimetres from 0 up to what leaves room for two dots";
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } wrong[] = {
+      {{"--paper", "49.9x100mm"}, "bad paper \"49.9x100mm\": " + sides},
+      {{"--paper", "100x1201mm"}, "bad paper \"100x1201mm\": " + sides},
+      {{"--paper", "1x4in"}, "bad paper \"1x4in\": " + sides},
+      {{"--paper", "48x4in"}, "bad paper \"48x4in\": " + sides},
+      {{"--paper", "-100x150mm"}, "bad paper \"-100x150mm\": " + form},
+      {{"--paper", "100x150"}, "bad paper \"100x150\": " + form},
+      {{"--paper", "100x150cm"}, "bad paper \"100x150cm\": " + form},
+      {{"--paper", "100mm"}, "bad paper \"100mm\": " + form},
+      {{"--paper", "ax4in"}, "bad paper \"ax4in\": " + form},
+      {{"--paper", "4x6x8in"}, "bad paper \"4x6x8in\": " + form},
+      {{"--margin", "-1"}, "bad margin \"-1\": " + margin},
+      {{"--margin", "abc"}, "bad margin \"abc\": " + margin},
+      {{"--margin", "5mm"}, "bad margin \"5mm\": " + margin},
+      {{"--paper", "100x150mm", "--margin", "47.2"},
+       "bad margin \"47.2\": millimetres from 0 to 47.1 on 100x150mm paper, leaving room for two "
+       "dots"},
+      // At a pitch of 20 mm and dots of 2 mm: (210 - 20 - 2) / 2.
+      {{"--paper", "a4", "--margin", "95", "--pitch", "20", "--dot", "2"},
+       "bad margin \"95\": millimetres from 0 to 94 on a4 paper, leaving room for two dots"},
+  };
+  for (const auto& c : wrong) {
+    std::vector<std::string_view> arguments{"--sheet", "5x3", "--format", "pdf"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = parse(arguments);
+    EXPECT_EQ(line.mode, Mode::wrong) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+  EXPECT_EQ(parse({"--sheet", "5x3", "--margin", "5"}).error, "--margin needs --format pdf");
+  EXPECT_EQ(parse({"--sheet", "5x3", "--format", "svg", "--margin", "5"}).error,
+            "--margin needs --format pdf");
+}
+
 // The help writes each limit out from its range and the usage each option
 // as the table shows it: no name in braces left, no line past 79 columns,
 // and what the usage says of a value is what the option list says.
@@ -327,7 +394,7 @@ TEST(CommandLine, HelpAndUsageAreWrittenFromTheTableAndTheLimits) {
   EXPECT_NE(optionsHelp().find("DOTS across (1 to 65) and LINES down\n"), std::string::npos);
   EXPECT_NE(optionsHelp().find("copies (1 to 9999) of the one job"), std::string::npos);
   EXPECT_NE(usageText().find("[--copies N]]\n"), std::string::npos);
-  EXPECT_NE(usageText().find("[--orientation portrait|landscape|auto] [--pitch MM|fit]\n"),
+  EXPECT_NE(usageText().find("[--margin MM] [--orientation portrait|landscape|auto]\n"),
             std::string::npos);
 }
 

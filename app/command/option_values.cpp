@@ -1,7 +1,5 @@
 #include "app/command/option_values.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,21 +9,12 @@
 
 #include "app/common/sheet_size.hpp"
 #include "console/numbers/number_parse.hpp"
-#include "platform/paper_size.hpp"
+#include "page/page_access.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "termination/error_messages.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot::option_values {
-
-// Well-formed UTF-8 with no control character (C0, DEL or C1) in it.
-bool isUtf8Text(std::string_view text) {
-  if (g_utf8_validate_len(text.data(), text.size(), nullptr) == FALSE) return false;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-    if (g_unichar_iscntrl(g_utf8_get_char(p)) != FALSE) return false;
-  }
-  return true;
-}
 
 // What a number is, for its message: "lines down", in "20x0".
 struct NumberName {
@@ -54,7 +43,7 @@ Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& ra
     const NumberReading reading = readNumber(text);
     if (reading.length != 0 && reading.length != text.size()) return bad + "not a number";
     value = toSingle(reading.value);
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     return bad + std::string(errorMessage(failure.number));
   }
   if (!(value >= range.least && value <= range.most) ||
@@ -79,11 +68,12 @@ Problem readSize(std::string_view size, SheetRequest& request) {
   return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
 }
 
-// Words are taken in any case: "Big", "PDF".
+// Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
+// locale.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool sameWord(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return g_ascii_tolower(x) == g_ascii_tolower(y);
-  });
+  return std::ranges::equal(a, b, [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 Problem readPens(std::string_view pens, SheetRequest& request) {
@@ -127,10 +117,16 @@ Problem readScore(std::string_view, SheetRequest& request) {
   return std::nullopt;
 }
 
+// Well-formed UTF-8 without control characters; the page drawing's module
+// is asked only beyond printable ASCII.
+bool isText(std::string_view text) {
+  return printableAscii(text) || pageAccess().isPageText(text);
+}
+
 // A value in double quotes as the user wrote it where it is text, so that
 // "Zoë" reads as Zoë; escaped byte by byte where it is not.
 std::string quotedText(std::string_view text) {
-  if (!isUtf8Text(text)) return quoted(text);
+  if (!isText(text)) return quoted(text);
   std::string shown = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') shown += '\\';
@@ -156,7 +152,7 @@ Problem readPlayers(std::string_view text, SheetRequest& request) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
     if (name.find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
-    if (!isUtf8Text(name)) return bad + "names of UTF-8 text without control characters";
+    if (!isText(name)) return bad + "names of UTF-8 text without control characters";
     request.players[i] = std::string(name);
   }
   return std::nullopt;
@@ -261,10 +257,106 @@ Problem needsPagesForWords(const SheetRequest& request) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether all of `text` reads as a number: the prompts read "abc" as 0, but
+// a length asked for in it means something else.
+bool readsAsNumber(std::string_view text) {
+  try {
+    return !text.empty() && readNumber(text).length == text.size();
+  } catch (const Failure&) {
+    return true;  // a number too large: judged as such
+  }
+}
+
+// WxHmm or WxHin, in any case: a paper of the user's own size, named as
+// given; nullopt when `text` is not of that form. Its sides, in mm, are
+// judged by the caller.
+std::optional<std::array<double, 2>> paperSides(std::string_view text) {
+  if (text.size() < 3) return std::nullopt;
+  const std::string_view unit = text.substr(text.size() - 2);
+  const double perUnit = sameWord(unit, "mm") ? 1.0 : sameWord(unit, "in") ? 25.4 : 0.0;
+  if (perUnit == 0.0) return std::nullopt;
+  const std::string_view sides = text.substr(0, text.size() - 2);
+  const std::size_t by = sides.find_first_of("xX");
+  if (by == std::string_view::npos) return std::nullopt;
+  std::array<double, 2> mm{};
+  const std::string_view parts[]{sides.substr(0, by), sides.substr(by + 1)};
+  for (std::size_t i = 0; i < 2; ++i) {
+    float side = 0.0f;
+    // Any number that reads as one; its size is judged afterwards.
+    if (!readsAsNumber(parts[i]) ||
+        judgeNumber({"side"}, parts[i], {0.0f, 1e9f, false, "millimetres"}, side)) {
+      return std::nullopt;
+    }
+    mm[i] = side * perUnit;
+  }
+  return mm;
+}
+
+}  // namespace
+
 Problem readPaper(std::string_view name, SheetRequest& request) {
-  request.paper = paperNamed(name);
-  if (!request.paper) {
-    return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5";
+  request.paper = pageAccess().paperNamed(name);
+  if (request.paper) return std::nullopt;
+  const std::string rule = "sides from " + rangeText(paperSideRange) + " mm";
+  const std::optional<std::array<double, 2>> sides = paperSides(name);
+  // A name libpaper does not know, or a size out of bounds.
+  if (!sides) {
+    return "bad paper " + quoted(name) + ": a paper such as a4, letter, legal or a5, or WxHmm " +
+           "or WxHin with " + rule;
+  }
+  for (const double side : *sides) {
+    if (!(side >= paperSideRange.least - 1e-6 && side <= paperSideRange.most + 1e-6)) {
+      return "bad paper " + quoted(name) + ": " + rule;
+    }
+  }
+  NamedPaper paper;
+  for (const char c : name) paper.name += lowerAscii(c);
+  paper.paper.size = {toPoints(Millimetres{(*sides)[0]}), toPoints(Millimetres{(*sides)[1]})};
+  request.paper = paper;
+  return std::nullopt;
+}
+
+// A character printer's dots are its own full stops: text takes the
+// option and prints as ever, so one script serves every format.
+Problem readInk(std::string_view text, SheetRequest& request) {
+  if (sameWord(text, "black")) {
+    request.ink = DotInk::black;
+  } else if (sameWord(text, "grey")) {
+    request.ink = DotInk::grey;
+  } else {
+    return "bad ink " + quoted(text) + ": black or grey";
+  }
+  return std::nullopt;
+}
+
+Problem readMargin(std::string_view text, SheetRequest& request) {
+  float margin = 0.0f;
+  if (!readsAsNumber(text) || judgeNumber({"margin"}, text, marginRange, margin)) {
+    return "bad margin " + quoted(text) + ": millimetres from 0 up to what leaves room for two dots";
+  }
+  request.margin = margin;
+  return std::nullopt;
+}
+
+// The most margin that leaves room for two dots across and down on the
+// sheet's paper, at the pitch and the dots asked (else at the closest
+// pitch), in mm, cut to a tenth.
+float mostMargin(const SheetRequest& request, const NamedPaper& paper) {
+  const double shorter = pointsToMm(std::min(paper.paper.size.width, paper.paper.size.height).value);
+  const double pitch = request.pitch ? *request.pitch : pointsToMm(smallestPitch);
+  const double dot = request.dot ? *request.dot : pointsToMm(dotDiameterFor(mmToPoints(pitch)));
+  return static_cast<float>(std::floor((shorter - pitch - dot) / 2.0 * 10.0) / 10.0);
+}
+
+Problem needsPaperForMargin(const SheetRequest& request) {
+  if (!onPaper(request)) return "--margin needs --format pdf";
+  const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
+  const float most = mostMargin(request, paper);
+  if (*request.margin > most) {
+    return "bad margin " + quoted(limitText(*request.margin)) + ": millimetres from 0 to " +
+           limitText(most) + " on " + paper.name + " paper, leaving room for two dots";
   }
   return std::nullopt;
 }

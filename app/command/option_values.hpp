@@ -34,11 +34,16 @@ constexpr float pitchMillimetres(double points) {
 
 inline constexpr ValueRange dotsRange{1.0f, dotsAcrossLimit};
 inline constexpr ValueRange linesRange{1.0f, linesDownLimit};
-inline constexpr ValueRange boardsRange{1.0f, 12.0f};
+inline constexpr ValueRange boardsRange{1.0f, 99.0f};
 inline constexpr ValueRange widthRange{1.0f, 255.0f, true, "columns"};
 inline constexpr ValueRange pitchRange{pitchMillimetres(smallestPitch),
                                        pitchMillimetres(largestPitch), false, "millimetres"};
 inline constexpr ValueRange dotRange{0.4f, 2.0f, false, "millimetres"};
+// A paper of the user's own size, each side; within what a desk printer
+// takes at the least and a plotter's roll at the most.
+inline constexpr ValueRange paperSideRange{50.0f, 1200.0f, false, "millimetres"};
+// The least margin; what it may be at the most depends on the paper.
+inline constexpr ValueRange marginRange{0.0f, 600.0f, false, "millimetres"};
 // cupsd's MaxCopies unless its configuration says otherwise.
 inline constexpr ValueRange copiesRange{1.0f, 9999.0f};
 
@@ -67,6 +72,9 @@ Problem readNoWords(std::string_view, SheetRequest& request);
 Problem needsPagesForWords(const SheetRequest& request);
 Problem readPaper(std::string_view name, SheetRequest& request);
 Problem needsPaperFormat(const SheetRequest& request);
+Problem readInk(std::string_view text, SheetRequest& request);
+Problem readMargin(std::string_view text, SheetRequest& request);
+Problem needsPaperForMargin(const SheetRequest& request);
 Problem readPrinter(std::string_view dest, SheetRequest& request);
 Problem readWait(std::string_view, SheetRequest& request);
 Problem needsQueueToWait(const SheetRequest& request);

@@ -14,14 +14,14 @@
 
 #include "app/common/job_status_row.hpp"
 #include "app/common/sheet_pages.hpp"
-#include "page/page_drawing.hpp"
-#include "page/sheet_document.hpp"
-#include "platform/paper_size.hpp"
+#include "page/page_access.hpp"
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "platform/terminal_descriptor.hpp"
 #include "printer/printer_channel.hpp"
 #include "printer/settings/printer_settings.hpp"
 #include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "sheet/board_sheet.hpp"
 #include "sheet/dot_sheet.hpp"
 #include "sheet/sheet_pattern.hpp"
@@ -48,45 +48,50 @@ SheetOutcome failed(const std::string& what, std::string_view why) {
   return {255, what + ": " + std::string(why)};
 }
 
-// The document, or the one line saying why the sheet does not go on its
-// paper.
-struct Drawn {
-  std::string document;
-  std::string problem;
-};
+// The one place a failure of the sheet becomes the command line's status
+// and line: a refusal its own line and 2, else 255 and what failed, in the
+// report's message and the failure's own words; the printing module's
+// absence in its words alone.
+SheetOutcome outcomeOf(const Failure& failure, const SheetRequest& request) {
+  if (isRefusal(failure)) return {2, failure.words};
+  if (request.printer) {
+    const std::string remedy = printerRemedy(failure, true);
+    return failed(*request.printer, failureText(failure) + (remedy.empty() ? "" : "; " + remedy));
+  }
+  if (failure.cause == Cause::partMissing) return {255, failure.words};
+  if (request.format != SheetFormat::text) return failed("drawing the sheet", failure.words);
+  return failed("the sheet", failureText(failure));
+}
 
-Drawn drawSheet(const PlannedSheet& sheet) {
+// The document; a sheet that does not go on its paper is refused with the
+// one line saying why.
+std::string drawSheet(const PlannedSheet& sheet) {
   const SheetRequest& request = sheet.request;
-  const NamedPaper paper = request.paper ? *request.paper : systemPaper();
+  const NamedPaper paper = request.paper ? *request.paper : pageAccess().systemPaper();
   PageFitting fitting = fileFitting;
+  if (request.margin) fitting.leastMargin = toPoints(Millimetres{*request.margin});
   if (request.pitch) fitting.pitch = Millimetres{*request.pitch};
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
   fitting.words = request.words;
   const auto made =
-      makeSheetDocument(sheet.description, paper.paper, fitting,
+      pageAccess().makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
-    return {{}, refusalText(*refusal, sheet, paper.name + " page")};
+    refuse(Cause::sheetRefused, refusalText(*refusal, sheet, paper.name + " page"));
   }
-  return {std::get<SheetDocument>(made).bytes, {}};
+  return std::get<SheetDocument>(made).bytes;
 }
 
 // The pages, written whole to `outputFd`; a PDF never to a terminal, where
 // it would only scramble the screen.
 SheetOutcome writePages(const PlannedSheet& sheet, int outputFd) {
   if (sheet.request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
-    return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
+    refuse(Cause::sheetRefused,
+           "a PDF is not written to a terminal: send standard output to a file or a pipe");
   }
-  Drawn drawn;
-  try {
-    drawn = drawSheet(sheet);
-  } catch (const DrawingFailed& failure) {
-    return failed("drawing the sheet", failure.what());
-  }
-  if (!drawn.problem.empty()) return {2, drawn.problem};
-  const std::string& document = drawn.document;
+  const std::string document = drawSheet(sheet);
   if (const int error = writeEverything(outputFd, document); error != 0) {
     return failed("standard output", std::strerror(error));
   }
@@ -125,11 +130,11 @@ SheetOutcome jobEnd(const SpooledJob& job, JobState state) {
 // cuts a question or a wait short and leaves the job to the spooler.
 SheetOutcome waitForJob(const SpooledJob& job) {
   constexpr JobFollower::Pace pace;
-  JobQuestions questions(job, pace.patience, {});
+  const std::unique_ptr<JobAsking> questions = spoolerAccess().questions(job, pace.patience);
   std::string said;
   for (;;) {
     endIfAsked();
-    const JobStatus status = questions.ask();
+    const JobStatus status = questions->ask();
     endIfAsked();  // a question cut short by the end is no answer
     const std::string text = jobStatusText(job, status);
     if (text != said) writeLine(STDERR_FILENO, clockTime() + " " + text);
@@ -139,36 +144,25 @@ SheetOutcome waitForJob(const SpooledJob& job) {
   }
 }
 
-}  // namespace
-
-SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
+// The sheet written; a failure on the way is raised, to be told in one
+// place.
+SheetOutcome writeOrRaise(const SheetRequest& request, int outputFd) {
   const PlannedSheet sheet = planSheet(request);
   if (request.format != SheetFormat::text) return writePages(sheet, outputFd);
   if (sheet.boards && boardsAcross(*sheet.boards) < 1) {
-    return {2, "--width " + std::to_string(sheet.boards->width) + " is too narrow for one board of " +
-                   std::to_string(boardColumns(*sheet.boards)) + " columns"};
+    refuse(Cause::sheetRefused, "--width " + std::to_string(sheet.boards->width) +
+                                    " is too narrow for one board of " +
+                                    std::to_string(boardColumns(*sheet.boards)) + " columns");
   }
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;
     // --printer takes the place of BOXDOT_PRINTER.
-    PrinterSettings settings;
-    try {
-      settings = readPrinterSettings(*request.printer);
-      settings.destination.copies = request.copies;
-    } catch (const BadPrinterSetting& problem) {
-      return {2, problem.what()};
-    }
+    PrinterSettings settings = readPrinterSettings(*request.printer);
+    settings.destination.copies = request.copies;
     PrinterChannel printer(std::move(settings));
     RequestPages pages(sheet);
     printer.makePagesWith(&pages);
-    try {
-      printPlannedSheet(printer, sheet);
-    } catch (const SheetRefused& refusal) {
-      return {2, refusal.what()};
-    } catch (const FatalError& failure) {
-      const auto& said = printer.failure();
-      return failed(*request.printer, said ? said->said() : errorMessage(failure.number));
-    }
+    printPlannedSheet(printer, sheet);
     // As lp answers, for scripts that read the id; a device has no job.
     const std::optional<SpooledJob>& job = printer.lastJob();
     if (!job) return {};
@@ -188,6 +182,16 @@ SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
     return failed("standard output", std::strerror(error));
   }
   return {};
+}
+
+}  // namespace
+
+SheetOutcome writeSheet(const SheetRequest& request, int outputFd) {
+  try {
+    return writeOrRaise(request, outputFd);
+  } catch (const Failure& failure) {
+    return outcomeOf(failure, request);
+  }
 }
 
 }  // namespace boxdot

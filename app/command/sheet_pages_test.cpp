@@ -54,15 +54,16 @@ TEST(SheetPages, APaperTooSmallForTheSheetAtTheScreensAndTheCommandLine) {
   try {
     screens.documentFor(sheet, stamp, Orientation::portrait);
     ADD_FAILURE() << "a stamp takes no sheet";
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     EXPECT_EQ(failure.number, error::deviceUnavailable);
   }
   RequestPages commandLine(planned);
   try {
     commandLine.documentFor(sheet, stamp, Orientation::portrait);
     ADD_FAILURE() << "a stamp takes no sheet";
-  } catch (const SheetRefused& refusal) {
-    EXPECT_EQ(std::string(refusal.what()),
+  } catch (const Failure& refusal) {
+    EXPECT_EQ(refusal.cause, Cause::sheetRefused);
+    EXPECT_EQ(refusal.words,
               "one page of the printer's paper does not hold two dots 5.0 mm apart inside "
               "margins of 6.0 mm");
   }

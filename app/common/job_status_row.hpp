@@ -4,7 +4,7 @@
 
 #include "console/screen/console.hpp"
 #include "console/screen/text.hpp"
-#include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "printer/spooler/spooled_job.hpp"
 
 namespace boxdot {

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "page/page_drawing.hpp"
-#include "printer/settings/printer_problem.hpp"
+#include "page/page_access.hpp"
 #include "termination/run_time_error.hpp"
 
 namespace boxdot {
@@ -30,7 +29,10 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
   return boardsText(request.boards) + " of " + sheetSizeText(sheet.description) +
          (request.score ? " with score lines" : "") + " do not fit one " + std::string(page) +
          " at " + pitchText(refusal.pitch) +
-         (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit");
+         (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit") +
+         // A drawing holds one page, where a PDF would take several.
+         (request.format == SheetFormat::svg && most > 0 ? "; an SVG holds one page, a PDF all"
+                                                          : "");
 }
 
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
@@ -42,12 +44,9 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
   fitting.words = words;
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
-    made = makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
-  } catch (const DrawingFailed&) {
-    // cairo fails for want of memory, above all.
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+    made = pageAccess().makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
   } catch (const std::bad_alloc&) {
-    raisePrinterError(error::outOfMemory, {PrinterCause::outOfMemory});
+    raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) return *refusal;
   SheetDocument& document = std::get<SheetDocument>(made);
@@ -59,7 +58,7 @@ PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Pap
   std::variant<PrintDocument, SheetRefusal> made =
       printerDocument(sheet, paper, orientation, sheet_.request.words);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
-    throw SheetRefused(refusalText(*refusal, sheet_, "page of the printer's paper"));
+    refuse(Cause::sheetRefused, refusalText(*refusal, sheet_, "page of the printer's paper"));
   }
   return std::get<PrintDocument>(std::move(made));
 }
@@ -68,8 +67,8 @@ PrintDocument ScreenPages::documentFor(const SheetDescription& sheet, const Pape
                                        std::optional<Orientation> orientation) {
   std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
   if (std::holds_alternative<SheetRefusal>(made)) {
-    raisePrinterError(error::deviceUnavailable,
-                      {PrinterCause::unknown, "the sheet does not fit the printer's paper"});
+    raiseFailure(
+        {error::deviceUnavailable, Cause::unknown, "the sheet does not fit the printer's paper"});
   }
   return std::get<PrintDocument>(std::move(made));
 }

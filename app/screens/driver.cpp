@@ -12,7 +12,7 @@
 #include "app/screens/program.hpp"
 #include "app/screens/screen_state.hpp"
 #include "app/screens/screens.hpp"
-#include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/spooler_access.hpp"
 #include "app/screens/printing_screen.hpp"
 
 namespace boxdot {
@@ -21,13 +21,14 @@ namespace {
 
 constexpr long enterCode = 13;
 constexpr long escCode = 27;
-// How often a key loop that follows something looks for news to show.
+// How often a key loop that follows something looks for news to show
+// where the news does not end the wait itself.
 constexpr std::chrono::milliseconds followCheck{250};
 
 // A spooler job followed while the job-completed question waits, and what
 // the screen shows of it.
 struct FollowedJob {
-  std::unique_ptr<JobFollower> follower;
+  std::unique_ptr<JobWatch> follower;
   std::optional<JobStatus> shown;
 };
 
@@ -135,7 +136,7 @@ std::optional<ScreenState> enterPrintingSheet(Flow& flow) {
 std::optional<ScreenState> enterJobCompleted(Flow& flow) {
   drawJobCompleted(flow.console);
   if (const std::optional<SpooledJob>& job = flow.printer.lastJob()) {
-    flow.followed.follower = std::make_unique<JobFollower>(*job);
+    flow.followed.follower = spoolerAccess().follow(*job);
   }
   return std::nullopt;
 }
@@ -181,7 +182,12 @@ static_assert(tableFollowsEnumOrder());
 // something shows its news meanwhile.
 KeyValue nextKey(Flow& flow, const StateRow& row) {
   while (row.follow && row.follow(flow)) {
-    const KeyValue key = flow.console.waitKeyUntil(ConsoleDevice::Clock::now() + followCheck);
+    // The follower's answers end the wait as they come; without a
+    // descriptor for them, a look every followCheck.
+    const int news = flow.followed.follower ? flow.followed.follower->newsFd() : -1;
+    const auto deadline = news >= 0 ? ConsoleDevice::Clock::time_point::max()
+                                    : ConsoleDevice::Clock::now() + followCheck;
+    const KeyValue key = flow.console.waitKeyOrNews(deadline, news);
     if (!key.none()) return key;
   }
   return flow.console.waitKey();

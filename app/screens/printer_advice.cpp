@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "printer/settings/printer_problem.hpp"
+
 namespace boxdot {
 
 namespace {
@@ -21,7 +23,7 @@ std::string shownPath(const std::string& path) {
 
 // The queue as the user set it, or the default as the spooler named it.
 std::string queueName(PrinterRoute route, const PrinterSettings& settings,
-                      const PrinterProblem& problem) {
+                      const Failure& problem) {
   if (route == PrinterRoute::destination) {
     const SpoolerDestination& d = settings.destination;
     return "Queue " + quoted(d.instance.empty() ? d.name : d.name + "/" + d.instance);
@@ -31,7 +33,7 @@ std::string queueName(PrinterRoute route, const PrinterSettings& settings,
 }
 
 // The spooler's words as one printable line, without the closing stop.
-std::string wordsOf(const PrinterProblem& problem) {
+std::string wordsOf(const Failure& problem) {
   std::string words = problem.words;
   for (char& c : words) {
     if (c < ' ' || c > '~') c = '?';
@@ -41,27 +43,27 @@ std::string wordsOf(const PrinterProblem& problem) {
 }
 
 std::string deviceAdvice(const std::string& device, const PrinterSettings& settings,
-                         const PrinterProblem& problem) {
+                         const Failure& problem) {
   switch (problem.cause) {
-    case PrinterCause::noSuchDevice:
+    case Cause::noSuchDevice:
       return device + ": no such device; plug the printer in, or set BOXDOT_PRINTER.";
-    case PrinterCause::notADevice:
+    case Cause::notADevice:
       return device + " is " + (problem.words.empty() ? "no device" : wordsOf(problem)) +
              ", not a printer; set BOXDOT_PRINTER.";
-    case PrinterCause::ownTerminal:
+    case Cause::ownTerminal:
       return device + " is this program's own terminal, not a printer. Set BOXDOT_PRINTER.";
-    case PrinterCause::noPermission:
+    case Cause::noPermission:
       return device + ": permission denied; is your user in the lp group?";
-    case PrinterCause::inUse:
+    case Cause::inUse:
       return device + " is in use by another program; print once it is done.";
-    case PrinterCause::noAnswer:
+    case Cause::noAnswer:
       return device + ": no answer for " + secondsText(settings.timeout) +
              "; is the printer on and loaded?";
-    case PrinterCause::outOfPaper:
+    case Cause::outOfPaper:
       return device + " is out of paper; load paper and print the sheet again.";
-    case PrinterCause::offLine:
+    case Cause::offLine:
       return device + " is off-line; put it on-line and print the sheet again.";
-    case PrinterCause::fault:
+    case Cause::fault:
       return device + " reports a fault; see to the printer and print again.";
     default:
       break;
@@ -72,42 +74,44 @@ std::string deviceAdvice(const std::string& device, const PrinterSettings& setti
 }
 
 std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
-                          const PrinterProblem& problem) {
+                          const Failure& problem) {
   const std::string queue = queueName(route, settings, problem);
   const bool nothingSet = settings.kind == PrinterKind::automatic;
   switch (problem.cause) {
-    case PrinterCause::noDefaultQueue:
+    case Cause::noDefaultQueue:
       if (nothingSet) {
         return "No printer set, no " + settings.path +
                ", no default queue. Set BOXDOT_PRINTER (man 6 boxdot)";
       }
       return "No default queue. Set BOXDOT_PRINTER (man 6 boxdot)";
-    case PrinterCause::noSuchQueue:
+    case Cause::noSuchQueue:
       if (route == PrinterRoute::destination) {
         return queue + " does not exist; lpstat -e lists the queues there are.";
       }
       if (!problem.where.empty()) return queue + " (PRINTER or LPDEST) does not exist.";
       return "The default queue does not exist; PRINTER, LPDEST or lpoptions -d names it.";
-    case PrinterCause::notAccepting:
+    case Cause::notAccepting:
       return queue + " is not accepting jobs.";
-    case PrinterCause::needsPassword:
+    case Cause::needsPassword:
       return queue + " wants a password, which boxdot cannot give; print with lp.";
-    case PrinterCause::forbidden:
+    case Cause::forbidden:
       return queue + " does not let you print; ask whoever runs the spooler.";
-    case PrinterCause::spoolerUnreachable:
+    case Cause::spoolerUnreachable:
       if (nothingSet) {
         return "No printer set, no " + settings.path +
                ", no print spooler. Set BOXDOT_PRINTER (man 6 boxdot)";
       }
       return "No print spooler" + (problem.where.empty() ? " answers" : " at " + problem.where) +
              "; is cupsd running?";
-    case PrinterCause::spoolerSilent:
+    case Cause::spoolerSilent:
       return "The print spooler gave no answer for " + secondsText(settings.timeout) +
              "; is cupsd stuck?";
-    case PrinterCause::queueUnreadable:
+    case Cause::queueUnreadable:
       return queue + " did not say what it prints or on what paper; try again.";
-    case PrinterCause::spoolerLost:
+    case Cause::spoolerLost:
       return "The print spooler went away mid-sheet; nothing of the sheet prints.";
+    case Cause::partMissing:
+      return "boxdot's printing module is missing or broken; reinstall boxdot.";
     default:
       break;
   }
@@ -118,10 +122,25 @@ std::string spoolerAdvice(PrinterRoute route, const PrinterSettings& settings,
 }  // namespace
 
 std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,
-                          const PrinterProblem& problem) {
+                          const Failure& problem) {
   std::string line;
-  if (problem.cause == PrinterCause::outOfMemory) {
+  if (problem.cause == Cause::outOfMemory) {
     line = "Out of memory for the printer; close other programs and print again.";
+  } else if (problem.cause == Cause::missingFont) {
+    // The file and the package; a long path gives up its middle, so that
+    // the package still shows.
+    const std::string path = shownPath(problem.where);
+    const std::string before = "Cannot read ";
+    const std::string after = " (fonts-dejavu-core)";
+    const std::size_t room = lineLength - before.size() - after.size();
+    line = before +
+           (path.size() <= room ? path
+                                : path.substr(0, (room - 3) / 2) + "..." +
+                                      path.substr(path.size() - (room - 3 - (room - 3) / 2))) +
+           after;
+  } else if (problem.cause == Cause::drawing) {
+    const std::string words = wordsOf(problem);
+    line = "The sheet could not be drawn" + (words.empty() ? "" : ": " + words) + ".";
   } else if (route == PrinterRoute::device) {
     const std::string path = shownPath(settings.path);
     line = deviceAdvice(path, settings, problem);

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "printer/settings/printer_problem.hpp"
 #include "printer/settings/printer_settings.hpp"
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
 // The screen's one line under a printer's report: what was tried and what
 // to do, printable ASCII, at most 80 characters.
 std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,
-                          const PrinterProblem& problem);
+                          const Failure& problem);
 
 }  // namespace boxdot

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "printer/settings/printer_problem.hpp"
+
 #include <string>
 
 namespace boxdot {
 namespace {
 
 using namespace std::chrono_literals;
-using C = PrinterCause;
+using C = Cause;
 
 PrinterSettings device(const std::string& path) {
   PrinterSettings settings;
@@ -24,10 +26,17 @@ PrinterSettings queue(const std::string& name, const std::string& instance = {})
   return settings;
 }
 
+// What a failure says, its number aside: the advice goes by its cause.
+struct Said {
+  Cause cause;
+  std::string words = {};
+  std::string where = {};
+};
+
 struct AdviceCase {
   PrinterRoute route;
   PrinterSettings settings;
-  PrinterProblem problem;
+  Said said;
   std::string advice;
 };
 
@@ -92,6 +101,19 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
        "Queue \"office\": Bad?news ??t??."},
       {PrinterRoute::destination, queue("office"), {C::outOfMemory},
        "Out of memory for the printer; close other programs and print again."},
+      // A page printer's sheet that could not be drawn is no want of memory.
+      {PrinterRoute::destination, queue("office"),
+       {C::missingFont, "the labels' font /x/DejaVuSans.ttf is missing", "/x/DejaVuSans.ttf"},
+       "Cannot read /x/DejaVuSans.ttf (fonts-dejavu-core)"},
+      {PrinterRoute::destination, queue("pages"),
+       {C::missingFont, "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+       "Cannot read /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf (fonts-dejavu-core)"},
+      {PrinterRoute::defaultDestination, nothingSet,
+       {C::missingFont, "", "/opt/" + std::string(70, 'f') + "/Sans.ttf"},
+       "Cannot read /opt/fffffffffffffffff...ffffffffffffff/Sans.ttf (fonts-dejavu-core)"},
+      {PrinterRoute::destination, queue("office"),
+       {C::drawing, "finishing the PDF: bad object."},
+       "The sheet could not be drawn: finishing the PDF: bad object."},
       // A long path gives up its middle, then the line is cut to the
       // screen's width.
       {PrinterRoute::device, device("/tmp/" + std::string(30, 'x') + "/sheet.txt"), {C::notADevice, "a regular file"},
@@ -100,7 +122,30 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
        "Queue \"" + std::string(73, 'q')},
   };
   for (const AdviceCase& c : cases) {
-    EXPECT_EQ(printerAdvice(c.route, c.settings, c.problem), c.advice);
+    const Failure failure(error::deviceIoError, c.said.cause, c.said.words, c.said.where);
+    EXPECT_EQ(printerAdvice(c.route, c.settings, failure), c.advice);
+  }
+}
+
+// Standard error's cure where another printer is none; empty where
+// setting BOXDOT_PRINTER is the cure.
+TEST(PrinterRemedy, OnlyWhereAnotherPrinterIsNoCure) {
+  const struct {
+    Failure failure;
+    bool printerChosen;
+    std::string remedy;
+  } cases[] = {
+      {{68, C::spoolerUnreachable, "Host is down", "/run/cups/cups.sock"}, true,
+       "no print spooler at /run/cups/cups.sock; is cupsd running?"},
+      {{68, C::spoolerUnreachable, "Host is down"}, true, "no print spooler answers; is cupsd running?"},
+      {{68, C::spoolerUnreachable, "Host is down", "/run/cups/cups.sock"}, false, ""},
+      {{24, C::spoolerSilent}, true, "is cupsd stuck?"},
+      {{57, C::missingFont, "", "/x.ttf"}, true, "install fonts-dejavu-core"},
+      {{68, C::noSuchQueue}, true, ""},
+      {{68, C::noSuchDevice}, true, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printerRemedy(c.failure, c.printerChosen), c.remedy) << static_cast<int>(c.failure.cause);
   }
 }
 

@@ -25,7 +25,7 @@ struct Outcome {
 Outcome parseOutcome(const std::string& text) {
   try {
     return {parseNumber(text), 0};
-  } catch (const FatalError& raised) {
+  } catch (const Failure& raised) {
     return {0.0, raised.number};
   }
 }
@@ -33,7 +33,7 @@ Outcome parseOutcome(const std::string& text) {
 Outcome singleOutcome(double value) {
   try {
     return {static_cast<double>(toSingle(value)), 0};
-  } catch (const FatalError& raised) {
+  } catch (const Failure& raised) {
     return {0.0, raised.number};
   }
 }
@@ -222,7 +222,7 @@ TEST(ParseNumber, LooksAtOnly128CharactersAfterTheLeadingBlanks) {
   EXPECT_EQ(parseNumber("1" + std::string(130, '0')), 1e127);
   EXPECT_EQ(parseNumber(blanks + "1" + std::string(130, '0')), 1e127);
   // The suffix as the 128th character counts, as the 129th it does not.
-  EXPECT_THROW(parseNumber("1.5" + std::string(124, ' ') + "%"), FatalError);
+  EXPECT_THROW(parseNumber("1.5" + std::string(124, ' ') + "%"), Failure);
   EXPECT_EQ(parseNumber("1.5" + std::string(125, ' ') + "%"), 1.5);
   EXPECT_EQ(parseNumber("&H" + std::string(126, '0') + "41"), 0.0);
   EXPECT_EQ(parseNumber("&H" + std::string(124, '0') + "41"), 65.0);
@@ -287,7 +287,7 @@ TEST(ParseNumber, RandomBytesGiveAValueOrError6Or13) {
     }
     try {
       EXPECT_TRUE(std::isfinite(parseNumber(text))) << text;
-    } catch (const FatalError& raised) {
+    } catch (const Failure& raised) {
       EXPECT_TRUE(raised.number == error::overflow || raised.number == error::typeMismatch)
           << text;
     }
@@ -335,7 +335,7 @@ TEST(ToSingle, StoresTypedNumbersAsThePromptsDo) {
     try {
       toSingle(parsed);
       ADD_FAILURE() << text << " was stored";
-    } catch (const FatalError& raised) {
+    } catch (const Failure& raised) {
       EXPECT_EQ(raised.number, error::overflow) << text;
     }
   }

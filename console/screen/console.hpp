@@ -25,6 +25,12 @@ class ConsoleDevice {
   virtual KeyValue waitKey() = 0;
   // As waitKey, but no key once `deadline` has passed without one.
   virtual KeyValue waitKeyUntil(Clock::time_point deadline) = 0;
+  // As waitKeyUntil, and no key as soon as `newsFd` (-1: none) is readable:
+  // news to show (a followed job's answer) ends the wait as a key would.
+  virtual KeyValue waitKeyOrNews(Clock::time_point deadline, int newsFd) {
+    static_cast<void>(newsFd);
+    return waitKeyUntil(deadline);
+  }
   // Drops every key typed so far.
   virtual void discardTypeAhead() = 0;
   // Returns when a key is pressed after the call began (keys already
@@ -54,6 +60,10 @@ class Console {
   KeyValue waitKeyUntil(ConsoleDevice::Clock::time_point deadline) {
     present();
     return device_.waitKeyUntil(deadline);
+  }
+  KeyValue waitKeyOrNews(ConsoleDevice::Clock::time_point deadline, int newsFd) {
+    present();
+    return device_.waitKeyOrNews(deadline, newsFd);
   }
 
  private:

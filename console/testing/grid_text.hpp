@@ -54,7 +54,7 @@ inline std::string repeat(std::string_view text, int times) {
 inline int errorRaisedBy(auto&& action) {
   try {
     action();
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     return failure.number;
   }
   return 0;

@@ -149,7 +149,12 @@ std::string Renderer::leaveSequence(const ConsoleState& screen, int cursorShapeC
   if (!options_.utf8) s += "\x1b(B";  // SCS: G0 back to ASCII
   s += csi;
   s += "r";  // DECSTBM: whole screen scrolls again; this homes the cursor
-  s += cursorPosition(screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns));
+  if (messageShown_) {
+    // Left at the size message: the shell goes on under it.
+    s += cursorPosition(messageRows_ + 1, 1);
+  } else {
+    s += cursorPosition(screen.cursorRow(), std::min(screen.cursorColumn(), screenColumns));
+  }
   s += csi;
   s += "?25h";  // DECTCEM on: cursor shown
   s += cursorShapeSequence(cursorShapeCode >= 0 && cursorShapeCode <= 6 ? cursorShapeCode : 0);
@@ -349,7 +354,7 @@ void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
   // The size stays on one line: "80 x 24" is one word to the wrap.
   const std::string message = std::string(sizeMessageFormat) + number(columns) +
                               unbrokenSpace + "x" + unbrokenSpace + number(rows) +
-                              ". Please make it larger.";
+                              ". Please make it larger, or press Esc to leave.";
   std::vector<std::string> lines = wrapWords(message, static_cast<std::size_t>(columns));
   for (std::string& line : lines) std::replace(line.begin(), line.end(), unbrokenSpace, ' ');
   const auto shown = std::min(lines.size(), static_cast<std::size_t>(rows));
@@ -366,6 +371,7 @@ void Renderer::drawSizeMessage(std::string& out, int rows, int columns) {
   cursor_.reset();
   cellsKnown_ = false;
   messageShown_ = true;
+  messageRows_ = static_cast<int>(shown);
 }
 
 void Renderer::usePen(std::string& out, const Pen& pen) {

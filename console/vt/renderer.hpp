@@ -54,8 +54,9 @@ class Renderer {
 
   // Bytes that hand the terminal back: attributes reset, scroll region
   // reset, graphics set back to ASCII, cursor at the grid's cursor (a
-  // pending wrap at column 81 shown at column 80), shown with the DECSCUSR
-  // shape `cursorShapeCode` (0 = the terminal's default). Nothing cleared.
+  // pending wrap at column 81 shown at column 80; where the size message
+  // shows, the row under it), shown with the DECSCUSR shape
+  // `cursorShapeCode` (0 = the terminal's default). Nothing cleared.
   std::string leaveSequence(const ConsoleState& screen, int cursorShapeCode) const;
 
  private:
@@ -99,6 +100,7 @@ class Renderer {
   ConsoleState::Grid shown_{};
   bool cellsKnown_ = false;
   bool messageShown_ = false;
+  int messageRows_ = 0;  // the rows the size message took
   std::optional<std::pair<int, int>> terminalSize_;
   std::optional<CellPosition> cursor_;
   std::optional<Pen> pen_;

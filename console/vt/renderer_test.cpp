@@ -280,7 +280,7 @@ TEST(Renderer, WithoutBackgroundEraseEveryCellIsWrittenInItsColours) {
       ASSERT_EQ(describe(t.cell(row, column).bg, true), "index 0") << row << "," << column;
     }
   }
-  EXPECT_EQ(t.rowText(2, 40), "make it larger." + std::string(25, ' '));
+  EXPECT_EQ(t.rowText(2, 40), "make it larger, or press Esc to leave." + std::string(2, ' '));
   EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
 }
@@ -292,8 +292,8 @@ TEST(Renderer, TooSmallTerminalShowsTheSizeNeededThenRepaintsWhenGrown) {
   t.feed(r.frame(s, 24, 80));
   EXPECT_EQ(t.rowText(1, 80) + t.rowText(2, 80),
             "boxdot needs a terminal of 80 columns and 25 rows; this one has 80 x 24. Please "
-            "make it larger." +
-                std::string(65, ' '));
+            "make it larger, or press Esc to leave." +
+                std::string(42, ' '));
   EXPECT_FALSE(t.cursorVisible);
   s.beep();
   EXPECT_EQ(r.frame(s, 24, 80), "\a") << "the message stands; beeps still sound";
@@ -303,7 +303,7 @@ TEST(Renderer, TooSmallTerminalShowsTheSizeNeededThenRepaintsWhenGrown) {
   t.feed(r.frame(s, 10, 30));
   EXPECT_EQ(t.rowText(1, 30), "boxdot needs a terminal of 80 ");
   EXPECT_EQ(t.rowText(3, 30), "has 30 x 10. Please make it   ");
-  EXPECT_EQ(t.rowText(4, 30), "larger.                       ");
+  EXPECT_EQ(t.rowText(4, 30), "larger, or press Esc to leave.");
   EXPECT_EQ(t.rowText(5, 30), std::string(30, ' '));
 
   // The size is never broken over two lines.
@@ -311,7 +311,7 @@ TEST(Renderer, TooSmallTerminalShowsTheSizeNeededThenRepaintsWhenGrown) {
   t.feed(r.frame(s, 20, 70));
   EXPECT_EQ(t.rowText(1, 70),
             "boxdot needs a terminal of 80 columns and 25 rows; this one has" + std::string(7, ' '));
-  EXPECT_EQ(t.rowText(2, 31), "70 x 20. Please make it larger.");
+  EXPECT_EQ(t.rowText(2, 54), "70 x 20. Please make it larger, or press Esc to leave.");
 
   t.resize(25, 80);
   t.feed(r.frame(s, 25, 80));
@@ -324,6 +324,24 @@ TEST(Renderer, TinyTerminalGetsWhatFitsOfTheMessage) {
   t.feed(r.frame(ConsoleState{}, 2, 6));
   EXPECT_EQ(t.rowText(1, 6), "boxdot");
   EXPECT_EQ(t.rowText(2, 6), "needs ");
+}
+
+// Left at the size message, the shell goes on under the message, not where
+// the hidden grid has its cursor; once grown, at the grid's cursor again.
+TEST(Renderer, LeftAtTheSizeMessageTheCursorStandsUnderIt) {
+  ConsoleState s;
+  s.moveCursor(25, 1);
+  TestTerminal t(24, 80, true);
+  Renderer r({});
+  t.feed(r.frame(s, 24, 80));
+  t.feed(r.leaveSequence(s, 0));
+  EXPECT_EQ(t.cursor(), std::make_pair(3, 1));
+  EXPECT_TRUE(t.cursorVisible);
+
+  t.resize(25, 80);
+  t.feed(r.frame(s, 25, 80));
+  t.feed(r.leaveSequence(s, 0));
+  EXPECT_EQ(t.cursor(), std::make_pair(25, 1));
 }
 
 }  // namespace

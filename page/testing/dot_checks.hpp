@@ -78,7 +78,8 @@ inline DotReading expectPageOfTile(const InkImage& page, const PageTile& tile, d
       return one;
     };
     const std::string read = spaced(pageText);
-    const std::size_t pitch = tile.label.find(" \u00b7 pitch ");
+    std::size_t pitch = tile.label.find(" \u00b7 pitch ");
+    if (pitch == std::string::npos) pitch = tile.label.find(", pitch ");
     const std::size_t after = tile.label.find(" mm", pitch);
     EXPECT_NE(read.find(tile.label.substr(0, pitch)), std::string::npos) << where << ": " << read;
     if (after != std::string::npos) {

@@ -82,13 +82,14 @@ std::string runTool(const std::vector<std::string>& argv) {
 }
 
 // A PNG as ink: what is left of white once the pixel is laid on white paper.
-InkImage readPng(const fs::path& path) {
+InkImage readPng(const fs::path& path, int dpi = readBackDpi) {
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(png);
     throw std::runtime_error("unreadable " + path.string());
   }
   InkImage image;
+  image.dpi = dpi;
   image.width = cairo_image_surface_get_width(png);
   image.height = cairo_image_surface_get_height(png);
   const bool alpha = cairo_image_surface_get_format(png) == CAIRO_FORMAT_ARGB32;
@@ -110,10 +111,9 @@ InkImage readPng(const fs::path& path) {
   return image;
 }
 
-constexpr double mmPerPixel = 25.4 / readBackDpi;
-
 // The 8-connected patches of pixels at least half dark.
 std::vector<InkMark> findMarks(const InkImage& image) {
+  const double mmPerPixel = 25.4 / image.dpi;
   std::vector<bool> seen(image.ink.size(), false);
   std::vector<InkMark> marks;
   std::vector<int> stack;
@@ -175,6 +175,23 @@ std::vector<InkImage> rasterisePdf(const std::string& pdf) {
     images.push_back(readPng(png.string() + ".png"));
   }
   return images;
+}
+
+InkImage rasterisePdfPage(const std::string& pdf, int page, Rasteriser rasteriser, int dpi) {
+  const ScratchFolder folder;
+  const fs::path document = folder.file("sheet.pdf", pdf);
+  // pdftoppm names its file itself, adding ".png".
+  const fs::path png = folder.file("page.png");
+  const std::string number = std::to_string(page);
+  if (rasteriser == Rasteriser::poppler) {
+    runTool({"pdftoppm", "-r", std::to_string(dpi), "-gray", "-png", "-singlefile", "-f", number,
+             "-l", number, document.string(), folder.file("page").string()});
+  } else {
+    runTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pnggray",
+             "-r" + std::to_string(dpi), "-dFirstPage=" + number, "-dLastPage=" + number,
+             "-sOutputFile=" + png.string(), document.string()});
+  }
+  return readPng(png, dpi);
 }
 
 InkImage rasteriseSvg(const std::string& svg) {
@@ -296,6 +313,15 @@ std::vector<DrawnGlyph> pdfPageCharacters(const std::string& pdf, int page) {
                           std::stod(attribute(text, at, "x")), std::stod(attribute(text, at, "y"))});
   }
   return characters;
+}
+
+InkImage blankedBelow(const InkImage& image, double mm) {
+  InkImage kept = image;
+  const auto from = static_cast<std::size_t>(
+      std::clamp(static_cast<int>(mm * readBackDpi / 25.4), 0, image.height));
+  std::fill(kept.ink.begin() + static_cast<std::ptrdiff_t>(from * static_cast<std::size_t>(image.width)),
+            kept.ink.end(), std::uint8_t{0});
+  return kept;
 }
 
 DotReading readDots(const InkImage& image, double diameter) {

@@ -9,17 +9,26 @@
 
 namespace boxdot::testing {
 
+inline constexpr int readBackDpi = 300;
+
 // How dark each pixel is, 0 white to 255 black, row by row.
 struct InkImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> ink;
+  int dpi = readBackDpi;
 };
-
-inline constexpr int readBackDpi = 300;
 
 // Every page of a PDF at readBackDpi.
 std::vector<InkImage> rasterisePdf(const std::string& pdf);
+
+// The PDF interpreters a page is read back through.
+enum class Rasteriser {
+  poppler,      // pdftoppm, anti-aliased, as the viewers built on it show a page
+  ghostscript,  // gs, black or white as a printer's raster has it
+};
+// One page (counted from 1) of a PDF at `dpi`.
+InkImage rasterisePdfPage(const std::string& pdf, int page, Rasteriser rasteriser, int dpi);
 // The PDF in what a PDF printer's driver sends its printer (the generic PDF
 // driver puts a PJL job header around it); empty when there is none.
 std::string pdfInJob(const std::string& job);
@@ -76,6 +85,10 @@ struct DotReading {
   double gridCentreY = 0.0;
   double worstOffGrid = 0.0;  // the farthest a dot is from its place on an even grid, mm
 };
+
+// The image with everything from `mm` down left white: a page's foot,
+// where its caption's punctuation, grown with the pitch, is dot-sized.
+InkImage blankedBelow(const InkImage& image, double mm);
 
 // Finds the dots of about `diameter` mm (within 40%) on `image`.
 DotReading readDots(const InkImage& image, double diameter);

@@ -17,7 +17,10 @@ namespace {
 // with its two ends the same.
 class PathReader : public QPDFObjectHandle::ParserCallbacks {
  public:
-  explicit PathReader(PdfStructure& structure) : structure_(structure) {}
+  // `fonts`: the content's font resources, to tell which strings are in a
+  // Type 3 font.
+  explicit PathReader(PdfStructure& structure, QPDFObjectHandle fonts = QPDFObjectHandle())
+      : structure_(structure), fonts_(std::move(fonts)) {}
 
   void handleObject(QPDFObjectHandle object) override {
     if (!object.isOperator()) {
@@ -40,6 +43,10 @@ class PathReader : public QPDFObjectHandle::ParserCallbacks {
       closeSubPath();
     } else if (op == "Do") {
       ++uses_;
+    } else if (op == "gs") {
+      ++structure_.graphicsStates;
+    } else {
+      readText(op);
     }
     operands_.clear();
   }
@@ -49,6 +56,30 @@ class PathReader : public QPDFObjectHandle::ParserCallbacks {
 
  private:
   using Point = std::pair<double, double>;
+
+  void readText(const std::string& op) {
+    if (op == "BT" || op == "Tm") {
+      placed_ = true;
+    } else if (op == "Tf" && !operands_.empty() && operands_.front().isName()) {
+      QPDFObjectHandle font =
+          fonts_.isDictionary() ? fonts_.getKey(operands_.front().getName()) : QPDFObjectHandle();
+      type3_ = font.isDictionary() && font.getKey("/Subtype").isNameAndEquals("/Type3");
+    } else if ((op == "Tj" || op == "'" || op == "\"" || op == "TJ") && type3_) {
+      if (placed_) ++structure_.type3Placements;
+      placed_ = false;
+      for (QPDFObjectHandle operand : operands_) {
+        if (operand.isString()) countString(operand);
+        if (!operand.isArray()) continue;
+        for (QPDFObjectHandle item : operand.getArrayAsVector()) {
+          if (item.isString()) countString(item);
+        }
+      }
+    }
+  }
+  void countString(QPDFObjectHandle string) {
+    ++structure_.type3Strings;
+    structure_.type3Codes += static_cast<int>(string.getStringValue().size());
+  }
 
   static bool isPainting(const std::string& op) {
     for (const char* painting : {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n"}) {
@@ -69,6 +100,9 @@ class PathReader : public QPDFObjectHandle::ParserCallbacks {
   }
 
   PdfStructure& structure_;
+  QPDFObjectHandle fonts_;
+  bool type3_ = false;      // the current font
+  bool placed_ = false;     // by a text matrix, since the last string
   std::vector<QPDFObjectHandle> operands_;
   std::vector<Point> points_;
   int uses_ = 0;
@@ -100,10 +134,20 @@ PdfStructure readPdfStructure(const std::string& pdf) {
       PathReader reader(structure);
       object.parseAsContents(&reader);
     }
+    if (dictionary.getKey("/Subtype").isNameAndEquals("/Type3")) {
+      ++structure.type3Fonts;
+      QPDFObjectHandle glyphs = dictionary.getKey("/CharProcs");
+      if (!glyphs.isDictionary()) continue;
+      for (const std::string& name : glyphs.getKeys()) {
+        ++structure.type3Glyphs;
+        PathReader reader(structure);
+        glyphs.getKey(name).parseAsContents(&reader);
+      }
+    }
   }
   for (QPDFPageObjectHelper page : QPDFPageDocumentHelper(document).getAllPages()) {
     ++structure.pages;
-    PathReader reader(structure);
+    PathReader reader(structure, page.getAttribute("/Resources", false).getKeyIfDict("/Font"));
     page.parseContents(&reader);
     structure.formUses += reader.uses();
   }

@@ -2,8 +2,11 @@
 // Papers and sheets the page tests share.
 
 #include <string>
+#include <string_view>
 
+#include "page/page_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/pdf_finishing.hpp"
 
 namespace boxdot::testing {
 
@@ -25,6 +28,11 @@ inline SheetGrid sampleSheet(int dots, int rows, const SheetPattern& pens) {
   return {dots, rows, &pens,
           "boxdot " + std::to_string(dots) + " x " + std::to_string(rows) + " " +
               std::string(pens.penName)};
+}
+
+// A layout's PDF as a printer or a file gets it: drawn, then finished.
+inline std::string printedPdf(const PageLayout& layout, std::string_view title) {
+  return finishPdf(drawPdf(layout, title));
 }
 
 }  // namespace boxdot::testing

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/wait_loop.hpp"
 #include "platform/waiting_output.hpp"
 #include "printer/device/device_restore.hpp"
 
@@ -28,6 +29,8 @@ using std::chrono::steady_clock;
 // A device whose poll() always says "writable" (the lp driver has no poll
 // method) is retried at this pace instead of in a busy loop.
 constexpr milliseconds retryPace{10};
+// How often a drain looks how many bytes the line still holds.
+constexpr milliseconds drainPace{10};
 
 // LPGETSTATUS bits, as the printer drives the port's status lines.
 constexpr int statusPaperOut = 0x20;
@@ -46,10 +49,10 @@ bool isLineprinter(const struct stat& info) {
 
 // What the printer's status lines say, with `otherwise` when none of them
 // names the fault.
-PrinterCause causeFromStatus(int status, PrinterCause otherwise) {
-  if ((status & statusPaperOut) != 0) return PrinterCause::outOfPaper;
-  if ((status & statusSelected) == 0) return PrinterCause::offLine;
-  if ((status & statusNoError) == 0) return PrinterCause::fault;
+Cause causeFromStatus(int status, Cause otherwise) {
+  if ((status & statusPaperOut) != 0) return Cause::outOfPaper;
+  if ((status & statusSelected) == 0) return Cause::offLine;
+  if ((status & statusNoError) == 0) return Cause::fault;
   return otherwise;
 }
 
@@ -80,43 +83,43 @@ std::string fileKind(mode_t mode) {
 
 }  // namespace
 
-PrinterCause printerCauseFor(PrinterStep step, int errnoValue,
+Cause printerCauseFor(PrinterStep step, int errnoValue,
                              std::optional<int> lineprinterStatus) {
-  if (errnoValue == EBUSY) return PrinterCause::inUse;
-  if (meansNoPermission(errnoValue)) return PrinterCause::noPermission;
-  if (meansNoSuchUnit(errnoValue)) return PrinterCause::noSuchDevice;
-  if (step == PrinterStep::open) return PrinterCause::ioError;
+  if (errnoValue == EBUSY) return Cause::inUse;
+  if (meansNoPermission(errnoValue)) return Cause::noPermission;
+  if (meansNoSuchUnit(errnoValue)) return Cause::noSuchDevice;
+  if (step == PrinterStep::open) return Cause::ioError;
   switch (errnoValue) {
     case ENOSPC:
-      return PrinterCause::outOfPaper;
+      return Cause::outOfPaper;
     case ETIMEDOUT:
-      return lineprinterStatus ? causeFromStatus(*lineprinterStatus, PrinterCause::noAnswer)
-                               : PrinterCause::noAnswer;
+      return lineprinterStatus ? causeFromStatus(*lineprinterStatus, Cause::noAnswer)
+                               : Cause::noAnswer;
     case EIO:
-      return lineprinterStatus ? causeFromStatus(*lineprinterStatus, PrinterCause::ioError)
-                               : PrinterCause::ioError;
+      return lineprinterStatus ? causeFromStatus(*lineprinterStatus, Cause::ioError)
+                               : Cause::ioError;
     default:
-      return PrinterCause::ioError;
+      return Cause::ioError;
   }
 }
 
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
                             std::optional<int> lineprinterStatus) {
-  const PrinterCause cause = printerCauseFor(step, errnoValue, lineprinterStatus);
-  if (cause == PrinterCause::inUse || cause == PrinterCause::noPermission) {
+  const Cause cause = printerCauseFor(step, errnoValue, lineprinterStatus);
+  if (cause == Cause::inUse || cause == Cause::noPermission) {
     return error::permissionDenied;
   }
   // A device that cannot be opened is unavailable, whatever the reason.
   if (step == PrinterStep::open) return error::deviceUnavailable;
   switch (cause) {
-    case PrinterCause::noSuchDevice:
+    case Cause::noSuchDevice:
       return error::deviceUnavailable;
-    case PrinterCause::outOfPaper:
+    case Cause::outOfPaper:
       return error::outOfPaper;
-    case PrinterCause::noAnswer:
-    case PrinterCause::offLine:
+    case Cause::noAnswer:
+    case Cause::offLine:
       return error::deviceTimeout;
-    case PrinterCause::fault:
+    case Cause::fault:
       return error::deviceFault;
     default:
       return error::deviceIoError;
@@ -126,9 +129,9 @@ ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
 void raiseDeviceError(PrinterStep step, int errnoValue, std::optional<int> lineprinterStatus,
                       std::string words, const std::source_location& where) {
   if (words.empty()) words = std::strerror(errnoValue);
-  throw PrinterError{
-      {printerErrorFor(step, errnoValue, lineprinterStatus), addressOf(where)},
-      {printerCauseFor(step, errnoValue, lineprinterStatus), std::move(words)}};
+  raiseFailure({printerErrorFor(step, errnoValue, lineprinterStatus),
+                printerCauseFor(step, errnoValue, lineprinterStatus), std::move(words)},
+               where);
 }
 
 bool printerDeviceExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -153,14 +156,13 @@ void PrinterDevice::open(const PrinterSettings& settings) {
   }
   if (!S_ISCHR(info.st_mode)) {
     ::close(fd);
-    raisePrinterError(error::deviceUnavailable, {PrinterCause::notADevice, fileKind(info.st_mode)});
+    raiseFailure({error::deviceUnavailable, Cause::notADevice, fileKind(info.st_mode)});
   }
   // The program's own terminal is the screen, not a printer: a sheet there
   // would print into the screens and be reported as printed.
   if (isControllingTerminal(fd)) {
     ::close(fd);
-    raisePrinterError(error::deviceUnavailable,
-                      {PrinterCause::ownTerminal, "the program's own terminal"});
+    raiseFailure({error::deviceUnavailable, Cause::ownTerminal, "the program's own terminal"});
   }
 
   termios modes{};
@@ -202,6 +204,35 @@ void PrinterDevice::close() {
   saved_ = {};
 }
 
+void PrinterDevice::drain() {
+  if (fd_ < 0 || !saved_.modes) return;
+  // tcdrain alone would wait without end on a line held back: the bytes
+  // still queued are watched instead, and tcdrain only sees the last of
+  // them out of the port's own buffer once the queue is empty.
+  auto deadline = steady_clock::now() + timeout_;
+  int queued = -1;
+  for (;;) {
+    int now = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &now) != 0 || now <= 0) break;
+    if (queued >= 0 && now < queued) deadline = steady_clock::now() + timeout_;
+    queued = now;
+    if (steady_clock::now() >= deadline) raiseWriteError(ETIMEDOUT);
+    // The terminal's frames go on meanwhile.
+    std::array<pollfd, 2> watch{{{-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
+    if (waiting_ != nullptr) {
+      watch[0].fd = waiting_->waitingOutputFd();
+      watch[1].fd = waiting_->signalledFd();
+    }
+    if (::poll(watch.data(), watch.size(), static_cast<int>(drainPace.count())) > 0 &&
+        waiting_ != nullptr && (watch[0].revents != 0 || watch[1].revents != 0)) {
+      waiting_->sendWaitingOutput();
+    }
+  }
+  while (::tcdrain(fd_) != 0) {
+    if (errno != EINTR) raiseWriteError(errno);
+  }
+}
+
 void PrinterDevice::writeBytes(std::string_view bytes) {
   for (const char byte : bytes) writeByte(byte);
 }
@@ -213,7 +244,7 @@ void PrinterDevice::writeByte(char byte) {
     const ssize_t written = ::write(fd_, &byte, 1);
     if (written == 1) return;
     if (written == 0) {  // refused without a report
-      raisePrinterError(error::deviceUnavailable, {PrinterCause::ioError, "took no byte"});
+      raiseFailure({error::deviceUnavailable, Cause::ioError, "took no byte"});
     }
     const int failure = errno;
     if (failure == EINTR) continue;
@@ -234,27 +265,26 @@ bool PrinterDevice::waitUntilWritable(steady_clock::time_point deadline) {
     // The terminal's frames go on meanwhile, and a stop or a resize is seen
     // to (poll skips a descriptor of -1).
     WaitingOutput* other = waiting_;
-    std::array<pollfd, 3> watch{{{fd_, POLLOUT, 0}, {-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
+    std::array<Watch, 3> watch{{{fd_, POLLOUT}, {-1, POLLOUT}, {-1, POLLIN}}};
     if (other != nullptr) {
       watch[1].fd = other->waitingOutputFd();
       watch[2].fd = other->signalledFd();
     }
-    const auto serveOther = [&] {
-      if (other != nullptr && (watch[1].revents != 0 || watch[2].revents != 0)) {
+    const auto serveOther = [&](const Turn& turn) {
+      if (other != nullptr && (turn.signalled || watch[1].revents != 0 || watch[2].revents != 0)) {
         other->sendWaitingOutput();
       }
     };
     if (!pollTellsNothing_) {
-      const int ready = ::poll(watch.data(), watch.size(),
-                               static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
-      if (ready > 0) serveOther();
-      if (ready > 0 && watch[0].revents != 0) return true;  // writable, or an error the next write reports
-      if (ready >= 0 || errno == EINTR) continue;
+      const Turn turn =
+          waitTurn(watch, static_cast<int>(std::min<milliseconds::rep>(left.count(), INT_MAX)));
+      serveOther(turn);
+      if (watch[0].revents != 0) return true;  // writable, or an error the next write reports
+      if (!turn.failed) continue;
     }
     // Asking the device tells nothing: try again after a pause.
-    if (::poll(&watch[1], 2, static_cast<int>(std::min(left, retryPace).count())) > 0) {
-      serveOther();
-    }
+    serveOther(waitTurn(std::span(watch).subspan(1),
+                        static_cast<int>(std::min(left, retryPace).count())));
     return false;
   }
 }

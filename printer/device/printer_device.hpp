@@ -23,7 +23,7 @@ enum class PrinterStep { open, write };
 
 // What an errno of `step` means for the printer. `lineprinterStatus` is
 // the LPGETSTATUS byte of a parallel or USB printer, when it could be read.
-PrinterCause printerCauseFor(PrinterStep step, int errnoValue,
+Cause printerCauseFor(PrinterStep step, int errnoValue,
                              std::optional<int> lineprinterStatus = std::nullopt);
 // The run-time error for an errno of `step`, as printerCauseFor reads it.
 ErrorNumber printerErrorFor(PrinterStep step, int errnoValue,
@@ -55,6 +55,11 @@ class PrinterDevice {
   // Hands the bytes over one at a time; returns when the device has taken
   // them all, or raises the run-time error of the first failure.
   void writeBytes(std::string_view bytes);
+  // Returns once a terminal line (a serial port) has sent on every byte
+  // it was handed; the timeout measures its silence, as for a write, and
+  // running out is the write's timeout error. Other devices have nothing
+  // on the way.
+  void drain();
   // Gives the device its settings back and closes it. Sends nothing.
   // Harmless when closed.
   void close();

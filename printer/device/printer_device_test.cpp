@@ -39,11 +39,11 @@ struct ErrorCase {
   int errnoValue;
   std::optional<int> status;
   ErrorNumber expected;
-  PrinterCause cause;
+  Cause cause;
 };
 
 TEST(PrinterErrorFor, MapsEachFailureToItsRunTimeErrorAndCause) {
-  using C = PrinterCause;
+  using C = Cause;
   const ErrorCase cases[] = {
       {PrinterStep::open, ENOENT, {}, error::deviceUnavailable, C::noSuchDevice},
       {PrinterStep::open, ENXIO, {}, error::deviceUnavailable, C::noSuchDevice},  // lp0, no port

@@ -46,7 +46,7 @@ std::string quoted(std::string_view value) {
 namespace {
 
 [[noreturn]] void reject(std::string_view variable, std::string_view value, std::string_view why) {
-  throw BadPrinterSetting(std::string(variable) + "=" + quoted(value) + ": " + std::string(why));
+  refuse(Cause::badSetting, std::string(variable) + "=" + quoted(value) + ": " + std::string(why));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
@@ -44,13 +45,6 @@ struct PrinterSettings {
   SpoolerDestination destination;  // for `destination`
 };
 
-// A setting that makes no sense; what() is one line naming the variable and
-// its value.
-class BadPrinterSetting : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // `value` in double quotes as one printable line, for messages that reach the
 // user's terminal: control bytes, bytes from 0x7f, quote and backslash as \xNN.
 std::string quoted(std::string_view value);
@@ -69,7 +63,8 @@ inline constexpr std::string_view printerValueRule =
 bool usePrinterValue(PrinterSettings& settings, std::string_view value);
 // BOXDOT_PRINTER and BOXDOT_PRINTER_TIMEOUT; an unset variable gives its
 // default. `printer` (the command line's --printer) takes the place of
-// BOXDOT_PRINTER. Throws BadPrinterSetting for a value that cannot be meant.
+// BOXDOT_PRINTER. Refuses a value that cannot be meant
+// (Cause::badSetting, one line naming the variable and its value).
 PrinterSettings readPrinterSettings(std::optional<std::string_view> printer = std::nullopt);
 
 // Where a sheet goes, decided at the sheet's first item.

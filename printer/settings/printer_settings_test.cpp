@@ -95,8 +95,9 @@ TEST(PrinterSettingsTest, BadValueIsOneLineNamingTheVariableAndTheValue) {
     try {
       readPrinterSettings();
       ADD_FAILURE() << c.variable << " accepted: " << c.value;
-    } catch (const BadPrinterSetting& problem) {
-      EXPECT_EQ(problem.what(), c.message);
+    } catch (const Failure& problem) {
+      EXPECT_EQ(problem.cause, Cause::badSetting);
+      EXPECT_EQ(problem.words, c.message);
     }
   }
 }

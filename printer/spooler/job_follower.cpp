@@ -1,12 +1,15 @@
 #include "printer/spooler/job_follower.hpp"
 
 #include <cups/cups.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <string_view>
 
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
 namespace boxdot {
@@ -100,11 +103,6 @@ JobState jobStateFromIpp(int jobState) {
   }
 }
 
-bool isFinal(JobState state) {
-  return state == JobState::cancelled || state == JobState::aborted ||
-         state == JobState::completed || state == JobState::gone;
-}
-
 struct JobQuestions::Asking {
   SpooledJob job;
   Patience patience;
@@ -150,23 +148,28 @@ JobStatus JobQuestions::ask() {
   return status;
 }
 
-JobFollower::JobFollower(SpooledJob job, Pace pace) : job_(std::move(job)), pace_(pace) {
+JobFollower::JobFollower(SpooledJob job, Pace pace)
+    : job_(std::move(job)),
+      pace_(pace),
+      stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      newsFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   const HandledSignalsBlocked signalsStayWithTheMainThread;
   thread_ = std::thread([this] { follow(); });
 }
 
 JobFollower::~JobFollower() {
-  {
-    const std::lock_guard lock(mutex_);
-    stop_.store(true);
-    std::atomic_ref<int>(cancelConnect_).store(1);
-  }
-  wake_.notify_all();
+  stop_.store(true);
+  std::atomic_ref<int>(cancelConnect_).store(1);
+  if (stopFd_ >= 0) eventfd_write(stopFd_, 1);
   thread_.join();
+  if (stopFd_ >= 0) ::close(stopFd_);
+  if (newsFd_ >= 0) ::close(newsFd_);
 }
 
 std::optional<JobStatus> JobFollower::latest() const {
   const std::lock_guard lock(mutex_);
+  eventfd_t taken = 0;
+  if (newsFd_ >= 0) eventfd_read(newsFd_, &taken);
   return latest_;
 }
 
@@ -175,14 +178,25 @@ void JobFollower::follow() {
   JobQuestions questions(job_, pace_.patience, {&stop_, false, &cancelConnect_});
   while (!stopping()) {
     const JobStatus status = questions.ask();
-    std::unique_lock lock(mutex_);
-    if (stopping()) break;
-    latest_ = status;
-    const auto stop = [this] { return stopping(); };
-    if (status.reached && isFinal(status.state)) {
-      wake_.wait(lock, stop);
-    } else {
-      wake_.wait_for(lock, pace_.interval, stop);
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping()) break;
+      latest_ = status;
+      if (newsFd_ >= 0) eventfd_write(newsFd_, 1);
+    }
+    // A job that changes no more is not asked about again: only the stop
+    // ends the pause then (looked for every interval where the system gave
+    // no descriptor for it).
+    const bool done = status.reached && isFinal(status.state);
+    for (auto until = std::chrono::steady_clock::now() + pace_.interval; !stopping();) {
+      const int left = millisecondsUntil(until);
+      if (left == 0) {
+        if (!done) break;
+        until = std::chrono::steady_clock::now() + pace_.interval;
+        continue;
+      }
+      Watch stop{stopFd_, POLLIN};
+      waitTurn({&stop, 1}, done && stopFd_ >= 0 ? -1 : left, Signals::leftToTheMainThread);
     }
   }
 }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -15,32 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "printer/spooler/spooler_access.hpp"
 #include "printer/spooler/spooled_job.hpp"
 
 namespace boxdot {
 
-// gone: the spooler no longer knows the job (purged, cancelled with its
-// history, or its queue deleted).
-enum class JobState { pending, held, printing, stopped, cancelled, aborted, completed, gone, unknown };
-
 // The state for an IPP job-state (3 to 9); unknown for anything else.
 JobState jobStateFromIpp(int jobState);
-// Cancelled, aborted, completed and gone: the job changes no more.
-bool isFinal(JobState state);
-
-struct JobStatus {
-  bool reached = false;  // false: the spooler did not answer the latest question
-  JobState state = JobState::unknown;
-  // The printer's side, asked while the job waits or prints.
-  bool printerStopped = false;
-  std::string printerMessage;
-  std::vector<std::string> printerReasons;  // "none" left out
-  friend bool operator==(const JobStatus&, const JobStatus&) = default;
-};
 
 // Asks the spooler about one job, on a connection of its own kept from one
 // question to the next; each question waits at most `patience`.
-class JobQuestions {
+class JobQuestions : public JobAsking {
  public:
   // What gives up a question under way at once.
   struct Heeding {
@@ -49,11 +33,11 @@ class JobQuestions {
     int* cancelConnect = nullptr;             // set to 1: stop connecting
   };
   JobQuestions(SpooledJob job, std::chrono::milliseconds patience, Heeding heeding);
-  ~JobQuestions();
+  ~JobQuestions() override;
   JobQuestions(const JobQuestions&) = delete;
   JobQuestions& operator=(const JobQuestions&) = delete;
 
-  JobStatus ask();
+  JobStatus ask() override;
 
  private:
   struct Asking;
@@ -62,7 +46,7 @@ class JobQuestions {
 
 // Asks on a thread of its own, which takes no signal: they are the main
 // thread's.
-class JobFollower {
+class JobFollower : public JobWatch {
  public:
   struct Pace {
     std::chrono::milliseconds interval{1000};  // from one question to the next
@@ -72,13 +56,14 @@ class JobFollower {
   explicit JobFollower(SpooledJob job, Pace pace);
   explicit JobFollower(SpooledJob job) : JobFollower(std::move(job), Pace{}) {}
   // Stops at once, a question under way included.
-  ~JobFollower();
+  ~JobFollower() override;
   JobFollower(const JobFollower&) = delete;
   JobFollower& operator=(const JobFollower&) = delete;
 
-  const SpooledJob& job() const { return job_; }
+  const SpooledJob& job() const override { return job_; }
   // The latest answer; none before the first.
-  std::optional<JobStatus> latest() const;
+  std::optional<JobStatus> latest() const override;
+  int newsFd() const override { return newsFd_; }
 
  private:
   void follow();
@@ -89,8 +74,12 @@ class JobFollower {
   std::atomic<bool> stop_{false};
   int cancelConnect_ = 0;  // libcups reads it while it connects
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
   std::optional<JobStatus> latest_;
+  // Readable once the follower is told to stop: its thread's pauses are
+  // turns of the wait loop on it.
+  int stopFd_ = -1;
+  // Readable once an answer has come that latest() has not given.
+  int newsFd_ = -1;
   std::thread thread_;
 };
 

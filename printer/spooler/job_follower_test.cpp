@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,6 +53,20 @@ std::optional<JobStatus> waitFor(const JobFollower& follower,
     latest = follower.latest();
   }
   return latest;
+}
+
+// Whether a thread of this process other than the caller is blocked in
+// poll(2) or ppoll(2), as the kernel says of it (/proc/self/task/N/syscall
+// starts with the number of the call a blocked thread is in).
+bool anotherThreadPolls() {
+  const std::string self = std::to_string(::syscall(SYS_gettid));
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    std::ifstream file(task.path() / "syscall");
+    long call = -1;
+    if (file >> call && (call == SYS_poll || call == SYS_ppoll)) return true;
+  }
+  return false;
 }
 
 bool inState(const JobStatus& status, JobState state) {
@@ -158,8 +174,11 @@ TEST_F(JobFollowerTest, SilentSpoolerIsNotReachedAndStoppingWaitsForNothing) {
   spooler.pause();
   const auto silent = waitFor(*follower, [](const JobStatus& s) { return !s.reached; });
   EXPECT_TRUE(silent && !silent->reached) << describe(silent);
-  // Give it time to be in the middle of a question again.
-  std::this_thread::sleep_for(300ms);
+  // In the middle of a question again: its thread waits in poll for the
+  // silent spooler's answer (between questions it waits on a condition).
+  const auto deadline = Clock::now() + 20s;
+  while (!anotherThreadPolls() && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(anotherThreadPolls()) << "the follower never asked the silent spooler again";
   const auto before = Clock::now();
   follower.reset();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before);

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "sheet/sheet_description.hpp"
@@ -20,16 +19,11 @@ struct PrintDocument {
   Orientation orientation = Orientation::portrait;
 };
 
-// A sheet the printer's paper cannot take whole: nothing was sent, and no
-// job made.
-class SheetRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Makes a sheet's document for a page printer's paper, which goes through
-// it as `orientation` says, or as suits the sheet where that is not given. Throws SheetRefused for a sheet that cannot go
-// on that paper whole; raises the run-time error of any other failure.
+// it as `orientation` says, or as suits the sheet where that is not given.
+// Refuses a sheet that cannot go on that paper whole (Cause::sheetRefused:
+// nothing is sent, and no job made); raises the run-time error of any other
+// failure.
 class PageDocuments {
  public:
   virtual ~PageDocuments() = default;

@@ -15,10 +15,10 @@
 #include <source_location>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 #include "printer/spooler/lost_jobs.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
@@ -31,23 +31,23 @@ constexpr std::chrono::milliseconds connectPatience{30000};
 
 }  // namespace
 
-PrinterCause spoolerCauseFor(int ippStatus) {
+Cause spoolerCauseFor(int ippStatus) {
   switch (static_cast<ipp_status_t>(ippStatus)) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-      return PrinterCause::noSuchQueue;
+      return Cause::noSuchQueue;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-      return PrinterCause::spoolerUnreachable;
+      return Cause::spoolerUnreachable;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-      return PrinterCause::notAccepting;
+      return Cause::notAccepting;
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-      return PrinterCause::needsPassword;
+      return Cause::needsPassword;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-      return PrinterCause::forbidden;
+      return Cause::forbidden;
     default:
-      return PrinterCause::spoolerError;
+      return Cause::spoolerError;
   }
 }
 
@@ -55,12 +55,12 @@ ErrorNumber spoolerErrorFor(int ippStatus) {
   switch (spoolerCauseFor(ippStatus)) {
     // A queue that takes no job cannot be opened, as a missing one: time
     // has not run out.
-    case PrinterCause::noSuchQueue:
-    case PrinterCause::spoolerUnreachable:
-    case PrinterCause::notAccepting:
+    case Cause::noSuchQueue:
+    case Cause::spoolerUnreachable:
+    case Cause::notAccepting:
       return error::deviceUnavailable;
-    case PrinterCause::needsPassword:
-    case PrinterCause::forbidden:
+    case Cause::needsPassword:
+    case Cause::forbidden:
       return error::permissionDenied;
     default:
       return error::deviceIoError;
@@ -92,18 +92,6 @@ class JobOptions {
   int count_ = 0;
 };
 
-// A failure of the spooler: its run-time error and why.
-struct SpoolerFailure {
-  ErrorNumber number;
-  PrinterProblem problem;
-};
-
-[[noreturn]] void raiseSpoolerError(
-    const SpoolerFailure& failure,
-    const std::source_location& where = std::source_location::current()) {
-  raisePrinterError(failure.number, failure.problem, where);
-}
-
 }  // namespace
 
 struct SpoolerJob::Connection {
@@ -133,34 +121,39 @@ struct SpoolerJob::Connection {
   std::string queue() const { return dest != nullptr ? dest->name : ""; }
 
   // The spooler gave no answer in time.
-  SpoolerFailure silence() const {
-    return {error::deviceTimeout,
-            {PrinterCause::spoolerSilent, "no answer for " + secondsText(patience.timeout), queue()}};
+  Failure silence() const {
+    return {error::deviceTimeout, Cause::spoolerSilent,
+            "no answer for " + secondsText(patience.timeout), queue()};
   }
 
   // A request that broke off, or whose answer did not come in time: libcups
   // may still report success for it (measured: a finish whose answer never
   // came returned OK).
-  std::optional<SpoolerFailure> failure() const {
+  std::optional<Failure> failure() const {
     if (patience.ranOut || httpError(http) == ETIMEDOUT) return silence();
     if (httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) {
       const int broken = httpError(http);
-      return SpoolerFailure{error::deviceIoError,
-                            {PrinterCause::spoolerLost,
-                             broken != 0 ? std::strerror(broken) : "the connection broke",
-                             queue()}};
+      return Failure{error::deviceIoError, Cause::spoolerLost,
+                     broken != 0 ? std::strerror(broken) : "the connection broke", queue()};
     }
     return std::nullopt;
   }
 
-  // A request the spooler refused with `status`, in its own words.
-  SpoolerFailure refusal(ipp_status_t status) const {
-    return {spoolerErrorFor(static_cast<int>(status)),
-            {spoolerCauseFor(static_cast<int>(status)), cupsLastErrorString(), queue()}};
+  // A request whose answer never came, whatever libcups says of it.
+  Failure unanswered() const {
+    return failure().value_or(
+        Failure{error::deviceIoError, Cause::spoolerLost, "the connection broke", queue()});
+  }
+
+  // A request the spooler refused with `status`, in its own words
+  // (libcups's record of them by default).
+  Failure refusal(ipp_status_t status, std::string words = cupsLastErrorString()) const {
+    return {spoolerErrorFor(static_cast<int>(status)), spoolerCauseFor(static_cast<int>(status)),
+            std::move(words), queue()};
   }
 
   // What went wrong with the request that ended in `status`.
-  SpoolerFailure failureOr(ipp_status_t status) const {
+  Failure failureOr(ipp_status_t status) const {
     return failure().value_or(refusal(status));
   }
 };
@@ -176,41 +169,72 @@ void connectToSpooler(Connection& c, std::chrono::milliseconds timeout) {
   c.http = boxdot::connectToSpooler(connectPatience, c.patience, std::min(timeout, patienceSlice))
                .release();
   if (c.http == nullptr) {  // no spooler running
-    raisePrinterError(error::deviceUnavailable,
-                      {PrinterCause::spoolerUnreachable, cupsLastErrorString(), cupsServer()});
+    raiseFailure(
+        {error::deviceUnavailable, Cause::spoolerUnreachable, cupsLastErrorString(), cupsServer()});
   }
 }
 
 // No default where lp looks, or one that names no queue: LPDEST or PRINTER
 // (libcups takes a PRINTER of "lp" for none).
-PrinterProblem missingDefault(std::string words) {
+Failure missingDefault(Failure failure) {
   for (const char* variable : {"LPDEST", "PRINTER"}) {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') continue;
     if (std::string_view(variable) == "PRINTER" && std::string_view(value) == "lp") continue;
-    return {PrinterCause::noSuchQueue, std::move(words), value};
+    failure.where = value;
+    return failure;
   }
-  return {PrinterCause::noDefaultQueue, std::move(words)};
+  failure.cause = Cause::noDefaultQueue;
+  return failure;
 }
 
-void findDestination(Connection& c, const SpoolerDestination& destination) {
-  // cupsGetNamedDest also asks on libcups's own connection, which waits a
-  // minute for each answer (measured: two minutes in all against a stopped
-  // spooler): one question on ours first finds a silent spooler in time.
+// The destination, every question on the job's own connection, so that
+// each waits no longer than the timeout. The default is found as lp finds
+// it, asking only there. A named queue is asked about first (the answer
+// also says what the queue is, so it need not be asked again at once);
+// the destination, with the user's lpoptions, then comes from the whole
+// list: cupsGetNamedDest, where its question goes unanswered, looks again
+// on libcups's own connection, which waits ten seconds an answer and more
+// (measured: two minutes against a stopped spooler).
+std::optional<QueueAnswer> findDestination(Connection& c, const SpoolerDestination& destination) {
   c.patience.restart();
-  ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  if (c.patience.ranOut) raiseSpoolerError(c.silence());
-  c.patience.restart();
-  c.dest = cupsGetNamedDest(c.http,
-                            destination.name.empty() ? nullptr : destination.name.c_str(),
-                            destination.instance.empty() ? nullptr : destination.instance.c_str());
-  if (c.dest == nullptr) {
-    SpoolerFailure failure = c.failureOr(cupsLastError());
-    if (destination.name.empty() && failure.problem.cause == PrinterCause::noSuchQueue) {
-      failure.problem = missingDefault(std::move(failure.problem.words));
-    }
-    raiseSpoolerError(failure);
+  if (destination.name.empty()) {
+    c.dest = cupsGetNamedDest(c.http, nullptr, nullptr);
+    if (c.dest != nullptr) return std::nullopt;
+    Failure failure = c.failureOr(cupsLastError());
+    if (failure.cause == Cause::noSuchQueue) failure = missingDefault(std::move(failure));
+    raiseFailure(std::move(failure));
   }
+  const QueueAnswer asked = askQueueAt(c.http, queueUri(destination.name), c.patience);
+  if (!asked.answered) raiseFailure(c.unanswered());
+  cups_dest_t* dests = nullptr;
+  c.patience.restart();
+  const int count = cupsGetDests2(c.http, &dests);
+  if (const auto failure = c.failure()) {
+    cupsFreeDests(count, dests);
+    raiseFailure(*failure);
+  }
+  const char* name = destination.name.c_str();
+  const char* instance = destination.instance.empty() ? nullptr : destination.instance.c_str();
+  // An instance the user never set up is the queue as it is, as lp -d
+  // takes it: made here, with the queue's own options.
+  int all = count;
+  if (instance != nullptr && cupsGetDest(name, instance, all, dests) == nullptr &&
+      cupsGetDest(name, nullptr, all, dests) != nullptr) {
+    all = cupsAddDest(name, instance, all, &dests);
+  }
+  if (cups_dest_t* found = cupsGetDest(name, instance, all, dests)) {
+    cupsCopyDest(found, 0, &c.dest);
+  }
+  cupsFreeDests(all, dests);
+  if (c.dest != nullptr) return asked;
+  // Neither a queue nor a printer on the network by that name (an
+  // instance the user never made, too).
+  const ipp_status_t status = asked.status > IPP_STATUS_OK_CONFLICTING
+                                  ? static_cast<ipp_status_t>(asked.status)
+                                  : IPP_STATUS_ERROR_NOT_FOUND;
+  raiseFailure({spoolerErrorFor(status), spoolerCauseFor(status),
+                asked.words.empty() ? "The printer or class does not exist." : asked.words});
 }
 
 SpoolerOptions optionsOf(const cups_dest_t& dest) {
@@ -237,7 +261,7 @@ bool chooseDocument(Connection& c, const QueueReport& report, const PageDocument
   const std::optional<Paper> paper =
       queuePaper(c.http, c.dest, c.info, c.patience, requestedPaperNames(destOptions));
   if (!paper) return false;
-  if (!pages) raisePrinterError(error::deviceUnavailable, {PrinterCause::unknown});
+  if (!pages) raiseFailure({error::deviceUnavailable, Cause::unknown});
   // Landscape pages are drawn turned; the spooler's landscape option goes
   // with the job all the same, and the generic PDF driver did not turn
   // pages already landscape a second time (measured). Where the options
@@ -262,29 +286,32 @@ constexpr std::chrono::milliseconds askAgainPace{50};
 // that may pass, is asked again until the timeout has passed; then it is
 // the error it is. Never a guess: a page printer given text prints it as
 // text, or refuses it and blocks its queue.
-void learnQueue(Connection& c, const PageDocumentFor& pages) {
+void learnQueue(Connection& c, const PageDocumentFor& pages,
+                std::optional<QueueAnswer> firstAnswer) {
   const auto giveUp = std::chrono::steady_clock::now() + c.patience.timeout;
   for (;;) {
     if (c.info != nullptr) cupsFreeDestInfo(std::exchange(c.info, nullptr));
-    const std::optional<QueueReport> report = askQueue(c.http, *c.dest, c.patience);
-    if (report) {
+    const QueueAnswer asked = firstAnswer ? *std::exchange(firstAnswer, std::nullopt)
+                                          : askQueueAt(c.http, queueUri(*c.dest), c.patience);
+    if (asked.report) {
       c.patience.restart();
       c.info = cupsCopyDestInfo(c.http, c.dest);
     }
-    if (c.info != nullptr && chooseDocument(c, *report, pages)) return;
-    const SpoolerFailure failure =
-        c.info == nullptr ? c.failureOr(cupsLastError())
-                          : c.failure().value_or(SpoolerFailure{
-                                error::deviceIoError,
-                                {PrinterCause::queueUnreadable,
-                                 "the queue's document formats or paper could not be read",
-                                 c.queue()}});
-    const PrinterCause cause = failure.problem.cause;
-    const bool mayPass = cause == PrinterCause::queueUnreadable || cause == PrinterCause::spoolerError;
+    if (c.info != nullptr && chooseDocument(c, *asked.report, pages)) return;
+    const Failure failure =
+        !asked.answered  ? c.unanswered()
+        : !asked.report  ? c.refusal(static_cast<ipp_status_t>(asked.status), asked.words)
+        : c.info == nullptr ? c.failureOr(cupsLastError())
+                            : c.failure().value_or(Failure{
+                                error::deviceIoError, Cause::queueUnreadable,
+                                "the queue's document formats or paper could not be read",
+                                c.queue()});
+    const Cause cause = failure.cause;
+    const bool mayPass = cause == Cause::queueUnreadable || cause == Cause::spoolerError;
     if (!mayPass || std::chrono::steady_clock::now() + askAgainPace >= giveUp) {
-      raiseSpoolerError(failure);
+      raiseFailure(failure);
     }
-    std::this_thread::sleep_for(askAgainPace);
+    sleepUnlessEnded(askAgainPace);
     endIfAsked();
   }
 }
@@ -324,8 +351,8 @@ void createHeldJob(Connection& c, JobOptions& options) {
   if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     c.jobId = 0;
     // The answer lost, the job may be there all the same: found by its mark.
-    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience);
-    raiseSpoolerError(c.failureOr(created));
+    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience, proofOf(c.http));
+    raiseFailure(c.failureOr(created));
   }
 }
 
@@ -334,12 +361,12 @@ void startDocument(Connection& c) {
   const http_status_t started =
       cupsStartDestDocument(c.http, c.dest, c.info, c.jobId, c.title.c_str(), c.format,
                             c.options.count(), c.options.options(), 1);
-  if (started != HTTP_STATUS_CONTINUE) raiseSpoolerError(c.failureOr(cupsLastError()));
+  if (started != HTTP_STATUS_CONTINUE) raiseFailure(c.failureOr(cupsLastError()));
 }
 
 // Hands bytes of the document to the spooler; the failure, if any. Each
 // call has the whole timeout.
-std::optional<SpoolerFailure> handOver(Connection& c, std::string_view bytes) {
+std::optional<Failure> handOver(Connection& c, std::string_view bytes) {
   c.patience.restart();
   // libcups flushes its 2 KB buffer itself when the next bytes do not fit,
   // but drops the buffer when that flush fails and calls the write a
@@ -348,7 +375,7 @@ std::optional<SpoolerFailure> handOver(Connection& c, std::string_view bytes) {
   if ((pending > 0 && pending + bytes.size() > HTTP_MAX_BUFFER && httpFlushWrite(c.http) < 0) ||
       cupsWriteRequestData(c.http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     return c.failure().value_or(
-        SpoolerFailure{error::deviceIoError, {PrinterCause::spoolerLost, "", c.queue()}});
+        Failure{error::deviceIoError, Cause::spoolerLost, "", c.queue()});
   }
   return std::nullopt;
 }
@@ -368,12 +395,15 @@ void releaseJob(Connection& c) {
                  c.holdUntil.c_str());
   }
   c.patience.restart();
-  ipp_t* response = cupsDoRequest(c.http, request, "/jobs/");
-  const bool answered = response != nullptr;
-  ippDelete(response);
-  if (const auto failure = c.failure()) raiseSpoolerError(*failure);
-  if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    raiseSpoolerError(c.refusal(cupsLastError()));
+  const IppMessage response = exchange(c.http, IppMessage(request), "/jobs/");
+  if (!response) raiseFailure(c.unanswered());
+  if (const ipp_status_t status = ippGetStatusCode(response.get());
+      status > IPP_STATUS_OK_CONFLICTING) {
+    ipp_attribute_t* words = ippFindAttribute(response.get(), "status-message", IPP_TAG_TEXT);
+    const char* text = words != nullptr ? ippGetString(words, 0, nullptr) : nullptr;
+    raiseFailure({spoolerErrorFor(static_cast<int>(status)),
+                  spoolerCauseFor(static_cast<int>(status)),
+                  text != nullptr ? text : ippErrorString(status), c.queue()});
   }
 }
 
@@ -392,31 +422,28 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
   c.title = title;
   try {
     connectToSpooler(c, timeout);
-    findDestination(c, destination);
+    std::optional<QueueAnswer> asked = findDestination(c, destination);
     c.patience.restart();
-    cancelLeftOverJobs(c.http, timeout);
-    learnQueue(c, pages);
+    cancelLeftOverJobs(c.http);
+    learnQueue(c, pages, std::move(asked));
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
     createHeldJob(c, c.options);
     // A page printer's document starts at the finish: none of its request
     // waits open while the sheet's items come.
     if (!c.document) startDocument(c);
-  } catch (const FatalError&) {
+  } catch (const Failure& failure) {
     cancel();
-    endIfAsked();
-    throw;
-  } catch (const SheetRefused&) {
-    cancel();
+    if (!isRefusal(failure)) endIfAsked();
     throw;
   }
 }
 
 void SpoolerJob::writeBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (!connection_) raisePrinterError(error::deviceIoError, {PrinterCause::spoolerLost});
+  if (!connection_) raiseFailure({error::deviceIoError, Cause::spoolerLost});
   if (connection_->document) return;  // it has its document
-  if (const auto failure = handOver(*connection_, bytes)) fail(failure->number, failure->problem);
+  if (const auto failure = handOver(*connection_, bytes)) fail(*failure);
 }
 
 void SpoolerJob::finish() {
@@ -428,27 +455,24 @@ void SpoolerJob::finish() {
       startDocument(c);
       for (std::size_t at = 0; at < pages.size(); at += pagePiece) {
         const std::string_view piece = std::string_view(pages).substr(at, pagePiece);
-        if (const auto failure = handOver(c, piece)) raiseSpoolerError(*failure);
+        if (const auto failure = handOver(c, piece)) raiseFailure(*failure);
       }
-    } catch (const FatalError& failure) {
-      fail(failure.number, currentProblem());
+    } catch (const Failure& failure) {
+      fail(failure);
     }
   }
   c.patience.restart();
   const ipp_status_t finished = cupsFinishDestDocument(c.http, c.dest, c.info);
-  if (const auto failure = c.failure()) fail(failure->number, failure->problem);
-  if (finished > IPP_STATUS_OK_CONFLICTING) {
-    const SpoolerFailure refused = c.refusal(finished);
-    fail(refused.number, refused.problem);
-  }
+  if (const auto failure = c.failure()) fail(*failure);
+  if (finished > IPP_STATUS_OK_CONFLICTING) fail(c.refusal(finished));
   try {
     releaseJob(c);
-  } catch (const FatalError& failure) {
+  } catch (const Failure& failure) {
     // A lost answer is no refusal: the spooler may have let the job go.
     // A hold of the user's own leaves it held either way, so there the
     // state tells nothing.
     if (!c.holdUntil.empty() || !releasedAfterAll({c.dest->name, c.jobId}, c.patience.timeout)) {
-      fail(failure.number, currentProblem());
+      fail(failure);
     }
   }
   // The job is the spooler's now.
@@ -462,10 +486,10 @@ SpooledJob SpoolerJob::spooled() const {
 
 void SpoolerJob::close() noexcept { cancel(); }
 
-void SpoolerJob::fail(ErrorNumber number, const PrinterProblem& problem) {
+void SpoolerJob::fail(const Failure& failure, const std::source_location& where) {
   cancel();
   endIfAsked();  // a wait cut short by an end is that end, not a failure
-  raisePrinterError(number, problem);
+  raiseFailure(failure, where);
 }
 
 void SpoolerJob::cancel() noexcept {
@@ -473,8 +497,9 @@ void SpoolerJob::cancel() noexcept {
   if (!c || c->jobId == 0) return;
   // The job's own connection may have broken off mid-request: the cancel
   // goes on a fresh one, after the document's end has reached the spooler.
+  const std::string proof = proofOf(c->http);
   httpClose(std::exchange(c->http, nullptr));
-  cancelJob(c->jobId);
+  cancelJob(c->jobId, proof);
 }
 
 }  // namespace boxdot

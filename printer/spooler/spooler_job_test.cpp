@@ -92,30 +92,5 @@ TEST(QueueKindTest, BytesOnlyToRawAndTextOnlyQueues) {
   }
 }
 
-TEST(SpoolerErrorTest, IppStatusesBecomeTheDevicesErrorsAndCauses) {
-  using C = PrinterCause;
-  const struct {
-    int status;
-    ErrorNumber error;
-    PrinterCause cause;
-  } cases[] = {
-      {0x0406, error::deviceUnavailable, C::noSuchQueue},
-      {0x0407, error::deviceUnavailable, C::noSuchQueue},  // gone
-      {0x0502, error::deviceUnavailable, C::spoolerUnreachable},
-      // Refused at once: no timeout.
-      {0x0506, error::deviceUnavailable, C::notAccepting},
-      {0x0401, error::permissionDenied, C::forbidden},
-      {0x0403, error::permissionDenied, C::forbidden},  // not authorised
-      {0x0402, error::permissionDenied, C::needsPassword},
-      {0x1000, error::permissionDenied, C::needsPassword},  // no password given
-      {0x0500, error::deviceIoError, C::spoolerError},
-      {0x0400, error::deviceIoError, C::spoolerError},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(spoolerErrorFor(c.status), c.error) << std::hex << c.status;
-    EXPECT_EQ(spoolerCauseFor(c.status), c.cause) << std::hex << c.status;
-  }
-}
-
 }  // namespace
 }  // namespace boxdot

@@ -11,6 +11,11 @@ namespace boxdot::e2e {
 
 // sends standard output to that file instead of a pipe.
 Finished run(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
+  return runProgram(BOXDOT_EXE, arguments, stdoutPath);
+}
+
+Finished runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& stdoutPath) {
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -23,10 +28,10 @@ Finished run(const std::vector<std::string>& arguments, const std::string& stdou
         ::dup2(err[1], 2) < 0) {
       ::_exit(127);
     }
-    std::vector<char*> argv{const_cast<char*>(BOXDOT_EXE)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(BOXDOT_EXE, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

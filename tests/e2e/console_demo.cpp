@@ -94,11 +94,11 @@ int pauseForPress(Console& console) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  std::string whyNot;
-  std::unique_ptr<boxdot::TerminalDevice> device =
-      boxdot::TerminalDevice::open(boxdot::describeTerminal(std::getenv("TERM")), whyNot);
-  if (!device) {
-    std::fprintf(stderr, "console_demo: %s\n", whyNot.c_str());
+  std::unique_ptr<boxdot::TerminalDevice> device;
+  try {
+    device = boxdot::TerminalDevice::open(boxdot::describeTerminal(std::getenv("TERM")));
+  } catch (const boxdot::Failure& refusal) {
+    std::fprintf(stderr, "console_demo: %s\n", refusal.words.c_str());
     return 1;
   }
   Console console(*device);
@@ -121,5 +121,8 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
+  } catch (const boxdot::LeftTooSmall&) {
+    std::fprintf(stderr, "console_demo: left at the size message\n");
+    return 1;
   }
 }

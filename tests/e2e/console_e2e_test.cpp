@@ -77,14 +77,19 @@ TEST(ConsoleOnTerminal, TooSmallTerminalShowsTheSizeUntilResized) {
   Session session(options);
   session.waitUntilRaw();
   ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
-  // Keys typed meanwhile are kept.
+  // A key typed meanwhile reaches nothing behind the message: it is dropped
+  // with a beep, not kept for the screen that shows later.
+  session.settle();
+  const int bells = session.bells();
   session.send("a");
+  ASSERT_TRUE(session.waitUntil([&](const Session& s) { return s.bells() > bells; }));
   session.resize(25, 80);
   ASSERT_TRUE(session.waitForText(25, 1, "Row 25")) << session.screenText();
-  EXPECT_TRUE(keysShown(session, " 61"));
+  session.send("b");
+  EXPECT_TRUE(keysShown(session, " 62"));
   EXPECT_TRUE(screenIs(session, [] {
     auto rows = demoScreen;
-    rows[9] = "Keys: 61";
+    rows[9] = "Keys: 62";
     return rows;
   }()));
   // Shrinking again and growing wider: repainted from the kept grid.

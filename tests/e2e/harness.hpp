@@ -42,7 +42,8 @@ struct Options {
   std::vector<std::string> args;
   // Added to, or overriding, the child's environment. The defaults set
   // before these: TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, COLORTERM,
-  // NO_COLOR and KONSOLE_VERSION unset.
+  // NO_COLOR, and what names a terminal (KONSOLE_VERSION, VTE_VERSION,
+  // XTERM_VERSION) unset: a terminal that says only TERM, as over ssh.
   // An empty value unsets the variable.
   std::vector<std::pair<std::string, std::string>> env;
   // When set, the child's standard output goes to this file, not the pty.

@@ -37,7 +37,8 @@ std::vector<std::string> environmentFor(const Options& options) {
       if (key == name) return true;
     }
     return name == "TERM" || name == "LANG" || name == "LC_ALL" || name == "COLORTERM" ||
-           name == "LC_CTYPE" || name == "NO_COLOR" || name == "KONSOLE_VERSION";
+           name == "LC_CTYPE" || name == "NO_COLOR" || name == "KONSOLE_VERSION" ||
+           name == "VTE_VERSION" || name == "XTERM_VERSION";
   };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);

@@ -43,7 +43,9 @@ Options underAShell(const PrinterPty& printer) {
   Options options;
   options.program = "/bin/sh";
   options.args = {"-i"};
-  options.env = {{"PS1", "$ "}, {"ENV", ""}, {"BOXDOT_PRINTER", printer.path()}};
+  // In xterm, which gives its title back: the title is set and popped too.
+  options.env = {{"PS1", "$ "}, {"ENV", ""}, {"BOXDOT_PRINTER", printer.path()},
+                 {"XTERM_VERSION", "XTerm(379)"}};
   return options;
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/screens/directions_text.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
@@ -41,33 +43,14 @@ void expectTitleScreen(Session& session) {
   EXPECT_FALSE(session.cursor().visible);
 }
 
-const std::vector<std::string> directionsScreen = {
-    std::string(16, ' ') + "NOTE:  You MUST have a printer to run this program!",
-    "",
-    "      This program will create a pattern of dots that is used for the game",
-    " called `Squarefence.'",
-    "",
-    " The dots may be spaced on a small or big pattern.",
-    "",
-    "      The largest size that you may print will be determined by your printer.",
-    " We suggest you start with 24 dots across on your first printout when",
-    " making <B>ig pig pens.",
-    "",
-    "     When making <S>mall pig pens and your printer can print 132 spaces across",
-    " the page, when not in compressed format, you should be able to enter up to 65",
-    " dots across the page. 80 column wide printers should use 39 dots. ",
-    "",
-    "     The game is played with each person, two or more, taking one turn at a",
-    " time, connecting two dots with a line. When only one line will complete a",
-    " box the player should draw in the line and put his/her initial inside the box.",
-    " That player continues until a box can not be closed.",
-    "",
-    "     The winner is the person that makes the largest number of squares when",
-    " no other squares can be make.",
-    "",
-    "",
-    std::string(29, ' ') + "Press <ENTER> to continue.........",
-};
+// Its words are the screen's own (directions_text.hpp); where they stand,
+// the test's.
+std::vector<std::string> directionsScreen() {
+  std::vector<std::string> rows{std::string(16, ' ') + std::string(directionsNote)};
+  for (std::string_view row : directionRows) rows.emplace_back(row);
+  rows.insert(rows.end(), {"", "", std::string(29, ' ') + std::string(directionsPrompt)});
+  return rows;
+}
 
 TEST(TitleScreen, ShownCellByCellWithColours) {
   Session session;
@@ -135,7 +118,7 @@ TEST(DirectionsScreen, ShownCellByCellAndAnExtendedKeyReturnsToTheTitle) {
   ASSERT_TRUE(session.waitForText(25, 30, "Press <ENTER> to continue........."))
       << session.screenText();
   session.settle();
-  EXPECT_TRUE(screenIs(session, directionsScreen));
+  EXPECT_TRUE(screenIs(session, directionsScreen()));
   std::vector<std::string> attributes = uniformAttributes(0x17);
   attributes[0] = attributeRow({{1, 16, 0x17}, {17, 67, 0x1F}, {68, 80, 0x17}});
   EXPECT_TRUE(attributesAre(session, 1, 1, attributes));

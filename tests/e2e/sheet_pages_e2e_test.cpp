@@ -97,6 +97,159 @@ TEST(SheetCommand, PdfOnTheNamedOrTheSystemsPaper) {
   std::remove(conf.c_str());
 }
 
+// A paper of the user's own size and the least margin, read back: the
+// page's size, every dot, and no dot nearer the edge than the margin.
+TEST(SheetCommand, PaperOfItsOwnSizeAndTheLeastMargin) {
+  const struct {
+    std::vector<std::string> arguments;
+    double width, height;  // mm, as the page lies
+    int columns, rows;
+    double pitch;  // mm
+    double nearest;  // mm from the edge to the nearest dot's ink
+  } cases[] = {
+      {{"--sheet", "20x10", "--paper", "100x150mm"}, 150, 100, 20, 10, (124.6 - 0.8) / 19,
+       12.7},
+      {{"--sheet", "20x10", "--paper", "100x150mm", "--margin", "0"}, 150, 100, 20, 10, 7.62,
+       (150 - 19 * 7.62 - 0.8) / 2},
+      {{"--sheet", "6x6", "--paper", "4x6in", "--margin", "2.5", "--pitch", "fit"}, 101.6, 152.4,
+       6, 6, (101.6 - 5 - 1.6) / 5, 2.5},
+      {{"--sheet", "65x132", "--pens", "small", "--paper", "1200x1200mm", "--margin", "100"},
+       1200, 1200, 65, 132, 5.08, 100 + (1000 - 131 * 5.08 - 0.8) / 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "pdf"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[3] + " " + c.arguments.back();
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), 1u) << what;
+    const testing::InkImage& page = pages.front();
+    const double mmPerPixel = 25.4 / testing::readBackDpi;
+    EXPECT_NEAR(page.width * mmPerPixel, c.width, 0.2) << what;
+    EXPECT_NEAR(page.height * mmPerPixel, c.height, 0.2) << what;
+    const testing::DotReading dots = testing::readDots(page, c.pitch > 7.62 ? 1.6 : 0.8);
+    EXPECT_EQ(dots.columns, c.columns) << what;
+    EXPECT_EQ(dots.rows, c.rows) << what;
+    EXPECT_NEAR(dots.pitchAcross, c.pitch, 0.01 * c.pitch) << what;
+    double nearest = 1e9;
+    for (const testing::InkMark& dot : dots.dots) {
+      nearest = std::min({nearest, dot.centreX - dot.width / 2, dot.centreY - dot.height / 2,
+                          c.width - dot.centreX - dot.width / 2,
+                          c.height - dot.centreY - dot.height / 2});
+    }
+    EXPECT_NEAR(nearest, c.nearest, 0.15) << what;
+  }
+  // Inside margins that leave no room for the tiles' two dots and their
+  // labels, a paper too small: one line.
+  const Finished small = run({"--sheet", "3x3", "--pens", "small", "--format", "pdf", "--paper",
+                              "50x50mm", "--margin", "20"});
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.out, "");
+  EXPECT_EQ(small.err,
+            "boxdot: one 50x50mm page does not hold two dots 5.0 mm apart inside margins of "
+            "20.0 mm\n");
+}
+
+// The dots of a page found whatever their shade, and how dark they are at
+// their centres and how dark its darkest other mark (a word) is: 0 white
+// to 255 black.
+struct Shades {
+  std::size_t dots = 0;
+  double dotCentres = 0.0;  // the mean over every dot
+  int darkestWord = 0;
+};
+
+Shades shadesOf(const testing::InkImage& page) {
+  // The caption at a page's foot aside: its comma and decimal point are
+  // dot-sized once made bold here. A drawing of the sheet alone has none.
+  const double heightMm = page.height * 25.4 / testing::readBackDpi;
+  testing::InkImage found = heightMm > 100.0 ? testing::blankedBelow(page, heightMm - 25.0) : page;
+  // A grey dot's pixels are under half dark: every pixel of some ink counts.
+  for (std::uint8_t& ink : found.ink) ink = ink >= 48 ? 255 : 0;
+  const testing::DotReading reading = testing::readDots(found, 0.8);
+  Shades shades;
+  shades.dots = reading.dots.size();
+  const double pixelsPerMm = testing::readBackDpi / 25.4;
+  for (const testing::InkMark& dot : reading.dots) {
+    const int x = static_cast<int>(dot.centreX * pixelsPerMm);
+    const int y = static_cast<int>(dot.centreY * pixelsPerMm);
+    shades.dotCentres += page.ink[static_cast<std::size_t>(y * page.width + x)];
+  }
+  if (shades.dots > 0) shades.dotCentres /= static_cast<double>(shades.dots);
+  for (const testing::InkMark& mark : reading.others) {
+    const int left = static_cast<int>((mark.centreX - mark.width / 2) * pixelsPerMm);
+    const int top = static_cast<int>((mark.centreY - mark.height / 2) * pixelsPerMm);
+    for (int y = top; y < top + static_cast<int>(mark.height * pixelsPerMm); ++y) {
+      for (int x = left; x < left + static_cast<int>(mark.width * pixelsPerMm); ++x) {
+        shades.darkestWord =
+            std::max<int>(shades.darkestWord, page.ink[static_cast<std::size_t>(y * page.width + x)]);
+      }
+    }
+  }
+  return shades;
+}
+
+// Grey dots are mid grey at their centres, black ones black, and the words
+// black either way, in a PDF, an SVG and on a page printer's pages; the
+// text sheet is the printer's own.
+TEST(SheetCommand, GreyDotsAndBlackWords) {
+  PrivateSpooler spooler;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t dots;
+    double centres;  // ink at the dots' centres
+    bool words;
+  } cases[] = {
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "grey"}, 72, 127,
+       true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "black"}, 72,
+       255, true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf"}, 72, 255, true},
+      {{"--sheet", "20x10", "--pens", "small", "--coordinates", "--format", "pdf", "--ink",
+        "GREY"},
+       200, 127, true},
+      {{"--sheet", "65x132", "--format", "pdf", "--ink", "grey"}, 0, 127, true},  // tiled
+      {{"--sheet", "5x4", "--format", "svg", "--ink", "grey"}, 20, 128, false},
+      {{"--sheet", "5x4", "--boards", "2", "--score", "--format", "svg", "--ink", "grey"}, 40,
+       128, true},
+      {{"--sheet", "6x6", "--boards", "6", "--score", "--printer", "pages", "--ink", "grey"}, 216,
+       127, true},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = run(c.arguments);
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    ASSERT_EQ(finished.status, 0) << what << finished.err;
+    testing::InkImage page;
+    if (c.arguments[c.arguments.size() - 3] == "pages") {
+      const int id = jobIdIn(finished.out, "pages");
+      page = testing::rasterisePdf(testing::pdfInJob(spooler.waitForJob("pages", id).value_or("")))
+                 .at(0);
+    } else if (std::find(c.arguments.begin(), c.arguments.end(), "svg") != c.arguments.end()) {
+      page = testing::rasteriseSvg(finished.out);
+    } else {
+      page = testing::rasterisePdf(finished.out).at(0);
+    }
+    const Shades shades = shadesOf(page);
+    if (c.dots > 0) {
+      EXPECT_EQ(shades.dots, c.dots) << what;
+    }
+    EXPECT_NEAR(shades.dotCentres, c.centres, 8) << what;
+    if (c.words) {
+      EXPECT_GE(shades.darkestWord, 240) << what;
+    }
+  }
+  // The printer's bytes are its own.
+  EXPECT_EQ(run({"--sheet", "5x3", "--boards", "2", "--score", "--ink", "grey"}).out,
+            run({"--sheet", "5x3", "--boards", "2", "--score"}).out);
+  EXPECT_EQ(run({"--sheet", "5x3", "--ink", "grey"}).out, run({"--sheet", "5x3"}).out);
+  const Finished bad = run({"--sheet", "5x3", "--format", "pdf", "--ink", "gray50"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "boxdot: bad ink \"gray50\": black or grey\n");
+}
+
 // Upright or turned, the pitch that fits and the dots' size, read back from
 // the pages: A4, and upright only where that needs no more pages at no
 // smaller a pitch.
@@ -304,6 +457,55 @@ TEST(SheetCommand, NamesToAQueueAsTheQueuePrints) {
   EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
 }
 
+// Boards more than a page holds go over as many pages as they need, each
+// whole on its page, every page at one pitch and numbered under its boards.
+TEST(SheetCommand, BoardsOverNumberedPages) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::size_t> boardsOnPages;
+    std::size_t dotsEach;
+  } cases[] = {
+      {{"--sheet", "6x6", "--boards", "30", "--score", "--paper", "a4"}, {24, 6}, 36},
+      {{"--sheet", "6x6", "--boards", "99", "--score", "--players", "Ann,Bob", "--paper", "a4"},
+       {24, 24, 24, 24, 3},
+       36},
+      {{"--sheet", "20x20", "--pens", "small", "--boards", "5", "--paper", "letter"}, {2, 2, 1},
+       400},
+      {{"--sheet", "30x30", "--boards", "2", "--score", "--paper", "a4"}, {1, 1}, 900},
+      {{"--sheet", "20x10", "--boards", "12", "--score", "--paper", "a4"}, {4, 4, 4}, 200},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "pdf"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[1] + " x" + c.arguments[c.arguments[2] == "--boards" ? 3 : 5];
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), c.boardsOnPages.size()) << what;
+    const std::string total = std::to_string(pages.size());
+    int first = 1;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const testing::DotReading reading = testing::readDots(pages[p], 0.8);
+      const auto boards = testing::boardsOf(reading.dots, 6.0);
+      ASSERT_EQ(boards.size(), c.boardsOnPages[p]) << what << " page " << p + 1;
+      for (const auto& board : boards) EXPECT_EQ(board.size(), c.dotsEach) << what;
+      const int last = first + static_cast<int>(c.boardsOnPages[p]) - 1;
+      const std::string span = first == last ? "board " + std::to_string(first)
+                                             : "boards " + std::to_string(first) + "\u2013" +
+                                                   std::to_string(last);
+      EXPECT_NE(testing::pdfPageText(finished.out, static_cast<int>(p) + 1)
+                    .find("\u00b7 page " + std::to_string(p + 1) + " of " + total + " \u00b7 " + span),
+                std::string::npos)
+          << what << " page " << p + 1;
+      first = last + 1;
+    }
+  }
+  // One page, as ever, carries no number.
+  const Finished one =
+      run({"--sheet", "6x6", "--boards", "6", "--format", "pdf", "--paper", "a4"});
+  EXPECT_EQ(testing::pdfPageText(one.out, 1).find("page"), std::string::npos);
+}
+
 // A page printer gets the boards drawn on its own paper; more than one page
 // holds are spread over pages at one pitch.
 TEST(SheetCommand, BoardsToAPagePrinter) {
@@ -354,7 +556,7 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
     std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {{"--boards", "13"}, "bad boards \"13\": a whole number from 1 to 12"},
+      {{"--boards", "100"}, "bad boards \"100\": a whole number from 1 to 99"},
       {{"--width", "9"}, "--width 9 is too narrow for one board of 10 columns"},
       {{"--score", "--width", "20", "--printer", pty.path()},
        "--width 20 is too narrow for one board of 21 columns"},
@@ -366,8 +568,11 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
        "the name \"Bob\xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
        "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
-      {{"--sheet", "20x20", "--boards", "12", "--format", "pdf", "--paper", "a4"},
-       "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit"},
+      {{"--sheet", "20x20", "--boards", "12", "--format", "svg", "--paper", "a4"},
+       "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit; an SVG "
+       "holds one page, a PDF all"},
+      {{"--sheet", "40x40", "--boards", "2", "--format", "pdf", "--paper", "a5"},
+       "2 boards of 40 x 40 small pens do not fit one a5 page at 5.0 mm: not even one fits"},
       {{"--sheet", "20x20", "--boards", "3", "--score", "--format", "svg", "--pitch", "12",
         "--paper", "a4"},
        "3 boards of 20 x 20 small pens with score lines do not fit one a4 page at 12.0 mm: not "

@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/testing/terminal_emulator.hpp"
+#include "printer/testing/printer_test_support.hpp"
 #include "tests/e2e/harness.hpp"
 #include "tests/e2e/screens_flow_support.hpp"
 
 namespace boxdot::e2e {
 namespace {
+
+// What xterm names itself by; the harness's terminal says only TERM.
+const std::pair<std::string, std::string> xterm{"XTERM_VERSION", "XTerm(379)"};
 
 // Every window-size request in `output`, one after another.
 std::string growRequests(const std::string& output) {
@@ -54,7 +62,9 @@ TEST(TerminalModes, KeypadModeAndTitleAreGivenBackAtEveryEnd) {
   const std::string start = "\x1b[22;0t\x1b]0;boxdot\x1b\\\x1b[?1h\x1b=";
   const std::string end = "\x1b[?1l\x1b>\x1b[23;0t";
   for (const int signalNumber : {0, SIGTERM}) {
-    Session session;
+    Options options;
+    options.env = {xterm};
+    Session session(options);
     flow::startAtTitle(session);
     EXPECT_NE(session.output().find(start), std::string::npos) << signalNumber;
     if (signalNumber == 0) {
@@ -72,12 +82,31 @@ TEST(TerminalModes, KeypadModeAndTitleAreGivenBackAtEveryEnd) {
   }
 }
 
+// A terminal that says only TERM=xterm-256color may be one whose old title
+// never comes back (qterminal, cool-retro-term), or konsole over ssh: its
+// title is left alone, and only the keypad mode is set and given back.
+TEST(TerminalModes, ATerminalNamedOnlyByTermKeepsItsTitle) {
+  Session session;
+  flow::startAtTitle(session);
+  session.send("q");
+  ASSERT_TRUE(session.waitForTextAnywhere("We hope you enjoy playing Squarefence."));
+  session.settle();
+  session.send("x");
+  EXPECT_EQ(session.waitForExit(), 0);
+  session.pump();
+  EXPECT_EQ(session.output().find("\x1b]0;"), std::string::npos);
+  EXPECT_EQ(session.output().find("\x1b[22;"), std::string::npos);
+  EXPECT_EQ(session.output().find("\x1b[23;"), std::string::npos);
+  EXPECT_TRUE(session.output().ends_with("\x1b[?1l\x1b>"));
+}
+
 // The window-size request, XTWINOPS CSI 8 ; rows ; columns t.
 constexpr std::string_view growRequest = "\x1b[8;25;80t";
 
 TEST(TerminalSize, OneRowShortAsksOnceToGrowThenShowsTheSizeNeeded) {
   Options options;
   options.rows = 24;
+  options.env = {xterm};
   Session session(options);
   session.waitUntilRaw();
   ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
@@ -101,6 +130,7 @@ TEST(TerminalSize, LargeEnoughAsksNothingAndAWiderOneKeepsItsWidth) {
     Options options;
     options.rows = c.rows;
     options.columns = c.columns;
+    options.env = {xterm};
     Session session(options);
     session.waitUntilRaw();
     session.settle();
@@ -179,26 +209,75 @@ TEST(TerminalKinds, EveryScreenShowsTheSameOnStricterTerminals) {
 
 // A row short where the size message must come: konsole takes the request
 // into its pty but keeps its window (the first row would stay hidden), so
-// it is never asked; GNU screen, without bce, shows the message on its
-// colours in every cell.
+// it is never asked, with KONSOLE_VERSION or without it (over ssh nothing
+// but TERM names it); GNU screen in xterm, without bce, shows the message
+// on its colours in every cell.
 TEST(TerminalSize, ARowShortInKonsoleOrScreenShowsTheSizeNeeded) {
   struct Case {
-    std::pair<std::string, std::string> setting;
+    std::vector<std::pair<std::string, std::string>> settings;
     std::string requests;
     testing::TerminalQuirks quirks;
   };
-  for (const Case& c : {Case{{"KONSOLE_VERSION", "221204"}, "", {}},
-                        Case{{"TERM", "screen"}, std::string(growRequest), {false, false}}}) {
+  for (const Case& c : {Case{{{"KONSOLE_VERSION", "221204"}, xterm}, "", {}},
+                        Case{{{"TERM", "xterm-256color"}}, "", {}},
+                        Case{{{"TERM", "screen"}, xterm}, std::string(growRequest), {false, false}}}) {
     Options options;
     options.rows = 24;
-    options.env = {c.setting};
+    options.env = c.settings;
     Session session(options);
     session.waitUntilRaw();
     ASSERT_TRUE(session.waitForTextAnywhere("80 x 24")) << session.screenText();
     session.settle();
-    EXPECT_EQ(growRequests(session.output()), c.requests) << c.setting.first;
-    EXPECT_EQ(whereStricterTerminalDiffers(session, c.quirks), "") << c.setting.first;
+    EXPECT_EQ(growRequests(session.output()), c.requests) << c.settings[0].first;
+    EXPECT_EQ(whereStricterTerminalDiffers(session, c.quirks), "") << c.settings[0].first;
   }
+}
+
+// At the size message the screens behind it wait: the keys that once
+// printed a sheet no one saw (5 x 2 big pens, 38 bytes) are dropped with a
+// beep, and once the terminal is large enough the title shows as it was.
+// Esc there leaves: the terminal given back, the shell's cursor under the
+// message, one line on standard error and exit status 1.
+TEST(TerminalSize, KeysAtTheSizeMessageMoveNothingAndEscLeaves) {
+  testing::PrinterPty printer;
+  char folderName[] = "/tmp/boxdot-small-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::filesystem::path folder = folderName;
+  Options options;
+  options.rows = 24;
+  options.env = {{"BOXDOT_PRINTER", printer.path()}};
+  options.stderrFile = folder / "err";
+  Session session(options);
+  session.waitUntilRaw();
+  ASSERT_TRUE(session.waitForTextAnywhere("press Esc to leave.")) << session.screenText();
+  session.settle();
+  const int bellsBefore = session.bells();
+  session.send("n5\r2\rby\r");
+  ASSERT_TRUE(session.waitUntil([&](const Session& s) { return s.bells() > bellsBefore; }));
+  session.settle();
+  EXPECT_EQ(printer.receivedSoFar(), "");
+
+  session.resize(25, 80);
+  flow::startAtTitle(session);
+  session.settle();
+  EXPECT_NE(session.rowText(15).find(flow::titleQuestion), std::string::npos);
+  EXPECT_EQ(printer.receivedSoFar(), "");
+
+  session.resize(24, 80);
+  ASSERT_TRUE(session.waitForTextAnywhere("press Esc to leave.")) << session.screenText();
+  session.send(flow::esc);
+  EXPECT_EQ(session.waitForExit(), 1);
+  session.pump();
+  EXPECT_TRUE(sameModes(session.modes(), session.modesAtStart()));
+  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_EQ(session.cursor().row, 3);
+  EXPECT_EQ(session.cursor().column, 1);
+  EXPECT_EQ(printer.receivedSoFar(), "");
+  std::ifstream err(folder / "err");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}),
+            "boxdot: left at the size message: the terminal has 80 x 24, the screens need "
+            "80 x 25\n");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

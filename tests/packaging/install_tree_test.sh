@@ -5,11 +5,13 @@
 # name one another.
 set -euo pipefail
 build=$1
+libdir=$2  # the library folder under the prefix, as the build was set up
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 DESTDIR=$scratch/root cmake --install "$build" --prefix /usr >/dev/null
 expected="usr/games/boxdot
+usr/$libdir/boxdot/boxdot-print.so
 usr/libexec/boxdot/boxdot-standin
 usr/share/applications/boxdot.desktop
 usr/share/bash-completion/completions/boxdot
@@ -28,6 +30,17 @@ for program in usr/games/boxdot usr/libexec/boxdot/boxdot-standin; do
   [ -x "$scratch/root/$program" ] || { echo "$program is not executable"; exit 1; }
 done
 "$scratch/root/usr/games/boxdot" --version | grep -qx 'boxdot [0-9.]*'
+# The installed program finds its printing module where it was installed,
+# and draws pages with it.
+"$scratch/root/usr/games/boxdot" --sheet 3x3 --format pdf | head -c 5 | grep -qx '%PDF-'
+# Without it, one line that names it, and nothing drawn.
+mv "$scratch/root/usr/$libdir/boxdot/boxdot-print.so" "$scratch/away.so"
+status=0
+out=$("$scratch/root/usr/games/boxdot" --sheet 3x3 --format pdf 2>"$scratch/err") || status=$?
+[ "$status" = 255 ] && [ -z "$out" ] || { echo "without the module: status $status"; exit 1; }
+grep -qx "boxdot: cannot load the printing module: $scratch/root/usr/$libdir/boxdot/boxdot-print.so: .*; reinstall boxdot" "$scratch/err" ||
+  { echo "without the module:"; cat "$scratch/err"; exit 1; }
+mv "$scratch/away.so" "$scratch/root/usr/$libdir/boxdot/boxdot-print.so"
 
 # The manual page renders without a single warning.
 warnings=$(groff -man -ww -z "$scratch/root/usr/share/man/man6/boxdot.6" 2>&1)

@@ -146,7 +146,7 @@ class FlowTest : public ::testing::Test {
     device.keys.assign(keys.begin(), keys.end());
     try {
       runProgram(console, printer);
-    } catch (const FatalError& e) {
+    } catch (const Failure& e) {
       return e.number;
     } catch (...) {
     }
