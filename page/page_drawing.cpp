@@ -24,8 +24,14 @@ struct ContextRelease {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using Context = std::unique_ptr<cairo_t, ContextRelease>;
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+// Called from cairo's C frames, which no exception may cross: a document
+// that cannot grow is cairo's write error, which it reports at the finish.
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) noexcept {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  } catch (...) {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -112,10 +118,11 @@ class DotFont {
   std::vector<cairo_text_cluster_t> clusters_;
 };
 
-void drawDots(cairo_t* cr, const PageTile& tile, double pitch, DotFont& dots) {
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+// The glyph has no colour of its own: the dots take the fill set here.
+void drawDots(cairo_t* cr, const PageTile& tile, const PageLayout& layout, DotFont& dots) {
+  cairo_set_source_rgb(cr, layout.dotFill, layout.dotFill, layout.dotFill);
   for (int r = 0; r < tile.rows.count(); ++r) {
-    dots.showRow(cr, tile.firstDotX, tile.firstDotY + r * pitch, tile.dots.count());
+    dots.showRow(cr, tile.firstDotX, tile.firstDotY + r * layout.pitch, tile.dots.count());
   }
 }
 
@@ -156,7 +163,7 @@ void drawPageMap(cairo_t* cr, const PageTile& tile) {
 }
 
 void drawTile(cairo_t* cr, const PageTile& tile, const PageLayout& layout, DotFont& dots) {
-  drawDots(cr, tile, layout.pitch, dots);
+  drawDots(cr, tile, layout, dots);
   drawCutMarks(cr, tile);
   drawPageMap(cr, tile);
   // Set as text, so the words can be searched and read back.

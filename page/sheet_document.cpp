@@ -25,8 +25,8 @@ bool laidOutAsBoards(const SheetDescription& sheet) {
   return sheet.boards > 1 || sheet.score;
 }
 
-SheetGrid gridOf(const SheetDescription& sheet) {
-  return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title, sheet.coordinates};
+SheetGrid gridOf(const SheetDescription& sheet, const PageFitting& fitting) {
+  return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title, sheet.coordinates, fitting.words};
 }
 
 DotSpacing spacingOf(const PageFitting& fitting) {
@@ -40,7 +40,7 @@ DotSpacing spacingOf(const PageFitting& fitting) {
 // The sheet's pages, or why there are none.
 std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, const Paper& page,
                                               const PageFitting& fitting, bool onePage) {
-  const SheetGrid grid = gridOf(sheet);
+  const SheetGrid grid = gridOf(sheet, fitting);
   const DotSpacing spacing = spacingOf(fitting);
   SheetRefusal refusal;
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
@@ -93,6 +93,10 @@ std::variant<PageLayout, SheetRefusal> layOutTurned(const SheetDescription& shee
 
 namespace {
 
+double dotFillOf(const SheetDescription& sheet) {
+  return sheet.ink == DotInk::grey ? greyDotFill : 0.0;
+}
+
 // A name the pages would draw with an empty box.
 std::optional<SheetRefusal> nameWithoutGlyph(const SheetDescription& sheet) {
   if (!sheet.score) return std::nullopt;
@@ -117,8 +121,9 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            DocumentFormat format) {
   if (std::optional<SheetRefusal> refusal = nameWithoutGlyph(sheet)) return *refusal;
   if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
-    return SheetDocument{format, drawSvg(layOutDrawing(gridOf(sheet), spacingOf(fitting), pageText()), sheet.title),
-                         Orientation::portrait};
+    PageLayout drawing = layOutDrawing(gridOf(sheet, fitting), spacingOf(fitting), pageText());
+    drawing.dotFill = dotFillOf(sheet);
+    return SheetDocument{format, drawSvg(drawing, sheet.title), Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.
   const bool onePage =
@@ -127,7 +132,8 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
   std::variant<PageLayout, SheetRefusal> laidOut =
       layOutTurned(sheet, paper, fitting, onePage, orientation);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&laidOut)) return *refusal;
-  const PageLayout& layout = std::get<PageLayout>(laidOut);
+  PageLayout& layout = std::get<PageLayout>(laidOut);
+  layout.dotFill = dotFillOf(sheet);
   if (format == DocumentFormat::svg) {
     return SheetDocument{format, drawSvg(layout, sheet.title), orientation};
   }

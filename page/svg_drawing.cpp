@@ -7,7 +7,10 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <climits>
 #include <map>
 #include <memory>
@@ -42,6 +45,14 @@ std::string number(double points) {
     if (kept.back() == '.') kept.pop_back();
   }
   return kept == "-0" ? "0" : kept;
+}
+
+// A grey level (0 black to 1 white) as an SVG colour: 0.5 is "#808080".
+std::string greyColour(double level) {
+  const int value = static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * 255.0));
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", value, value, value);
+  return text;
 }
 
 // Elements and attributes; libxml2 reports only a want of memory.
@@ -110,11 +121,13 @@ class SvgTree {
 // has, each row placed by a use of its own.
 class SvgDots {
  public:
-  SvgDots(SvgTree& tree, xmlNode* defs, double pitch, double diameter)
+  SvgDots(SvgTree& tree, xmlNode* defs, double pitch, double diameter, double fill)
       : tree_(tree), defs_(defs), pitch_(pitch) {
     xmlNode* disc = tree_.add(defs_, "circle");
     tree_.set(disc, "id", "dot");
     tree_.set(disc, "r", number(diameter / 2.0));
+    // Black is SVG's own fill.
+    if (fill > 0.0) tree_.set(disc, "fill", greyColour(fill));
   }
 
   // A row's first dot at the origin.
@@ -158,7 +171,7 @@ std::string drawSvg(const PageLayout& layout, std::string_view title) {
   tree.set(paper, "width", number(layout.width));
   tree.set(paper, "height", number(layout.height));
   tree.set(paper, "fill", "#fff");
-  SvgDots dots(tree, tree.add(svg, "defs"), layout.pitch, layout.dot);
+  SvgDots dots(tree, tree.add(svg, "defs"), layout.pitch, layout.dot, layout.dotFill);
   // The first page: its first tile and the boards that share it.
   if (layout.pages.empty()) return tree.written();
   for (const PageTile& tile : layout.pages.front().tiles) {

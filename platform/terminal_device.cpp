@@ -203,7 +203,7 @@ bool TerminalDevice::tooSmall() {
 // expecting an answer: the key is dropped, not kept for the screen that
 // shows later. One beep for each burst of them.
 TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
-    bool wait, std::optional<Clock::time_point> until) {
+    bool wait, std::optional<Clock::time_point> until, int newsFd) {
   bool dropped = false;
   const auto ring = [&] {
     if (!std::exchange(dropped, false) || restored_) return;
@@ -235,7 +235,9 @@ TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
       const int left = millisecondsUntil(*until);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return SizeWait::stillSmall;  // the job's row, kept for when it shows
     catchUpOnSignals();
   }
 }
@@ -416,7 +418,7 @@ KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> unt
   for (;;) {
     catchUpOnSignals();
     if (lastShown_ && tooSmall()) {
-      const SizeWait size = waitWhileTooSmall(wait, until);
+      const SizeWait size = waitWhileTooSmall(wait, until, newsFd);
       if (size == SizeWait::left) throw LeftTooSmall{rows_, columns_};
       if (size == SizeWait::stillSmall) return {};
       continue;
@@ -464,7 +466,7 @@ void TerminalDevice::waitForKeyPress(std::optional<Clock::time_point> deadline) 
     if (lastShown_ && tooSmall()) {
       // The pause's time runs only while its screen shows; Esc ends it.
       const auto hidden = Clock::now();
-      if (waitWhileTooSmall(true, std::nullopt) == SizeWait::left) return;
+      if (waitWhileTooSmall(true, std::nullopt, -1) == SizeWait::left) return;
       if (deadline) *deadline += Clock::now() - hidden;
       before = terminal_.bytesQueued();
       continue;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "sheet/sheet_pattern.hpp"
 
@@ -15,6 +16,14 @@ namespace boxdot {
 inline constexpr int playersMost = 4;
 using Players = std::array<std::string, playersMost>;
 int playerCount(const Players& players);
+// A name as a printer of characters takes it: printable ASCII alone, so
+// that no printer is sent a control byte from outside, nor bytes it would
+// print as other characters.
+bool printableAscii(std::string_view name);
+
+// How dark a page's dots are: black, or mid grey to save ink and to stand
+// back under pencil lines. A character printer prints its own full stops.
+enum class DotInk { black, grey };
 
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
@@ -31,6 +40,8 @@ struct SheetDescription {
   Players players;
   // Column letters above and row numbers beside each board.
   bool coordinates = false;
+  // The dots of its pages; their words stay black.
+  DotInk ink = DotInk::black;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

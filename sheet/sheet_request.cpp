@@ -39,6 +39,7 @@ PlannedSheet planSheet(const SheetRequest& request) {
     sheet.description =
         describeSheet(sheetPatternFor(request.pens), request.dotsAcross, request.linesDown);
   }
+  sheet.description.ink = request.ink;
   sheet.description.title = "boxdot " + sheetSizeText(sheet.description);
   if (namedAsBoards(request)) sheet.description.title += ", " + boardsText(request.boards);
   return sheet;

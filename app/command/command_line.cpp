@@ -68,6 +68,11 @@ constexpr OptionRow options[]{
      "pdf: no dot nearer the paper's edge than MM (default\n"
      "12.7), from 0 up to what leaves room for two dots",
      ""},
+    {"--ink", "", readInk, nullptr,
+     "pdf, svg, a page printer: the dots black (the\n"
+     "default) or mid grey, the words black; text prints\n"
+     "as ever",
+     "black grey"},
     {"--boards", "N", readBoards, nullptr,
      "N boards of the size ({boards}): side by side within\n"
      "the width in text, rows of them one under another; in\n"
@@ -76,10 +81,11 @@ constexpr OptionRow options[]{
      "one page of them",
      ""},
     {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
-    {"--players", "A,B,...", readPlayers, needsScore,
+    {"--players", "A,B,...", readPlayers, playersFit,
      "two to four names printed in those lines, two a line\n"
-     "(printable ASCII in text, any UTF-8 on pages; a name\n"
-     "longer than its field is cut)",
+     "(any UTF-8 text on pages, a page printer's included;\n"
+     "printable ASCII in text and to a printer of text; a\n"
+     "name longer than its field is cut)",
      ""},
     {"--width", "COLUMNS", readWidth, needsTextWidth,
      "text: the columns the boards share (default {defaultWidth}, or a\n"
@@ -107,6 +113,11 @@ constexpr OptionRow options[]{
      "larger pitch; a page printer's queue does the same\n"
      "unless its options set an orientation",
      "portrait landscape auto"},
+    {"--no-words", "", readNoWords, needsPagesForWords,
+     "pdf, svg, a page printer: bare dots, without the\n"
+     "words that say on each page what it is, its pitch\n"
+     "and how tiles join",
+     ""},
     {"--help", "", nullptr, nullptr, "this help", "", Mode::help, "-h"},
     {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version, "-V"},
 };
@@ -227,8 +238,8 @@ constexpr std::string_view usageForms[]{
     "",
     "--sheet [--pens] [--printer [--wait] [--copies]]",
     "--sheet [--pens] --format=pdf [--paper] [--margin] [--orientation] [--pitch=MM|fit] "
-    "[--dot]",
-    "--sheet [--pens] --format=svg",
+    "[--dot] [--ink] [--no-words]",
+    "--sheet [--pens] --format=svg [--ink]",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
     "[--coordinates] [...]",
     "-h | --help | -V | --version",

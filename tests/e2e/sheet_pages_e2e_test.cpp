@@ -151,6 +151,105 @@ TEST(SheetCommand, PaperOfItsOwnSizeAndTheLeastMargin) {
             "20.0 mm\n");
 }
 
+// The dots of a page found whatever their shade, and how dark they are at
+// their centres and how dark its darkest other mark (a word) is: 0 white
+// to 255 black.
+struct Shades {
+  std::size_t dots = 0;
+  double dotCentres = 0.0;  // the mean over every dot
+  int darkestWord = 0;
+};
+
+Shades shadesOf(const testing::InkImage& page) {
+  // The caption at a page's foot aside: its comma and decimal point are
+  // dot-sized once made bold here. A drawing of the sheet alone has none.
+  const double heightMm = page.height * 25.4 / testing::readBackDpi;
+  testing::InkImage found = heightMm > 100.0 ? testing::blankedBelow(page, heightMm - 25.0) : page;
+  // A grey dot's pixels are under half dark: every pixel of some ink counts.
+  for (std::uint8_t& ink : found.ink) ink = ink >= 48 ? 255 : 0;
+  const testing::DotReading reading = testing::readDots(found, 0.8);
+  Shades shades;
+  shades.dots = reading.dots.size();
+  const double pixelsPerMm = testing::readBackDpi / 25.4;
+  for (const testing::InkMark& dot : reading.dots) {
+    const int x = static_cast<int>(dot.centreX * pixelsPerMm);
+    const int y = static_cast<int>(dot.centreY * pixelsPerMm);
+    shades.dotCentres += page.ink[static_cast<std::size_t>(y * page.width + x)];
+  }
+  if (shades.dots > 0) shades.dotCentres /= static_cast<double>(shades.dots);
+  for (const testing::InkMark& mark : reading.others) {
+    const int left = static_cast<int>((mark.centreX - mark.width / 2) * pixelsPerMm);
+    const int top = static_cast<int>((mark.centreY - mark.height / 2) * pixelsPerMm);
+    for (int y = top; y < top + static_cast<int>(mark.height * pixelsPerMm); ++y) {
+      for (int x = left; x < left + static_cast<int>(mark.width * pixelsPerMm); ++x) {
+        shades.darkestWord =
+            std::max<int>(shades.darkestWord, page.ink[static_cast<std::size_t>(y * page.width + x)]);
+      }
+    }
+  }
+  return shades;
+}
+
+// Grey dots are mid grey at their centres, black ones black, and the words
+// black either way, in a PDF, an SVG and on a page printer's pages; the
+// text sheet is the printer's own.
+TEST(SheetCommand, GreyDotsAndBlackWords) {
+  PrivateSpooler spooler;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t dots;
+    double centres;  // ink at the dots' centres
+    bool words;
+  } cases[] = {
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "grey"}, 72, 127,
+       true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf", "--ink", "black"}, 72,
+       255, true},
+      {{"--sheet", "6x6", "--boards", "2", "--score", "--format", "pdf"}, 72, 255, true},
+      {{"--sheet", "20x10", "--pens", "small", "--coordinates", "--format", "pdf", "--ink",
+        "GREY"},
+       200, 127, true},
+      {{"--sheet", "65x132", "--format", "pdf", "--ink", "grey"}, 0, 127, true},  // tiled
+      {{"--sheet", "5x4", "--format", "svg", "--ink", "grey"}, 20, 128, false},
+      {{"--sheet", "5x4", "--boards", "2", "--score", "--format", "svg", "--ink", "grey"}, 40,
+       128, true},
+      {{"--sheet", "6x6", "--boards", "6", "--score", "--printer", "pages", "--ink", "grey"}, 216,
+       127, true},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = run(c.arguments);
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    ASSERT_EQ(finished.status, 0) << what << finished.err;
+    testing::InkImage page;
+    if (c.arguments[c.arguments.size() - 3] == "pages") {
+      const int id = jobIdIn(finished.out, "pages");
+      page = testing::rasterisePdf(testing::pdfInJob(spooler.waitForJob("pages", id).value_or("")))
+                 .at(0);
+    } else if (std::find(c.arguments.begin(), c.arguments.end(), "svg") != c.arguments.end()) {
+      page = testing::rasteriseSvg(finished.out);
+    } else {
+      page = testing::rasterisePdf(finished.out).at(0);
+    }
+    const Shades shades = shadesOf(page);
+    if (c.dots > 0) {
+      EXPECT_EQ(shades.dots, c.dots) << what;
+    }
+    EXPECT_NEAR(shades.dotCentres, c.centres, 8) << what;
+    if (c.words) {
+      EXPECT_GE(shades.darkestWord, 240) << what;
+    }
+  }
+  // The printer's bytes are its own.
+  EXPECT_EQ(run({"--sheet", "5x3", "--boards", "2", "--score", "--ink", "grey"}).out,
+            run({"--sheet", "5x3", "--boards", "2", "--score"}).out);
+  EXPECT_EQ(run({"--sheet", "5x3", "--ink", "grey"}).out, run({"--sheet", "5x3"}).out);
+  const Finished bad = run({"--sheet", "5x3", "--format", "pdf", "--ink", "gray50"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "boxdot: bad ink \"gray50\": black or grey\n");
+}
+
 // Upright or turned, the pitch that fits and the dots' size, read back from
 // the pages: A4, and upright only where that needs no more pages at no
 // smaller a pitch.
@@ -169,7 +268,8 @@ class FittedPages : public ::testing::TestWithParam<FittedCase> {};
 TEST_P(FittedPages, TurnedFittedAndTheirDots) {
   const FittedCase& c = GetParam();
   std::vector<std::string> arguments = c.arguments;
-  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4"});
+  // Bare dots: the pages' words have letters of the size of large dots.
+  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4", "--no-words"});
   const Finished finished = run(arguments);
   ASSERT_EQ(finished.status, 0) << finished.err;
   const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
@@ -230,7 +330,7 @@ TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
   std::ifstream file(path, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(readPdf(written).pages, 6);
-  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 page 2 of 6"),
+  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 pitch 5.00 mm \u00b7 page 2 of 6"),
             std::string::npos);
   std::remove(path.c_str());
 
@@ -329,6 +429,32 @@ TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
                          "12.5"}).out).pitch,
             readPdf(run({"--sheet", "10x10", "--pens", "small", "--format", "pdf", "--pitch",
                          "12.5"}).out).pitch);
+}
+
+// Names are checked by what the sheet becomes: a page printer's queue
+// draws any text; a queue of text takes printable ASCII and is refused
+// anything else before a byte reaches it, the job cancelled.
+TEST(SheetCommand, NamesToAQueueAsTheQueuePrints) {
+  PrivateSpooler spooler;
+  const std::vector<std::string> sheet{"--sheet", "6x6", "--pens", "big", "--score",
+                                       "--players", "Zo\xc3\xab,\xd7\xa2\xd7\x91"};
+  std::vector<std::string> arguments = sheet;
+  arguments.insert(arguments.end(), {"--printer", "pages"});
+  const Finished drawn = run(arguments);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const std::string pdf =
+      testing::pdfInJob(spooler.waitForJob("pages", jobIdIn(drawn.out, "pages")).value_or(""));
+  const std::string text = testing::pdfPageText(pdf, 1);
+  EXPECT_NE(text.find("Zo\xc3\xab"), std::string::npos) << text;
+  arguments = sheet;
+  arguments.insert(arguments.end(), {"--printer", "raw"});
+  const Finished refused = run(arguments);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "boxdot: bad player \"Zo\xc3\xab\": names of printable ASCII characters only to a "
+            "printer of text\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
 }
 
 // Boards more than a page holds go over as many pages as they need, each
@@ -435,9 +561,12 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
       {{"--score", "--width", "20", "--printer", pty.path()},
        "--width 20 is too narrow for one board of 21 columns"},
       {{"--score", "--players", "Ann,Bob\x07"},
-       "bad players \"Ann,Bob\\x07\": names of printable ASCII characters only"},
+       "bad players \"Ann,Bob\\x07\": names of UTF-8 text without control characters"},
       {{"--score", "--players", "Zo\xc3\xab,Bob"},
-       "bad players \"Zo\\xc3\\xab,Bob\": names of printable ASCII characters only"},
+       "bad player \"Zo\xc3\xab\": names of printable ASCII characters only in text"},
+      {{"--score", "--players", "Ann,Bob\xf4\x8f\xbf\xbd", "--format", "pdf"},
+       "the name \"Bob\xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
+       "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
       {{"--sheet", "20x20", "--boards", "12", "--format", "svg", "--paper", "a4"},
        "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit; an SVG "
