@@ -106,8 +106,11 @@ int tellFailure(const boxdot::Failure& failure, boxdot::ProgramEnding* ending,
   // keeps a line that says which printer, in the system's or the spooler's
   // own words, and where to set another.
   if (attempt) {
-    writeText(stderr, "boxdot: " + attempt->printer + ": " + boxdot::failureText(failure) +
-                          "; set BOXDOT_PRINTER (see boxdot(6))\n");
+    const std::string remedy = boxdot::printerRemedy(
+        failure, attempt->settings.kind != boxdot::PrinterKind::automatic);
+    writeText(stderr, "boxdot: " + attempt->printer + ": " + boxdot::failureText(failure) + "; " +
+                          (remedy.empty() ? "set BOXDOT_PRINTER (see boxdot(6))" : remedy) +
+                          "\n");
   }
   return status;
 }

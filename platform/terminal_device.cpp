@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -132,9 +133,12 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
       saved_(saved),
       renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole,
                               settings.noColour, settings.backgroundErase}),
-      decoder_(eraseCharOf(saved), settings.utf8, settings.keys) {}
+      decoder_(eraseCharOf(saved), settings.utf8, settings.keys) {
+  setSliceOutput(this);
+}
 
 TerminalDevice::~TerminalDevice() {
+  clearSliceOutput(this);
   if (!restored_) restore(lastShown_ ? *lastShown_ : ConsoleState{});
   if (armed_) disarmEmergencyRestore();
 }
@@ -199,7 +203,7 @@ bool TerminalDevice::tooSmall() {
 // expecting an answer: the key is dropped, not kept for the screen that
 // shows later. One beep for each burst of them.
 TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
-    bool wait, std::optional<Clock::time_point> until) {
+    bool wait, std::optional<Clock::time_point> until, int newsFd) {
   bool dropped = false;
   const auto ring = [&] {
     if (!std::exchange(dropped, false) || restored_) return;
@@ -231,7 +235,9 @@ TerminalDevice::SizeWait TerminalDevice::waitWhileTooSmall(
       const int left = millisecondsUntil(*until);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    if (terminal_.wait(true, timeout)) decoder_.feed(readByte(), Clock::now());
+    bool news = false;
+    if (terminal_.wait(true, timeout, newsFd, &news)) decoder_.feed(readByte(), Clock::now());
+    if (news) return SizeWait::stillSmall;  // the job's row, kept for when it shows
     catchUpOnSignals();
   }
 }
@@ -357,6 +363,20 @@ bool TerminalDevice::sendPending(bool wait) {
 // Readable for a signal's wake-up, or when a deferred frame is due.
 int TerminalDevice::signalledFd() const { return terminal_.readyFd(); }
 
+void TerminalDevice::sendDueOutputQuietly() noexcept {
+  if (restored_ || growAnswerBy_) return;
+  try {
+    if (pending_.empty()) {
+      if (!frameDue()) return;
+      pending_ = takeOwedFrame();
+    }
+    pending_.erase(0, writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), 0));
+    if (pending_.empty()) nextFrameAt_ = Clock::now() + frameGap;
+  } catch (const std::bad_alloc&) {
+    // The frame stays owed: the main flow's next look sends it.
+  }
+}
+
 void TerminalDevice::sendWaitingOutput() {
   terminal_.takeWakeUps();
   catchUpOnSignals();
@@ -398,7 +418,7 @@ KeyValue TerminalDevice::readKey(bool wait, std::optional<Clock::time_point> unt
   for (;;) {
     catchUpOnSignals();
     if (lastShown_ && tooSmall()) {
-      const SizeWait size = waitWhileTooSmall(wait, until);
+      const SizeWait size = waitWhileTooSmall(wait, until, newsFd);
       if (size == SizeWait::left) throw LeftTooSmall{rows_, columns_};
       if (size == SizeWait::stillSmall) return {};
       continue;
@@ -446,7 +466,7 @@ void TerminalDevice::waitForKeyPress(std::optional<Clock::time_point> deadline) 
     if (lastShown_ && tooSmall()) {
       // The pause's time runs only while its screen shows; Esc ends it.
       const auto hidden = Clock::now();
-      if (waitWhileTooSmall(true, std::nullopt) == SizeWait::left) return;
+      if (waitWhileTooSmall(true, std::nullopt, -1) == SizeWait::left) return;
       if (deadline) *deadline += Clock::now() - hidden;
       before = terminal_.bytesQueued();
       continue;

@@ -55,6 +55,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   int waitingOutputFd() const override;
   int signalledFd() const override;
   void sendWaitingOutput() override;
+  void sendDueOutputQuietly() noexcept override;
 
   // Whether `fd` is this same terminal (standard output, say).
   bool isSameTerminal(int fd) const;
@@ -81,9 +82,9 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   enum class SizeWait { fits, left, stillSmall };
   // While the terminal is too small, keys typed are taken and dropped with a
   // beep, and Esc leaves (`left`); `fits` once it is large enough again;
-  // `stillSmall` without `wait` once nothing more is typed, or once `until`
-  // has passed.
-  SizeWait waitWhileTooSmall(bool wait, std::optional<Clock::time_point> until);
+  // `stillSmall` without `wait` once nothing more is typed, once `until`
+  // has passed, or once `newsFd` (-1: none) is readable.
+  SizeWait waitWhileTooSmall(bool wait, std::optional<Clock::time_point> until, int newsFd);
   // The frame owed, if any: what the terminal will show, brought to the grid.
   std::string takeOwedFrame();
   // Without waiting: what is pending, then the latest grid once it all went.

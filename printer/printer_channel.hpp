@@ -47,7 +47,8 @@ class PrinterChannel : public PrinterSink {
   // printer's document made from it). Opens and sends nothing.
   void beginSheet(const SheetDescription& sheet) override;
   // The sheet's last item has been handed over: a spooler job finishes its
-  // document, so the sheet prints now; a device stays open.
+  // document, so the sheet prints now; a device stays open, once a
+  // terminal line (a serial printer) has sent every byte on.
   void endSheet() override;
   // Sends one text item, opening the channel first if it is closed.
   void printerWrite(std::string_view text) override;

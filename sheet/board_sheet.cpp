@@ -59,6 +59,10 @@ std::string sideBySide(const std::vector<const std::string*>& parts, int slot) {
 
 }  // namespace
 
+bool printableAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 int playerCount(const Players& players) {
   int count = 0;
   for (int i = 0; i < playersMost; ++i) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/sheet_pattern.hpp"
@@ -16,6 +17,10 @@ namespace boxdot {
 inline constexpr int playersMost = 4;
 using Players = std::array<std::string, playersMost>;
 int playerCount(const Players& players);
+// A name as a printer of characters takes it: printable ASCII alone, so
+// that no printer is sent a control byte from outside, nor bytes it would
+// print as other characters.
+bool printableAscii(std::string_view name);
 
 // How dark a page's dots are: black, or mid grey to save ink and to stand
 // back under pencil lines. A character printer prints its own full stops.

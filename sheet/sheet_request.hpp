@@ -54,6 +54,8 @@ struct SheetRequest {
   // The dots of pages black or grey; the text is the printer's own.
   DotInk ink = DotInk::black;
   std::optional<Orientation> orientation;
+  // Pages: each saying what it is and how its tiles join; else bare dots.
+  bool words = true;
   // With a queue for the printer: the job followed until it ends.
   bool wait = false;
   // With a queue for the printer: the job's IPP copies; unset, the queue's

@@ -54,7 +54,10 @@ SheetOutcome failed(const std::string& what, std::string_view why) {
 // absence in its words alone.
 SheetOutcome outcomeOf(const Failure& failure, const SheetRequest& request) {
   if (isRefusal(failure)) return {2, failure.words};
-  if (request.printer) return failed(*request.printer, failureText(failure));
+  if (request.printer) {
+    const std::string remedy = printerRemedy(failure, true);
+    return failed(*request.printer, failureText(failure) + (remedy.empty() ? "" : "; " + remedy));
+  }
   if (failure.cause == Cause::partMissing) return {255, failure.words};
   if (request.format != SheetFormat::text) return failed("drawing the sheet", failure.words);
   return failed("the sheet", failureText(failure));
@@ -71,6 +74,7 @@ std::string drawSheet(const PlannedSheet& sheet) {
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
+  fitting.words = request.words;
   const auto made =
       pageAccess().makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);
@@ -84,7 +88,8 @@ std::string drawSheet(const PlannedSheet& sheet) {
 // it would only scramble the screen.
 SheetOutcome writePages(const PlannedSheet& sheet, int outputFd) {
   if (sheet.request.format == SheetFormat::pdf && ::isatty(outputFd) == 1) {
-    return {2, "a PDF is not written to a terminal: send standard output to a file or a pipe"};
+    refuse(Cause::sheetRefused,
+           "a PDF is not written to a terminal: send standard output to a file or a pipe");
   }
   const std::string document = drawSheet(sheet);
   if (const int error = writeEverything(outputFd, document); error != 0) {
@@ -145,8 +150,9 @@ SheetOutcome writeOrRaise(const SheetRequest& request, int outputFd) {
   const PlannedSheet sheet = planSheet(request);
   if (request.format != SheetFormat::text) return writePages(sheet, outputFd);
   if (sheet.boards && boardsAcross(*sheet.boards) < 1) {
-    return {2, "--width " + std::to_string(sheet.boards->width) + " is too narrow for one board of " +
-                   std::to_string(boardColumns(*sheet.boards)) + " columns"};
+    refuse(Cause::sheetRefused, "--width " + std::to_string(sheet.boards->width) +
+                                    " is too narrow for one board of " +
+                                    std::to_string(boardColumns(*sheet.boards)) + " columns");
   }
   if (request.printer) {
     // A bad setting is reported before anything is sent, as at the screens;

@@ -127,7 +127,17 @@ std::string printerAdvice(PrinterRoute route, const PrinterSettings& settings,
   if (problem.cause == Cause::outOfMemory) {
     line = "Out of memory for the printer; close other programs and print again.";
   } else if (problem.cause == Cause::missingFont) {
-    line = "The labels' font is missing or unreadable; install fonts-dejavu-core.";
+    // The file and the package; a long path gives up its middle, so that
+    // the package still shows.
+    const std::string path = shownPath(problem.where);
+    const std::string before = "Cannot read ";
+    const std::string after = " (fonts-dejavu-core)";
+    const std::size_t room = lineLength - before.size() - after.size();
+    line = before +
+           (path.size() <= room ? path
+                                : path.substr(0, (room - 3) / 2) + "..." +
+                                      path.substr(path.size() - (room - 3 - (room - 3) / 2))) +
+           after;
   } else if (problem.cause == Cause::drawing) {
     const std::string words = wordsOf(problem);
     line = "The sheet could not be drawn" + (words.empty() ? "" : ": " + words) + ".";

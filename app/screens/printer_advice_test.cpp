@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "printer/settings/printer_problem.hpp"
+
 #include <string>
 
 namespace boxdot {
@@ -102,7 +104,13 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
       // A page printer's sheet that could not be drawn is no want of memory.
       {PrinterRoute::destination, queue("office"),
        {C::missingFont, "the labels' font /x/DejaVuSans.ttf is missing", "/x/DejaVuSans.ttf"},
-       "The labels' font is missing or unreadable; install fonts-dejavu-core."},
+       "Cannot read /x/DejaVuSans.ttf (fonts-dejavu-core)"},
+      {PrinterRoute::destination, queue("pages"),
+       {C::missingFont, "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+       "Cannot read /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf (fonts-dejavu-core)"},
+      {PrinterRoute::defaultDestination, nothingSet,
+       {C::missingFont, "", "/opt/" + std::string(70, 'f') + "/Sans.ttf"},
+       "Cannot read /opt/fffffffffffffffff...ffffffffffffff/Sans.ttf (fonts-dejavu-core)"},
       {PrinterRoute::destination, queue("office"),
        {C::drawing, "finishing the PDF: bad object."},
        "The sheet could not be drawn: finishing the PDF: bad object."},
@@ -116,6 +124,28 @@ TEST(PrinterAdvice, SaysWhatWasTriedAndWhatToDo) {
   for (const AdviceCase& c : cases) {
     const Failure failure(error::deviceIoError, c.said.cause, c.said.words, c.said.where);
     EXPECT_EQ(printerAdvice(c.route, c.settings, failure), c.advice);
+  }
+}
+
+// Standard error's cure where another printer is none; empty where
+// setting BOXDOT_PRINTER is the cure.
+TEST(PrinterRemedy, OnlyWhereAnotherPrinterIsNoCure) {
+  const struct {
+    Failure failure;
+    bool printerChosen;
+    std::string remedy;
+  } cases[] = {
+      {{68, C::spoolerUnreachable, "Host is down", "/run/cups/cups.sock"}, true,
+       "no print spooler at /run/cups/cups.sock; is cupsd running?"},
+      {{68, C::spoolerUnreachable, "Host is down"}, true, "no print spooler answers; is cupsd running?"},
+      {{68, C::spoolerUnreachable, "Host is down", "/run/cups/cups.sock"}, false, ""},
+      {{24, C::spoolerSilent}, true, "is cupsd stuck?"},
+      {{57, C::missingFont, "", "/x.ttf"}, true, "install fonts-dejavu-core"},
+      {{68, C::noSuchQueue}, true, ""},
+      {{68, C::noSuchDevice}, true, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printerRemedy(c.failure, c.printerChosen), c.remedy) << static_cast<int>(c.failure.cause);
   }
 }
 

@@ -29,6 +29,8 @@ using std::chrono::steady_clock;
 // A device whose poll() always says "writable" (the lp driver has no poll
 // method) is retried at this pace instead of in a busy loop.
 constexpr milliseconds retryPace{10};
+// How often a drain looks how many bytes the line still holds.
+constexpr milliseconds drainPace{10};
 
 // LPGETSTATUS bits, as the printer drives the port's status lines.
 constexpr int statusPaperOut = 0x20;
@@ -200,6 +202,35 @@ void PrinterDevice::close() {
   fd_ = -1;
   pollTellsNothing_ = false;
   saved_ = {};
+}
+
+void PrinterDevice::drain() {
+  if (fd_ < 0 || !saved_.modes) return;
+  // tcdrain alone would wait without end on a line held back: the bytes
+  // still queued are watched instead, and tcdrain only sees the last of
+  // them out of the port's own buffer once the queue is empty.
+  auto deadline = steady_clock::now() + timeout_;
+  int queued = -1;
+  for (;;) {
+    int now = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &now) != 0 || now <= 0) break;
+    if (queued >= 0 && now < queued) deadline = steady_clock::now() + timeout_;
+    queued = now;
+    if (steady_clock::now() >= deadline) raiseWriteError(ETIMEDOUT);
+    // The terminal's frames go on meanwhile.
+    std::array<pollfd, 2> watch{{{-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
+    if (waiting_ != nullptr) {
+      watch[0].fd = waiting_->waitingOutputFd();
+      watch[1].fd = waiting_->signalledFd();
+    }
+    if (::poll(watch.data(), watch.size(), static_cast<int>(drainPace.count())) > 0 &&
+        waiting_ != nullptr && (watch[0].revents != 0 || watch[1].revents != 0)) {
+      waiting_->sendWaitingOutput();
+    }
+  }
+  while (::tcdrain(fd_) != 0) {
+    if (errno != EINTR) raiseWriteError(errno);
+  }
 }
 
 void PrinterDevice::writeBytes(std::string_view bytes) {

@@ -55,6 +55,11 @@ class PrinterDevice {
   // Hands the bytes over one at a time; returns when the device has taken
   // them all, or raises the run-time error of the first failure.
   void writeBytes(std::string_view bytes);
+  // Returns once a terminal line (a serial port) has sent on every byte
+  // it was handed; the timeout measures its silence, as for a write, and
+  // running out is the write's timeout error. Other devices have nothing
+  // on the way.
+  void drain();
   // Gives the device its settings back and closes it. Sends nothing.
   // Harmless when closed.
   void close();

@@ -15,4 +15,19 @@ std::string secondsText(std::chrono::milliseconds timeout) {
   return text;
 }
 
+std::string printerRemedy(const Failure& failure, bool printerChosen) {
+  switch (failure.cause) {
+    case Cause::spoolerUnreachable:
+      if (!printerChosen) return "";
+      return std::string("no print spooler") +
+             (failure.where.empty() ? " answers" : " at " + failure.where) + "; is cupsd running?";
+    case Cause::spoolerSilent:
+      return "is cupsd stuck?";
+    case Cause::missingFont:
+      return "install fonts-dejavu-core";
+    default:
+      return "";
+  }
+}
+
 }  // namespace boxdot

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
 
 #include "printer/spooler/job_follower.hpp"
+#include "printer/spooler/job_owner.hpp"
 #include "printer/spooler/spooler_connection.hpp"
 
 namespace boxdot {
@@ -90,33 +92,35 @@ std::vector<MarkedJob> markedJobs(http_t* http) {
 
 std::string newJobMark() {
   std::random_device random;
-  char mark[32];
-  std::snprintf(mark, sizeof mark, "%08x%08x", random(), random());
-  return mark;
+  char serial[32];
+  std::snprintf(serial, sizeof serial, "%08x%08x", random(), random());
+  return jobMark(thisRun(), serial);
 }
 
-void cancelMarkedJobs(const std::string& mark, std::chrono::milliseconds patience) noexcept {
+void cancelMarkedJobs(const std::string& mark, std::chrono::milliseconds patience,
+                      const std::string& proof) noexcept {
   try {
     Patience asking{patience};
     asking.restart();
     const SpoolerHttp http = connectToSpooler(patience, asking, std::chrono::milliseconds(100));
     if (!http) return;
     for (const MarkedJob& job : markedJobs(http.get())) {
-      if (job.mark == mark) cancelJob(job.id);
+      if (job.mark == mark) cancelJob(job.id, proof);
     }
   } catch (...) {
     // Out of memory: the next run's clean-up sees to the job.
   }
 }
 
-void cancelLeftOverJobs(http_t* http, std::chrono::milliseconds olderThan) noexcept {
+void cancelLeftOverJobs(http_t* http) noexcept {
   try {
-    // The spooler counts whole seconds: a job made in second `created` is
-    // surely older than `olderThan` once a whole second more has passed.
-    const std::time_t before =
-        std::time(nullptr) - 1 - std::chrono::ceil<std::chrono::seconds>(olderThan).count();
+    const std::optional<JobOwner> here = thisRun();
+    const std::time_t now = std::time(nullptr);
     for (const MarkedJob& job : markedJobs(http)) {
-      if (job.heldAsCreated && job.created <= before) cancelJob(job.id);
+      if (job.heldAsCreated &&
+          leftOver(job.mark, std::chrono::seconds(now - job.created), here, processStart)) {
+        cancelJob(job.id, proofOf(http));
+      }
     }
   } catch (...) {
     // Out of memory: nothing cleaned this time.

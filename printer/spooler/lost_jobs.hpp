@@ -20,17 +20,21 @@ namespace boxdot {
 // no answer: no.
 bool releasedAfterAll(const SpooledJob& job, std::chrono::milliseconds patience);
 
-// The job attribute that carries the mark, and a new mark for a job.
+// The job attribute that carries the mark, and a new mark for a job of
+// this run (see job_owner.hpp).
 inline constexpr const char* jobMarkAttribute = "boxdot-job-mark";
 std::string newJobMark();
 
 // Cancels this user's unfinished jobs that carry `mark`, asked on a fresh
-// connection within `patience`. Raises nothing.
-void cancelMarkedJobs(const std::string& mark, std::chrono::milliseconds patience) noexcept;
+// connection within `patience`, with `proof` of the user (see cancelJob).
+// Raises nothing.
+void cancelMarkedJobs(const std::string& mark, std::chrono::milliseconds patience,
+                      const std::string& proof) noexcept;
 
-// Cancels what an earlier run left: this user's jobs with a mark, still
-// held as they were created (job-hold-until indefinite) and older than
-// `olderThan`. Asked on `http`, the job's own connection. Raises nothing.
-void cancelLeftOverJobs(http_t* http, std::chrono::milliseconds olderThan) noexcept;
+// Cancels what runs that are gone left: this user's jobs with a mark,
+// still held as they were created (job-hold-until indefinite), that
+// leftOver() finds left over; never a job whose run still lives. Asked on
+// `http`, the job's own connection. Raises nothing.
+void cancelLeftOverJobs(http_t* http) noexcept;
 
 }  // namespace boxdot

@@ -79,12 +79,9 @@ std::optional<Paper> queuePaper(http_t* http, cups_dest_t* dest, cups_dinfo_t* i
   return std::nullopt;
 }
 
-std::optional<QueueReport> askQueue(http_t* http, const cups_dest_t& dest, Patience& patience) {
-  const char* uri = cupsGetOption("printer-uri-supported", dest.num_options, dest.options);
-  const std::string fallback = "ipp://localhost/printers/" + std::string(dest.name);
+QueueAnswer askQueueAt(http_t* http, const std::string& uri, Patience& patience) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               uri != nullptr ? uri : fallback.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   static const char* const wanted[] = {"printer-make-and-model", "document-format-supported",
@@ -93,33 +90,48 @@ std::optional<QueueReport> askQueue(http_t* http, const cups_dest_t& dest, Patie
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(wanted)), nullptr, wanted);
   patience.restart();
-  ipp_t* answer = cupsDoRequest(http, request, "/");
-  if (answer == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    ippDelete(answer);
-    return std::nullopt;
-  }
-  QueueReport report;
+  const IppMessage answer = exchange(http, IppMessage(request), "/");
+  QueueAnswer result;
+  if (!answer) return result;
+  result.answered = true;
+  result.status = ippGetStatusCode(answer.get());
   const auto text = [&](const char* name) {
-    ipp_attribute_t* found = ippFindAttribute(answer, name, IPP_TAG_ZERO);
+    ipp_attribute_t* found = ippFindAttribute(answer.get(), name, IPP_TAG_ZERO);
     const char* value = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
     return std::string(value != nullptr ? value : "");
   };
+  result.words = text("status-message");
+  if (result.status > IPP_STATUS_OK_CONFLICTING) return result;
+  QueueReport report;
   report.makeAndModel = text("printer-make-and-model");
   report.deviceUri = text("device-uri");
   // A spooler that does not say when the queue changed has it settled.
-  ipp_attribute_t* upTime = ippFindAttribute(answer, "printer-up-time", IPP_TAG_INTEGER);
+  ipp_attribute_t* upTime = ippFindAttribute(answer.get(), "printer-up-time", IPP_TAG_INTEGER);
   ipp_attribute_t* changed =
-      ippFindAttribute(answer, "printer-config-change-time", IPP_TAG_INTEGER);
+      ippFindAttribute(answer.get(), "printer-config-change-time", IPP_TAG_INTEGER);
   report.secondsSinceChange =
       upTime != nullptr && changed != nullptr
           ? static_cast<long>(ippGetInteger(upTime, 0)) - ippGetInteger(changed, 0)
           : std::numeric_limits<long>::max();
-  ipp_attribute_t* formats = ippFindAttribute(answer, "document-format-supported", IPP_TAG_MIMETYPE);
+  ipp_attribute_t* formats =
+      ippFindAttribute(answer.get(), "document-format-supported", IPP_TAG_MIMETYPE);
   for (int i = 0; i < ippGetCount(formats); ++i) {
     if (const char* format = ippGetString(formats, i, nullptr)) report.formats.emplace_back(format);
   }
-  ippDelete(answer);
-  return report;
+  result.report = std::move(report);
+  return result;
+}
+
+std::string queueUri(const std::string& name) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", name.c_str());
+  return uri;
+}
+
+std::string queueUri(const cups_dest_t& dest) {
+  const char* uri = cupsGetOption("printer-uri-supported", dest.num_options, dest.options);
+  return uri != nullptr ? std::string(uri) : queueUri(dest.name);
 }
 
 }  // namespace boxdot

@@ -36,9 +36,20 @@ inline constexpr long queueSettleSeconds = 2;
 // tell: no formats, or a raw queue to a network printer just set up.
 std::optional<QueueKind> queueKindFor(const QueueReport& report);
 
-// What the spooler says of the queue now, asked on `http`; none when it
-// did not answer.
-std::optional<QueueReport> askQueue(http_t* http, const cups_dest_t& dest, Patience& patience);
+// The spooler's answer to the question about a queue.
+struct QueueAnswer {
+  bool answered = false;  // false: no answer within the patience
+  int status = 0;         // the IPP status
+  std::string words;      // the spooler's status-message
+  std::optional<QueueReport> report;  // when the status is a success
+};
+
+// The queue at `uri` as the spooler says it is now, asked on `http`.
+QueueAnswer askQueueAt(http_t* http, const std::string& uri, Patience& patience);
+// How the local spooler names queue `name`, and how a destination is
+// reached.
+std::string queueUri(const std::string& name);
+std::string queueUri(const cups_dest_t& dest);
 
 // The queue's real paper: the first of `names` (what the destination's
 // options ask for) that resolves, else the queue's media-default, resolved

@@ -63,17 +63,29 @@ struct IppDelete {
 using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
 // Posts `request` to `resource` and reads the answer, every wait cut short
-// as the connection's patience says. Posted by hand: cupsDoRequest would
-// first wait a fixed second for a 100-continue that a silent spooler never
-// sends, and nothing can cut that short. Null when the spooler did not
-// answer; an HTTP refusal (a password wanted) is an answer of status
-// forbidden.
-IppMessage exchange(http_t* http, IppMessage request, const char* resource);
+// as the connection's patience says. Every request of a job goes through
+// here. Posted by hand: cupsDoRequest would first wait a fixed second for a
+// 100-continue that a silent spooler never sends, and nothing can cut that
+// short. What libcups does on a refusal is done here too: a request that
+// wants the user proven (401; over the local socket the peer's
+// credentials, no password), encryption (426) or no Expect (417) is sent
+// again on the connection made anew within `reconnectPatience`. Null when
+// the spooler did not answer; a refusal that stands (a password wanted) is
+// an answer of the IPP status it means, in its HTTP words.
+inline constexpr std::chrono::milliseconds defaultReconnectPatience{30000};
+IppMessage exchange(http_t* http, IppMessage request, const char* resource,
+                    std::chrono::milliseconds reconnectPatience = defaultReconnectPatience);
+
+// The proof of the user a connection has given the spooler ("PeerCred
+// root", "Local ..."); empty when none was asked for.
+std::string proofOf(http_t* http);
 
 // Cancels job `jobId` on a fresh connection, waiting at most cancelPatience
 // for the answer: a spooler that answers nothing has the request all the
-// same and carries it out when it wakes. Raises nothing.
+// same and carries it out when it wakes. `proof` (from proofOf) goes with
+// the request, so that a spooler that wants the user proven need not ask
+// first, which a silent one could not. Raises nothing.
 inline constexpr std::chrono::milliseconds cancelPatience{500};
-void cancelJob(int jobId) noexcept;
+void cancelJob(int jobId, const std::string& proof = {}) noexcept;
 
 }  // namespace boxdot

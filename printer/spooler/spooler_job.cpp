@@ -139,10 +139,17 @@ struct SpoolerJob::Connection {
     return std::nullopt;
   }
 
-  // A request the spooler refused with `status`, in its own words.
-  Failure refusal(ipp_status_t status) const {
+  // A request whose answer never came, whatever libcups says of it.
+  Failure unanswered() const {
+    return failure().value_or(
+        Failure{error::deviceIoError, Cause::spoolerLost, "the connection broke", queue()});
+  }
+
+  // A request the spooler refused with `status`, in its own words
+  // (libcups's record of them by default).
+  Failure refusal(ipp_status_t status, std::string words = cupsLastErrorString()) const {
     return {spoolerErrorFor(static_cast<int>(status)), spoolerCauseFor(static_cast<int>(status)),
-            cupsLastErrorString(), queue()};
+            std::move(words), queue()};
   }
 
   // What went wrong with the request that ended in `status`.
@@ -181,24 +188,53 @@ Failure missingDefault(Failure failure) {
   return failure;
 }
 
-void findDestination(Connection& c, const SpoolerDestination& destination) {
-  // cupsGetNamedDest also asks on libcups's own connection, which waits a
-  // minute for each answer (measured: two minutes in all against a stopped
-  // spooler): one question on ours first finds a silent spooler in time.
+// The destination, every question on the job's own connection, so that
+// each waits no longer than the timeout. The default is found as lp finds
+// it, asking only there. A named queue is asked about first (the answer
+// also says what the queue is, so it need not be asked again at once);
+// the destination, with the user's lpoptions, then comes from the whole
+// list: cupsGetNamedDest, where its question goes unanswered, looks again
+// on libcups's own connection, which waits ten seconds an answer and more
+// (measured: two minutes against a stopped spooler).
+std::optional<QueueAnswer> findDestination(Connection& c, const SpoolerDestination& destination) {
   c.patience.restart();
-  ippDelete(cupsDoRequest(c.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  if (c.patience.ranOut) raiseFailure(c.silence());
-  c.patience.restart();
-  c.dest = cupsGetNamedDest(c.http,
-                            destination.name.empty() ? nullptr : destination.name.c_str(),
-                            destination.instance.empty() ? nullptr : destination.instance.c_str());
-  if (c.dest == nullptr) {
+  if (destination.name.empty()) {
+    c.dest = cupsGetNamedDest(c.http, nullptr, nullptr);
+    if (c.dest != nullptr) return std::nullopt;
     Failure failure = c.failureOr(cupsLastError());
-    if (destination.name.empty() && failure.cause == Cause::noSuchQueue) {
-      failure = missingDefault(std::move(failure));
-    }
+    if (failure.cause == Cause::noSuchQueue) failure = missingDefault(std::move(failure));
     raiseFailure(std::move(failure));
   }
+  const QueueAnswer asked = askQueueAt(c.http, queueUri(destination.name), c.patience);
+  if (!asked.answered) raiseFailure(c.unanswered());
+  cups_dest_t* dests = nullptr;
+  c.patience.restart();
+  const int count = cupsGetDests2(c.http, &dests);
+  if (const auto failure = c.failure()) {
+    cupsFreeDests(count, dests);
+    raiseFailure(*failure);
+  }
+  const char* name = destination.name.c_str();
+  const char* instance = destination.instance.empty() ? nullptr : destination.instance.c_str();
+  // An instance the user never set up is the queue as it is, as lp -d
+  // takes it: made here, with the queue's own options.
+  int all = count;
+  if (instance != nullptr && cupsGetDest(name, instance, all, dests) == nullptr &&
+      cupsGetDest(name, nullptr, all, dests) != nullptr) {
+    all = cupsAddDest(name, instance, all, &dests);
+  }
+  if (cups_dest_t* found = cupsGetDest(name, instance, all, dests)) {
+    cupsCopyDest(found, 0, &c.dest);
+  }
+  cupsFreeDests(all, dests);
+  if (c.dest != nullptr) return asked;
+  // Neither a queue nor a printer on the network by that name (an
+  // instance the user never made, too).
+  const ipp_status_t status = asked.status > IPP_STATUS_OK_CONFLICTING
+                                  ? static_cast<ipp_status_t>(asked.status)
+                                  : IPP_STATUS_ERROR_NOT_FOUND;
+  raiseFailure({spoolerErrorFor(status), spoolerCauseFor(status),
+                asked.words.empty() ? "The printer or class does not exist." : asked.words});
 }
 
 SpoolerOptions optionsOf(const cups_dest_t& dest) {
@@ -250,19 +286,23 @@ constexpr std::chrono::milliseconds askAgainPace{50};
 // that may pass, is asked again until the timeout has passed; then it is
 // the error it is. Never a guess: a page printer given text prints it as
 // text, or refuses it and blocks its queue.
-void learnQueue(Connection& c, const PageDocumentFor& pages) {
+void learnQueue(Connection& c, const PageDocumentFor& pages,
+                std::optional<QueueAnswer> firstAnswer) {
   const auto giveUp = std::chrono::steady_clock::now() + c.patience.timeout;
   for (;;) {
     if (c.info != nullptr) cupsFreeDestInfo(std::exchange(c.info, nullptr));
-    const std::optional<QueueReport> report = askQueue(c.http, *c.dest, c.patience);
-    if (report) {
+    const QueueAnswer asked = firstAnswer ? *std::exchange(firstAnswer, std::nullopt)
+                                          : askQueueAt(c.http, queueUri(*c.dest), c.patience);
+    if (asked.report) {
       c.patience.restart();
       c.info = cupsCopyDestInfo(c.http, c.dest);
     }
-    if (c.info != nullptr && chooseDocument(c, *report, pages)) return;
+    if (c.info != nullptr && chooseDocument(c, *asked.report, pages)) return;
     const Failure failure =
-        c.info == nullptr ? c.failureOr(cupsLastError())
-                          : c.failure().value_or(Failure{
+        !asked.answered  ? c.unanswered()
+        : !asked.report  ? c.refusal(static_cast<ipp_status_t>(asked.status), asked.words)
+        : c.info == nullptr ? c.failureOr(cupsLastError())
+                            : c.failure().value_or(Failure{
                                 error::deviceIoError, Cause::queueUnreadable,
                                 "the queue's document formats or paper could not be read",
                                 c.queue()});
@@ -311,7 +351,7 @@ void createHeldJob(Connection& c, JobOptions& options) {
   if (created > IPP_STATUS_OK_CONFLICTING || c.jobId == 0) {
     c.jobId = 0;
     // The answer lost, the job may be there all the same: found by its mark.
-    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience);
+    if (c.failure() && !mark.empty()) cancelMarkedJobs(mark, cancelPatience, proofOf(c.http));
     raiseFailure(c.failureOr(created));
   }
 }
@@ -355,12 +395,15 @@ void releaseJob(Connection& c) {
                  c.holdUntil.c_str());
   }
   c.patience.restart();
-  ipp_t* response = cupsDoRequest(c.http, request, "/jobs/");
-  const bool answered = response != nullptr;
-  ippDelete(response);
-  if (const auto failure = c.failure()) raiseFailure(*failure);
-  if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    raiseFailure(c.refusal(cupsLastError()));
+  const IppMessage response = exchange(c.http, IppMessage(request), "/jobs/");
+  if (!response) raiseFailure(c.unanswered());
+  if (const ipp_status_t status = ippGetStatusCode(response.get());
+      status > IPP_STATUS_OK_CONFLICTING) {
+    ipp_attribute_t* words = ippFindAttribute(response.get(), "status-message", IPP_TAG_TEXT);
+    const char* text = words != nullptr ? ippGetString(words, 0, nullptr) : nullptr;
+    raiseFailure({spoolerErrorFor(static_cast<int>(status)),
+                  spoolerCauseFor(static_cast<int>(status)),
+                  text != nullptr ? text : ippErrorString(status), c.queue()});
   }
 }
 
@@ -379,10 +422,10 @@ void SpoolerJob::open(const SpoolerDestination& destination, const std::string& 
   c.title = title;
   try {
     connectToSpooler(c, timeout);
-    findDestination(c, destination);
+    std::optional<QueueAnswer> asked = findDestination(c, destination);
     c.patience.restart();
-    cancelLeftOverJobs(c.http, timeout);
-    learnQueue(c, pages);
+    cancelLeftOverJobs(c.http);
+    learnQueue(c, pages, std::move(asked));
     if (destination.copies) c.options.set("copies", std::to_string(*destination.copies).c_str());
     addDestinationOptions(*c.dest, c.options);
     createHeldJob(c, c.options);
@@ -454,8 +497,9 @@ void SpoolerJob::cancel() noexcept {
   if (!c || c->jobId == 0) return;
   // The job's own connection may have broken off mid-request: the cancel
   // goes on a fresh one, after the document's end has reached the spooler.
+  const std::string proof = proofOf(c->http);
   httpClose(std::exchange(c->http, nullptr));
-  cancelJob(c->jobId);
+  cancelJob(c->jobId, proof);
 }
 
 }  // namespace boxdot

@@ -55,6 +55,105 @@ echo 'ERROR: Out of paper' >&2
 exit 1
 )";
 
+// Debian's own two policies, as its /etc/cups/cupsd.conf has them: job
+// operations only for the job's owner, and under `authenticated` only
+// once the user is proven (over the local socket by the peer's
+// credentials, no password).
+constexpr const char* debianPolicies = R"(<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit Create-Job Print-Job Print-URI Validate-Job>
+    Order deny,allow
+  </Limit>
+  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Get-Document>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer Pause-Printer-After-Current-Job Hold-New-Jobs Release-Held-New-Jobs Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs CUPS-Reject-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Cancel-Job CUPS-Authenticate-Job>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy authenticated>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit Create-Job Print-Job Print-URI Validate-Job>
+    AuthType Default
+    Order deny,allow
+  </Limit>
+  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job CUPS-Get-Document>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer Pause-Printer-After-Current-Job Hold-New-Jobs Release-Held-New-Jobs Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs CUPS-Reject-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Cancel-Job CUPS-Authenticate-Job>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+)";
+
+// The test's own policies, in either spooler. For a queue that wants a
+// password for every job (lpadmin -o printer-op-policy=password).
+// Addresses cannot refuse: a local client is always let in by address. A
+// queue that refuses the user outright: lpadmin -u allow:boxdot-nobody.
+// For a queue whose attributes cannot be read: printer-op-policy=secret.
+constexpr const char* testPolicies = R"(<Policy password>
+  <Limit Create-Job Print-Job Send-Document>
+    AuthType Basic
+    Require user boxdot-nobody
+  </Limit>
+  <Limit All>
+    Order allow,deny
+  </Limit>
+</Policy>
+<Policy secret>
+  <Limit Get-Printer-Attributes>
+    AuthType Basic
+    Require user boxdot-nobody
+  </Limit>
+  <Limit All>
+    Order allow,deny
+  </Limit>
+</Policy>
+)";
+
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary);
   file << text;
@@ -85,7 +184,7 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& log) {
 
 }  // namespace
 
-PrivateSpooler::PrivateSpooler() {
+PrivateSpooler::PrivateSpooler(Policy policy) : policy_(policy) {
   char pattern[] = "/tmp/boxdot-spooler-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
   folder_ = pattern;
@@ -120,34 +219,34 @@ PrivateSpooler::PrivateSpooler() {
             "RequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nCacheDir " + d + "/cache\n"
             "StateDir " + d + "/state\nAccessLog " + d + "/log/access_log\n"
             "ErrorLog " + d + "/log/error_log\nPageLog " + d + "/log/page_log\n"
-            "Printcap " + d + "/etc/printcap\nSystemGroup root\nSandboxing relaxed\n"
+            "Printcap " + d + "/etc/printcap\nSystemGroup root\nSandboxing relaxed\n" +
             // Over the socket libcups would otherwise prove who the user is
             // unasked, and no queue could want a password.
-            "PeerCred off\n");
-  writeFile(d + "/etc/cupsd.conf",
-            "Listen " + socket_ + "\nBrowsing No\nBrowseLocalProtocols none\n"
-            "DefaultAuthType None\nWebInterface No\nErrorPolicy abort-job\nLogLevel info\n"
-            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
-            "</Policy>\n"
-            // For a queue that wants a password for every job (lpadmin -o
-            // printer-op-policy=password). Addresses cannot refuse: a local
-            // client is always let in by address. A queue that refuses the
-            // user outright: lpadmin -u allow:boxdot-nobody.
-            "<Policy password>\n  <Limit Create-Job Print-Job Send-Document>\n"
-            "    AuthType Basic\n    Require user boxdot-nobody\n  </Limit>\n"
-            "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n"
-            // For a queue whose attributes cannot be read
-            // (printer-op-policy=secret).
-            "<Policy secret>\n  <Limit Get-Printer-Attributes>\n"
-            "    AuthType Basic\n    Require user boxdot-nobody\n  </Limit>\n"
-            "  <Limit All>\n    Order allow,deny\n  </Limit>\n</Policy>\n");
+            std::string(policy == Policy::open ? "PeerCred off\n" : ""));
+  const std::string listen = "Listen " + socket_ +
+                             "\nBrowsing No\nBrowseLocalProtocols none\nWebInterface No\n"
+                             "ErrorPolicy abort-job\nLogLevel info\nAccessLogLevel all\n";
+  if (policy == Policy::open) {
+    writeFile(d + "/etc/cupsd.conf",
+              listen + "DefaultAuthType None\n"
+                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+                       "  </Limit>\n</Policy>\n" +
+                       testPolicies);
+  } else {
+    writeFile(d + "/etc/cupsd.conf",
+              listen + "DefaultAuthType Basic\n" +
+                  (policy == Policy::debianAuthenticated ? "DefaultPolicy authenticated\n" : "") +
+                  "<Location />\n  Order allow,deny\n</Location>\n" + debianPolicies +
+                  testPolicies);
+  }
 
   home_ = "/tmp/boxdot-spooler-home-" + std::to_string(::getpid());
   fs::remove_all(home_);
   fs::create_directories(home_);
 
-  for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME", "PRINTER", "LPDEST"}) {
+  for (const char* name :
+       {"CUPS_SERVER", "CUPS_SERVERROOT", "CUPS_STATEDIR", "HOME", "PRINTER", "LPDEST"}) {
     const char* old = ::getenv(name);
     savedEnvironment_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
   }
@@ -155,6 +254,8 @@ PrivateSpooler::PrivateSpooler() {
   ::setenv("HOME", home().c_str(), 1);
   // The clients' own files (lpoptions as root writes there) stay here too.
   ::setenv("CUPS_SERVERROOT", (folder_ + "/etc").c_str(), 1);
+  // Where root finds the spooler's certificate, its proof of this machine.
+  ::setenv("CUPS_STATEDIR", (folder_ + "/state").c_str(), 1);
   ::unsetenv("PRINTER");
   ::unsetenv("LPDEST");
   // libcups keeps the server it found; let it look again.

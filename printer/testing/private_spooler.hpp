@@ -8,9 +8,9 @@
 // A second backend, for queues a test adds (lpadmin -v failing:/), fails
 // every job the way a printer out of paper does: "STATE: +media-empty-error"
 // and "ERROR: Out of paper".
-// While it lives, this process's CUPS_SERVER, CUPS_SERVERROOT and HOME point
-// at it and PRINTER and LPDEST are unset, so the user's own settings never
-// leak in.
+// While it lives, this process's CUPS_SERVER, CUPS_SERVERROOT,
+// CUPS_STATEDIR and HOME point at it and PRINTER and LPDEST are unset, so
+// the user's own settings never leak in.
 
 #include <sys/types.h>
 
@@ -24,7 +24,13 @@ namespace boxdot::testing {
 
 class PrivateSpooler {
  public:
-  PrivateSpooler();
+  // open: anyone may do anything, no one is asked who they are. The
+  // others are Debian's own, as /etc/cups/cupsd.conf has them, the user
+  // proven over the socket by the peer's credentials: debianDefault lets
+  // only a job's owner touch it, debianAuthenticated also wants the owner
+  // proven for it.
+  enum class Policy { open, debianDefault, debianAuthenticated };
+  explicit PrivateSpooler(Policy policy = Policy::open);
   ~PrivateSpooler();
   PrivateSpooler(const PrivateSpooler&) = delete;
   PrivateSpooler& operator=(const PrivateSpooler&) = delete;
@@ -78,9 +84,11 @@ class PrivateSpooler {
   void pause();
   void resume();
   pid_t pid() const { return cupsd_; }
+  Policy policy() const { return policy_; }
 
  private:
   void start();
+  Policy policy_;
   std::string folder_;
   std::string socket_;
   std::string home_;

@@ -144,7 +144,8 @@ TEST(Spooler, EachRefusalReportsWhatToDo) {
        "boxdot: queue \"locked\": Permission denied: Unauthorized" + tail},
       {"unreachable spooler", {{"BOXDOT_PRINTER", "raw"}, {"CUPS_SERVER", none}},
        "Device unavailable", "No print spooler at " + none + "; is cupsd running?",
-       "boxdot: queue \"raw\": Device unavailable: Host is down" + tail},
+       "boxdot: queue \"raw\": Device unavailable: Host is down; no print spooler at " + none +
+           "; is cupsd running?\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +166,30 @@ TEST(Spooler, EachRefusalReportsWhatToDo) {
   for (const char* queue : {"closed", "locked"}) {
     EXPECT_TRUE(spooler.jobsNotCompleted(queue).empty()) << queue;
   }
+}
+
+// The labels' font missing (hidden here in a mount namespace of the run's
+// own): a page queue's boards say which file and which package, from the
+// command line too, never "Out of memory"; and no job is left.
+TEST(Spooler, MissingLabelFontNamesTheFileAndThePackage) {
+  PrivateSpooler spooler;
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::string stderrFile = spooler.folder() + "/stderr";
+  const std::string hidden = "mount --bind /dev/null " + font + " 2>/dev/null || exit 99; exec \"$0\" \"$@\"";
+  Options options;
+  options.program = "/usr/bin/unshare";
+  options.args = {"-m", "/bin/sh", "-c", hidden, BOXDOT_EXE, "--sheet", "3x2", "--boards", "2",
+                  "--printer", "pages"};
+  options.stderrFile = stderrFile;
+  Session session(options);
+  const int status = session.waitForExit();
+  if (status == 1 || status == 99) GTEST_SKIP() << "no mount namespace here: " << fileText(stderrFile);
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(fileText(stderrFile), "boxdot: pages: Device I/O error: the labels' font " + font +
+                                      " is missing or unreadable (Debian's fonts-dejavu-core has "
+                                      "it); install fonts-dejavu-core\n");
+  EXPECT_TRUE(spooler.jobsNotCompleted("pages").empty());
+  EXPECT_TRUE(spooler.jobsPrinted("pages").empty());
 }
 
 // The question's bottom row while it waits: the job and its state as the

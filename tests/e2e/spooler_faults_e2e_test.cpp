@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,11 +77,16 @@ void awaitProgram(const std::atomic<pid_t>& program) {
   }
 }
 
+// Each case against a spooler that lets anyone do anything, and one with
+// Debian's own authenticated policy, where every job operation wants the
+// user proven.
+class SpoolerFaults : public ::testing::TestWithParam<PrivateSpooler::Policy> {};
+
 // An end, then another while the first is under way (the spooler silent at
 // the finish, so the program waits inside libcups): the second only hurries
 // the first, which still cancels the job.
-TEST(SpoolerFaults, SecondEndSignalStillCancelsTheJob) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, SecondEndSignalStillCancelsTheJob) {
+  PrivateSpooler spooler(GetParam());
   for (const int gap : {5, 50, 200}) {
     int left = 0;
     for (int run = 0; run < runs(); ++run) {
@@ -115,8 +121,8 @@ TEST(SpoolerFaults, SecondEndSignalStillCancelsTheJob) {
 // Closing the terminal of an interactive bash while the program, its job,
 // hands a sheet over: bash passes its hangup on to the job, and the kernel
 // sends its own, so the program gets two. The job is cancelled all the same.
-TEST(SpoolerFaults, ShellHangupDuringTheHandOverLeavesNoJob) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, ShellHangupDuringTheHandOverLeavesNoJob) {
+  PrivateSpooler spooler(GetParam());
   int left = 0;
   for (int run = 0; run < runs(); ++run) {
     std::atomic<bool> atHandOver{false};
@@ -153,8 +159,8 @@ TEST(SpoolerFaults, ShellHangupDuringTheHandOverLeavesNoJob) {
 // the sheet prints whole, so the run succeeds. The release itself held up
 // past the timeout and then lost (libcups would send it again on a link
 // cut at once): the job is still held, and is cancelled.
-TEST(SpoolerFaults, ReleaseWhoseAnswerIsLostIsSettledByTheJobsState) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, ReleaseWhoseAnswerIsLostIsSettledByTheJobsState) {
+  PrivateSpooler spooler(GetParam());
   const struct {
     const char* fault;
     SpoolerGate::Then then;
@@ -198,8 +204,8 @@ TEST(SpoolerFaults, ReleaseWhoseAnswerIsLostIsSettledByTheJobsState) {
 // The request id written to a standard output that takes nothing (closed,
 // or a full disk): one line on standard error, exit status 1, and the job,
 // already the spooler's, prints.
-TEST(SpoolerFaults, RequestIdThatCannotBeWrittenIsAWriteError) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, RequestIdThatCannotBeWrittenIsAWriteError) {
+  PrivateSpooler spooler(GetParam());
   const struct {
     const char* output;
     const char* redirection;
@@ -230,8 +236,8 @@ TEST(SpoolerFaults, RequestIdThatCannotBeWrittenIsAWriteError) {
 // --wait on a job the spooler comes to forget, its queue deleted (a job
 // purged before the next question is the same answer). The wait ends with
 // a status of its own, the last line saying so.
-TEST(SpoolerFaults, WaitEndsWhenTheSpoolerNoLongerKnowsTheJob) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, WaitEndsWhenTheSpoolerNoLongerKnowsTheJob) {
+  PrivateSpooler spooler(GetParam());
   int waiting = 0;
   for (int run = 0; run < runs(); ++run) {
     ASSERT_TRUE(spooler.command({"lpadmin", "-p", "doomed", "-E", "-v", "failing:/"}));
@@ -266,8 +272,8 @@ TEST(SpoolerFaults, WaitEndsWhenTheSpoolerNoLongerKnowsTheJob) {
 
 // A slow link that keeps carrying the sheet, longer in all than the
 // timeout: no step is silent for the timeout, so the sheet prints whole.
-TEST(SpoolerFaults, SlowLinkThatKeepsMovingIsNoTimeout) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, SlowLinkThatKeepsMovingIsNoTimeout) {
+  PrivateSpooler spooler(GetParam());
   int timedOut = 0;
   for (int run = 0; run < runs(); ++run) {
     const std::size_t before = spooler.jobsPrinted("raw").size();
@@ -293,8 +299,8 @@ TEST(SpoolerFaults, SlowLinkThatKeepsMovingIsNoTimeout) {
 
 // Create-Job reaches the spooler but its answer is lost: the program never
 // learns the job's number, finds the job by its mark and cancels it.
-TEST(SpoolerFaults, JobWhoseCreateAnswerIsLostIsFoundAndCancelled) {
-  PrivateSpooler spooler;
+TEST_P(SpoolerFaults, JobWhoseCreateAnswerIsLostIsFoundAndCancelled) {
+  PrivateSpooler spooler(GetParam());
   int left = 0;
   for (int run = 0; run < runs(); ++run) {
     // The held job's hold, sent with Create-Job only.
@@ -313,9 +319,10 @@ TEST(SpoolerFaults, JobWhoseCreateAnswerIsLostIsFoundAndCancelled) {
 }
 
 // A run killed mid-sheet leaves its job held; the next run that sends a
-// sheet cancels it once it is older than the timeout, and prints its own.
-TEST(SpoolerFaults, NextRunCancelsTheHeldJobAKilledRunLeft) {
-  PrivateSpooler spooler;
+// sheet cancels it, its run being gone, and prints its own. (The wait lets
+// a build that judges by age alone do the same.)
+TEST_P(SpoolerFaults, NextRunCancelsTheHeldJobAKilledRunLeft) {
+  PrivateSpooler spooler(GetParam());
   int left = 0;
   for (int run = 0; run < runs(); ++run) {
     std::atomic<pid_t> program{0};
@@ -352,6 +359,125 @@ TEST(SpoolerFaults, NextRunCancelsTheHeldJobAKilledRunLeft) {
   }
   sayCount("job of a killed run left after the next run", left, runs());
 }
+
+// An end that comes mid-sheet: the run cancels its job before it ends.
+TEST_P(SpoolerFaults, EndMidSheetLeavesNoJob) {
+  PrivateSpooler spooler(GetParam());
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    int left = 0;
+    for (int run = 0; run < runs(); ++run) {
+      std::atomic<pid_t> program{0};
+      SpoolerGate gate(spooler, testing::sheetChunk, 2, [&] {
+        awaitProgram(program);
+        ::kill(program, signal);
+        return SpoolerGate::Then::passOn;
+      });
+      Session session(commandThrough(gate));
+      program = session.pid();
+      EXPECT_EQ(session.waitForExit(), 128 + signal);
+      const std::vector<int> jobs = jobsLeftBehind(spooler);
+      left += jobs.empty() ? 0 : 1;
+      EXPECT_TRUE(jobs.empty()) << "signal " << signal << ": a job left";
+    }
+    sayCount(std::string("signal ") + strsignal(signal) + " mid-sheet, job left", left, runs());
+  }
+}
+
+// Two runs of the same user: the first's sheet crawls over a slow link
+// that keeps carrying it, the second prints meanwhile. The second's
+// clean-up leaves the first's job alone, its run being alive, and both
+// sheets print whole.
+TEST_P(SpoolerFaults, AnotherRunLeavesASlowSheetAlone) {
+  PrivateSpooler spooler(GetParam());
+  int lost = 0;
+  for (int run = 0; run < runs(); ++run) {
+    const std::size_t before = spooler.jobsPrinted("raw").size();
+    // Slow from the sheet's first chunk on, its job made: 40 x 60 big
+    // pens, 7,440 bytes, take about seven seconds. The gate takes up to
+    // 4 KB at once, and they must pass within the timeout.
+    SpoolerGate* slowed = nullptr;
+    SpoolerGate gate(spooler, testing::sheetChunk, 1, [&] {
+      slowed->slowTo(1000);
+      return SpoolerGate::Then::passOn;
+    });
+    slowed = &gate;
+    Options slow = commandThrough(gate, "5");
+    slow.args = {"--sheet", "40x60", "--pens", "big", "--printer", "raw"};
+    slow.stdoutFile = spooler.folder() + "/stdout-slow";
+    slow.stderrFile = spooler.folder() + "/stderr-slow";
+    Session crawling(slow);
+    // Well into the sheet, its job surely older than the other run's
+    // timeout in the whole seconds the spooler counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    Options other;
+    other.program = programUnderTest();
+    other.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
+    other.env = {{"BOXDOT_PRINTER_TIMEOUT", "0.5"}};
+    other.stdoutFile = spooler.folder() + "/stdout";
+    Session quick(other);
+    EXPECT_EQ(quick.waitForExit(), 0);
+    const int status = crawling.waitForExit(std::chrono::seconds(30));
+    EXPECT_EQ(status, 0) << fileText(slow.stderrFile);
+    const std::vector<int> jobs = spooler.waitForJobs("raw", before + 2);
+    bool whole = false;
+    for (const int job : jobs) {
+      whole = whole || spooler.waitForJob("raw", job).value_or("").size() == 7440u;
+    }
+    EXPECT_TRUE(whole) << "the slow run's sheet";
+    lost += status == 0 && whole ? 0 : 1;
+    jobsLeftBehind(spooler);
+  }
+  sayCount("slow sheet while the same user's other run prints, sheet lost", lost, runs());
+}
+
+// A spooler that stops answering at any one request of the job, the
+// first lookup included: the run gives up within the timeout (loosely:
+// well short of libcups's own waits of ten seconds and more), says so,
+// and leaves no job.
+TEST_P(SpoolerFaults, SpoolerSilentAtAnyRequestIsTheTimeout) {
+  PrivateSpooler spooler(GetParam());
+  int late = 0;
+  int tries = 0;
+  for (int run = 0; run < runs(); ++run) {
+    for (int request = 1; request <= 8; ++request) {
+      std::atomic<bool> reached{false};
+      SpoolerGate gate(spooler, "POST /", request, [&] {
+        reached = true;
+        spooler.pause();
+        return SpoolerGate::Then::passOn;
+      });
+      Options options = commandThrough(gate, "2");
+      options.args = {"--sheet", "2x1", "--pens", "small", "--printer", "raw"};
+      options.stdoutFile = spooler.folder() + "/stdout";
+      options.stderrFile = spooler.folder() + "/stderr";
+      const auto began = std::chrono::steady_clock::now();
+      Session session(options);
+      const int status = session.waitForExit(std::chrono::seconds(30));
+      const auto took = std::chrono::steady_clock::now() - began;
+      spooler.resume();
+      if (!reached) break;  // the run made fewer requests
+      ++tries;
+      const std::string err = fileText(options.stderrFile);
+      const bool inTime = took < std::chrono::milliseconds(5500);
+      late += inTime && status == 255 ? 0 : 1;
+      EXPECT_TRUE(inTime) << "request " << request << ": "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                          << " ms; " << err;
+      EXPECT_EQ(status, 255) << "request " << request << ": " << err;
+      EXPECT_NE(err.find("Device timeout"), std::string::npos) << "request " << request << ": " << err;
+      jobsLeftBehind(spooler);
+    }
+  }
+  sayCount("spooler silent from one request on, not the timeout within 5.5 s", late, tries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, SpoolerFaults,
+                         ::testing::Values(PrivateSpooler::Policy::open,
+                                           PrivateSpooler::Policy::debianAuthenticated),
+                         [](const auto& param) {
+                           return param.param == PrivateSpooler::Policy::open ? "Open"
+                                                                             : "Authenticated";
+                         });
 
 }  // namespace
 }  // namespace boxdot::e2e
