@@ -234,7 +234,7 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
 // its coordinates or not, is its grid and no paper).
 bool onPaper(const SheetRequest& request) {
   return request.format == SheetFormat::pdf ||
-         (request.format == SheetFormat::svg && (request.boards > 1 || request.score));
+         (request.format == SheetFormat::svg && (boardCount(request) > 1 || request.score));
 }
 
 // What a paper's option needs, as the rule is.
