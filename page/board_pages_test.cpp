@@ -208,7 +208,11 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
     const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << c.what;
     // Above a big-pen pitch the dots grow with it.
-    const testing::DotReading reading = testing::readDots(pages[0], pointsToMm(layout->dot));
+    // The caption at the page's foot aside.
+    const double captionTop = pointsToMm(c.paper.size.height.value - c.paper.margins.bottom.value -
+                                         captionBand * wordSizeFor(layout->pitch) / labelFontSize);
+    const testing::DotReading reading =
+        testing::readDots(testing::blankedBelow(pages[0], captionTop), pointsToMm(layout->dot));
     const auto boards = testing::boardsOf(reading.dots, pitchMm);
     ASSERT_EQ(static_cast<int>(boards.size()), c.boards.boards) << c.what;
     for (const auto& board : boards) {
@@ -245,8 +249,16 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
       while (at + 1 < text.size() && text[at + 1] == '_') ++at;
       ++lines;
     }
+    // The page says what it is at its foot, and nothing else but the
+    // score lines.
+    const std::string& caption = layout->pages[0].tiles[0].label;
+    EXPECT_EQ(caption.rfind(c.grid.title + ", pitch ", 0), 0u) << caption;
+    EXPECT_NE(text.find(caption), std::string::npos) << c.what << ": " << text;
+    const double foot = pointsToMm(c.paper.size.height.value - c.paper.margins.bottom.value);
     if (!c.boards.score) {
-      EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos) << c.what << ": " << text;
+      std::string rest = text;
+      rest.erase(rest.find(caption), caption.size());
+      EXPECT_EQ(rest.find_first_not_of(" \n\f"), std::string::npos) << c.what << ": " << text;
       continue;
     }
     // Each score line's fields: two name fields and two score fields, or the
@@ -272,7 +284,9 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
         underABoard = underABoard || (mark.centreY > lowest && mark.centreY < lowest + 2.0 * pitchMm &&
                                       mark.centreX > left);
       }
-      EXPECT_TRUE(underABoard) << c.what << ": a mark at " << mark.centreX << ", " << mark.centreY;
+      const bool atTheFoot = mark.centreY > foot - pointsToMm(captionBand) && mark.centreY < foot;
+      EXPECT_TRUE(underABoard || atTheFoot) << c.what << ": a mark at " << mark.centreX << ", "
+                                            << mark.centreY;
     }
   }
 }
@@ -377,7 +391,12 @@ TEST(BoardPages, BoardsWithCoordinatesNameTheirOwnColumnsAndRows) {
   }
   std::vector<std::string> words;
   std::string word;
-  for (const char c : testing::pdfPageText(testing::printedPdf(*layout, "boards"), 1) + " ") {
+  // The page's own words aside.
+  std::string text = testing::pdfPageText(testing::printedPdf(*layout, "boards"), 1);
+  const std::string& caption = tiles[0].label;
+  ASSERT_NE(text.find(caption), std::string::npos) << text;
+  text.erase(text.find(caption), caption.size());
+  for (const char c : text + " ") {
     if (std::isspace(static_cast<unsigned char>(c)) == 0) {
       word += c;
     } else if (!word.empty()) {

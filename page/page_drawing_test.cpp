@@ -173,23 +173,23 @@ ReadTile readTile(const InkImage& page) {
       (mark.centreX < left ? tile.cutLeft : tile.cutRight) = mark.centreX;
     } else if (std::abs(mark.width - 3.0) < 0.3 && mark.height < 0.3) {
       (mark.centreY < top ? tile.cutTop : tile.cutBottom) = mark.centreY;
-    } else if (std::abs(mark.width - 1.7) < 0.2 && std::abs(mark.height - 0.85) < 0.15) {
+    } else if (std::abs(mark.width - 3.6) < 0.2 && std::abs(mark.height - 2.0) < 0.2) {
       boxes.push_back(mark);  // a box of the map, or a letter as wide
     }
   }
   // The filled box has the ink of its box, an outline (or a letter) far
   // less; the map is the boxes around it.
   const auto filled = std::find_if(boxes.begin(), boxes.end(),
-                                   [](const testing::InkMark& box) { return box.diameter > 1.3; });
+                                   [](const testing::InkMark& box) { return box.diameter > 2.0; });
   if (filled == boxes.end()) return tile;
   double mapLeft = filled->centreX, mapTop = filled->centreY;
   for (const testing::InkMark& box : boxes) {
-    if (std::hypot(box.centreX - filled->centreX, box.centreY - filled->centreY) > 6.0) continue;
+    if (std::hypot(box.centreX - filled->centreX, box.centreY - filled->centreY) > 12.0) continue;
     mapLeft = std::min(mapLeft, box.centreX);
     mapTop = std::min(mapTop, box.centreY);
   }
-  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 2.0));
-  tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 1.2));
+  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 4.0));
+  tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 2.4));
   for (const testing::InkMark& dot : reading.dots) {
     if (dot.centreX > tile.cutLeft && dot.centreX < tile.cutRight && dot.centreY > tile.cutTop &&
         dot.centreY < tile.cutBottom) {
@@ -456,6 +456,86 @@ TEST(PdfPages, WordsStandWhereTheLayoutPlacedThem) {
       EXPECT_GT(upright, 0) << c.what;
     }
   }
+}
+
+}  // namespace
+}  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// The words of a page with every run of blanks one space.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
+}
+
+// 65 x 132 on A4 joined by what its pages say alone: each page's words
+// name its place and its columns and rows, which its dots bear out, and
+// say by how many dots the pages overlap; taken so, the tiles make 65 x 132
+// again (butted, they would make 66 x 134). No word of a page stands across
+// one of its cut lines.
+TEST(PdfPages, TilesJoinedAsTheirWordsSayMakeTheSheetAgain) {
+  const PageLayout layout =
+      layOutPages(sampleSheet(65, 132, bigPenPattern), a4, {}, pageText()).value();
+  const std::string pdf = drawPdf(layout, "tiles");
+  const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
+  ASSERT_EQ(pages.size(), layout.pages.size());
+  int across = 0, down = 0, pagesAcross = 0, pagesDown = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::string where = "page " + std::to_string(i + 1);
+    const std::string text = oneLine(testing::pdfPageText(pdf, static_cast<int>(i) + 1));
+    int number = 0, of = 0, firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+    const std::size_t place = text.find("page ");
+    ASSERT_NE(place, std::string::npos) << where << ": " << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + place,
+                          "page %d of %d \u00b7 columns %d\u2013%d, rows %d\u2013%d", &number, &of,
+                          &firstColumn, &lastColumn, &firstRow, &lastRow),
+              6)
+        << where << ": " << text;
+    EXPECT_EQ(number, static_cast<int>(i) + 1) << where;
+    EXPECT_EQ(of, static_cast<int>(pages.size())) << where;
+    EXPECT_NE(text.find("pitch 5.00 mm"), std::string::npos) << where << ": " << text;
+    const std::string join = "overlap the neighbouring pages by one row of dots, the lower page number on top";
+    ASSERT_NE(text.find(join), std::string::npos) << where << ": " << text;
+    const int overlap = 1;
+    const DotReading dots = readDots(pages[i], dotMm);
+    EXPECT_EQ(dots.columns, lastColumn - firstColumn + 1) << where;
+    EXPECT_EQ(dots.rows, lastRow - firstRow + 1) << where;
+    EXPECT_NEAR(dots.pitchAcross, 5.0, 0.05) << where;
+    // Joined along the top row of pages and down the left column, each
+    // next page overlapping the last by what the words say.
+    if (firstRow == 1) {
+      across += dots.columns - (pagesAcross > 0 ? overlap : 0);
+      ++pagesAcross;
+    }
+    if (firstColumn == 1) {
+      down += dots.rows - (pagesDown > 0 ? overlap : 0);
+      ++pagesDown;
+    }
+    // Every word clear of every cut line of its page.
+    const PageTile& tile = layout.pages[i].tiles.at(0);
+    for (const testing::ReadWord& word : testing::pdfPageWords(pdf, static_cast<int>(i) + 1)) {
+      for (const CutMark& mark : tile.cutMarks) {
+        if (mark.x1 == mark.x2) {
+          EXPECT_FALSE(word.xMin < mark.x1 && word.xMax > mark.x1)
+              << where << ": " << word.text << " across the cut at x " << mark.x1;
+        } else {
+          EXPECT_FALSE(word.yMin < mark.y1 && word.yMax > mark.y1)
+              << where << ": " << word.text << " across the cut at y " << mark.y1;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(across, 65);
+  EXPECT_EQ(down, 132);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace boxdot {
 
@@ -84,6 +86,11 @@ class EstimatedText : public TextMeasurer {
   }
 };
 
+// How the tiles of a sheet are joined, on each of them.
+constexpr std::string_view joinWords =
+    "cut at the marks; overlap the neighbouring pages by one row of dots, the lower page "
+    "number on top";
+
 std::string spanText(const GridSpan& span) {
   // An en dash between the two, as a range is set.
   return std::to_string(span.first) + "\u2013" + std::to_string(span.last);
@@ -98,6 +105,10 @@ const TextMeasurer& estimatedText() {
 
 double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
+}
+
+double wordSizeFor(double pitch) {
+  return std::max(labelFontSize, labelFontSize * pitch / naturalPitch(bigPenPattern));
 }
 
 const PageLayout& betterLayout(const PageLayout& portrait, const PageLayout& landscape) {
@@ -162,124 +173,257 @@ TileEdges edgesOf(const PageTile& tile, const PageLayout& layout, const SheetGri
           tile.rows.last < grid.rows};
 }
 
-// The cut: half a pitch outside a shared row or column, the grid's own
-// edge elsewhere; each cut line marked past both of its ends.
-void addCutMarks(PageTile& tile, const TileEdges& e, const PageLayout& layout) {
+// Where a tile is cut: half a pitch outside a shared row or column, the
+// grid's own edge elsewhere.
+struct Cuts {
+  double left, top, right, bottom;
+};
+
+Cuts cutsOf(const TileEdges& e, const PageLayout& layout) {
   const double half = layout.pitch / 2.0;
-  const double cutLeft = e.sharedLeft ? e.left - half : e.left - layout.dot / 2.0;
-  const double cutRight = e.sharedRight ? e.right + half : e.right + layout.dot / 2.0;
-  const double cutTop = e.sharedTop ? e.top - half : e.top - layout.dot / 2.0;
-  const double cutBottom = e.sharedBottom ? e.bottom + half : e.bottom + layout.dot / 2.0;
+  return {e.sharedLeft ? e.left - half : e.left - layout.dot / 2.0,
+          e.sharedTop ? e.top - half : e.top - layout.dot / 2.0,
+          e.sharedRight ? e.right + half : e.right + layout.dot / 2.0,
+          e.sharedBottom ? e.bottom + half : e.bottom + layout.dot / 2.0};
+}
+
+// Each shared side's cut line marked past both of its ends.
+void addCutMarks(PageTile& tile, const TileEdges& e, const Cuts& cut) {
   const double near = cutMarkGap;
   const double far = cutMarkGap + cutMarkLength;
   const auto across = [&](double y) {
-    tile.cutMarks.push_back({cutLeft - far, y, cutLeft - near, y});
-    tile.cutMarks.push_back({cutRight + near, y, cutRight + far, y});
+    tile.cutMarks.push_back({cut.left - far, y, cut.left - near, y});
+    tile.cutMarks.push_back({cut.right + near, y, cut.right + far, y});
   };
   const auto down = [&](double x) {
-    tile.cutMarks.push_back({x, cutTop - far, x, cutTop - near});
-    tile.cutMarks.push_back({x, cutBottom + near, x, cutBottom + far});
+    tile.cutMarks.push_back({x, cut.top - far, x, cut.top - near});
+    tile.cutMarks.push_back({x, cut.bottom + near, x, cut.bottom + far});
   };
-  if (e.sharedTop) across(cutTop);
-  if (e.sharedBottom) across(cutBottom);
-  if (e.sharedLeft) down(cutLeft);
-  if (e.sharedRight) down(cutRight);
+  if (e.sharedTop) across(cut.top);
+  if (e.sharedBottom) across(cut.bottom);
+  if (e.sharedLeft) down(cut.left);
+  if (e.sharedRight) down(cut.right);
+}
+
+// The words' size at a pitch, and the lengths that grow with it.
+struct WordScale {
+  double size, spacing, ascent, descent, band;
+  explicit WordScale(double pitch)
+      : size(wordSizeFor(pitch)),
+        spacing(labelLineSpacing * size / labelFontSize),
+        // Ink over and under a line's baseline, about, in the label face.
+        ascent(0.76 * size),
+        descent(0.24 * size),
+        band(labelBand * size / labelFontSize) {}
+  // Lines' ink from the first's top to the last's foot.
+  double block(std::size_t lines) const {
+    return ascent + descent + static_cast<double>(std::max<std::size_t>(lines, 1) - 1) * spacing;
+  }
+};
+
+// `words` broken at its blanks into lines no longer than `width` as set at
+// `size`; a word longer than that stands on a line of its own.
+std::vector<std::string> wrappedLines(const std::string& words, double width, double size,
+                                      const TextMeasurer& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t from = 0; from <= words.size();) {
+    std::size_t end = words.find(' ', from);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(from, end - from);
+    from = end + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text.measure(longer, size).advance > width + slack) {
+      lines.push_back(std::exchange(line, word));
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The lines, each centred on `along`; the first on `baseline` and each next
+// one line further in the text's own down direction.
+void placeLines(PageTile& tile, const std::vector<std::string>& lines, double along,
+                double baseline, int turn, const WordScale& scale, const TextMeasurer& text) {
+  tile.labelX = along;
+  tile.labelBaseline = baseline;
+  tile.labelTurn = turn;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PlacedWord word{lines[i], scale.size};
+    word.advance = text.measure(word.text, word.size).advance;
+    word.turn = turn;
+    const double line = static_cast<double>(i) * scale.spacing;
+    if (turn == 0) {
+      word.x = along - word.advance / 2.0;
+      word.y = baseline + line;
+    } else {
+      // Turned clockwise the text's down is to the left, else to the right.
+      word.x = baseline - turn * line;
+      word.y = along - turn * word.advance / 2.0;
+    }
+    tile.words.push_back(std::move(word));
+  }
 }
 
 // The label and its map on the first side no neighbour shares: under the
-// grid, over it, then beside it; under it when every side is shared.
-void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const PageLayout& layout,
-                      const Room& room) {
+// grid, over it, then beside it, each just past its cut. A tile sharing
+// every side has the label under its grid, past the cut, and no map.
+void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const Cuts& cut,
+                      const PageLayout& layout, const Room& room, const TextMeasurer& text) {
+  // Past the coordinates over and before the grid, where there are some.
+  Cuts clear = cut;
+  if (layout.coordinates) {
+    clear.top -= coordinateBandAbove;
+    clear.left -= coordinateBandBefore;
+  }
+  const WordScale scale(layout.pitch);
   PageMap map;
   map.across = layout.pagesAcross;
   map.down = layout.pagesDown;
   map.column = index % layout.pagesAcross;
   map.row = index / layout.pagesAcross;
   map.cellWidth = mapCellWidth;
-  map.cellHeight = std::min(mapCellHeight, labelBand / map.down);
+  map.cellHeight = std::min(mapCellHeight, (scale.band - wordGap) / map.down);
   const double mapWidth = map.across * map.cellWidth;
   const double mapHeight = map.down * map.cellHeight;
-  const double bandMiddleBelow = room.top + room.down - labelBand / 2.0;
-  const double bandMiddleAbove = room.top + labelBand / 2.0;
-  const bool roomLeft = e.left - room.left >= labelBand;
-  const bool roomRight = room.left + room.across - e.right >= labelBand;
+  const bool roomLeft = e.left - room.left >= scale.band;
+  const bool roomRight = room.left + room.across - e.right >= scale.band;
+  const bool everySide = e.sharedTop && e.sharedBottom && e.sharedLeft && e.sharedRight;
+  const bool words = !tile.label.empty();
+  // Along the side, between its cut lines where it shares them, so that no
+  // cut goes through a word: across from `left` to `right`, or down from
+  // `top` to `bottom`.
+  const double left = e.sharedLeft ? cut.left : room.left;
+  const double right = e.sharedRight ? cut.right : room.left + room.across;
+  const double top = e.sharedTop ? cut.top : room.top;
+  const double bottom = e.sharedBottom ? cut.bottom : room.top + room.down;
+  // The lines keep clear of the map at either end, so they stay centred.
+  const auto lines = [&](double length, double mapLength) {
+    if (!words) return std::vector<std::string>{};
+    return wrappedLines(tile.label, length - (everySide ? 0.0 : 2.0 * (mapLength + wordGap)),
+                        scale.size, text);
+  };
+  // Past a free side's dots by half a pitch where the band has room for
+  // it, so that no word passes for a dot's neighbour.
+  const auto gapFor = [&](const std::vector<std::string>& set) {
+    if (everySide) return wordGap;
+    return std::clamp(layout.pitch / 2.0 - layout.dot / 2.0, wordGap,
+                      std::max(wordGap, scale.band - scale.block(set.size())));
+  };
   if (!e.sharedBottom ||
       (e.sharedTop && (e.sharedLeft || !roomLeft) && (e.sharedRight || !roomRight))) {
-    tile.labelX = room.left + room.across / 2.0;
-    tile.labelBaseline = bandMiddleBelow + labelFontSize * 0.35;
-    map.left = room.left;
-    map.top = bandMiddleBelow - mapHeight / 2.0;
+    const std::vector<std::string> set = lines(right - left, mapWidth);
+    const double gap = gapFor(set);
+    placeLines(tile, set, (left + right) / 2.0, cut.bottom + gap + scale.ascent, 0, scale, text);
+    map.left = left;
+    map.top = cut.bottom + gap;
   } else if (!e.sharedTop) {
-    tile.labelX = room.left + room.across / 2.0;
-    tile.labelBaseline = bandMiddleAbove + labelFontSize * 0.35;
-    map.left = room.left;
-    map.top = bandMiddleAbove - mapHeight / 2.0;
+    const std::vector<std::string> set = lines(right - left, mapWidth);
+    const double gap = gapFor(set);
+    const double last = clear.top - gap - scale.descent;
+    placeLines(tile, set, (left + right) / 2.0,
+               last - static_cast<double>(std::max<std::size_t>(set.size(), 1) - 1) * scale.spacing,
+               0, scale, text);
+    map.left = left;
+    map.top = clear.top - gap - mapHeight;
   } else if (!e.sharedLeft && roomLeft) {
-    // Turned a quarter to the left: its baseline is an upright line.
-    const double middle = (room.left + e.left) / 2.0;
-    tile.labelTurn = -1;
-    tile.labelX = room.top + room.down / 2.0;
-    tile.labelBaseline = middle + labelFontSize * 0.35;
-    map.left = middle - mapWidth / 2.0;
-    map.top = room.top + room.down - mapHeight;
+    // Turned a quarter to the left, reading upwards: its lines run down the
+    // page, each next one nearer the grid.
+    const std::vector<std::string> set = lines(bottom - top, mapHeight);
+    const double gap = gapFor(set);
+    const double last = clear.left - gap - scale.descent;
+    placeLines(tile, set, (top + bottom) / 2.0,
+               last - static_cast<double>(std::max<std::size_t>(set.size(), 1) - 1) * scale.spacing,
+               -1, scale, text);
+    map.left = clear.left - gap - mapWidth;
+    map.top = bottom - mapHeight;
   } else {
-    const double middle = (e.right + room.left + room.across) / 2.0;
-    tile.labelTurn = 1;
-    tile.labelX = room.top + room.down / 2.0;
-    tile.labelBaseline = middle - labelFontSize * 0.35;
-    map.left = middle - mapWidth / 2.0;
-    map.top = room.top;
+    const std::vector<std::string> set = lines(bottom - top, mapHeight);
+    const double gap = gapFor(set);
+    const double last = cut.right + gap + scale.descent;
+    placeLines(tile, set, (top + bottom) / 2.0,
+               last + static_cast<double>(std::max<std::size_t>(set.size(), 1) - 1) * scale.spacing,
+               1, scale, text);
+    map.left = cut.right + gap;
+    map.top = top;
   }
-  tile.map = map;
-}
-
-// The label centred on its place. A turned label's baseline runs down the
-// page, from its end nearer the top when turned clockwise.
-void placeLabel(PageTile& tile, const TextMeasurer& text) {
-  PlacedWord word{tile.label, labelFontSize};
-  word.advance = text.measure(word.text, word.size).advance;
-  word.turn = tile.labelTurn;
-  if (tile.labelTurn == 0) {
-    word.x = tile.labelX - word.advance / 2.0;
-    word.y = tile.labelBaseline;
-  } else {
-    word.x = tile.labelBaseline;
-    word.y = tile.labelX - tile.labelTurn * word.advance / 2.0;
-  }
-  tile.words.push_back(std::move(word));
+  if (!everySide) tile.map = map;
 }
 
 // The cut marks, the label's side and the map of a tile of a tiled sheet.
 void markForHands(PageTile& tile, int index, const PageLayout& layout, const SheetGrid& grid,
                   const Room& room, const TextMeasurer& text) {
   const TileEdges edges = edgesOf(tile, layout, grid);
-  addCutMarks(tile, edges, layout);
-  placeLabelAndMap(tile, index, edges, layout, room);
-  placeLabel(tile, text);
+  const Cuts cut = cutsOf(edges, layout);
+  addCutMarks(tile, edges, cut);
+  placeLabelAndMap(tile, index, edges, cut, layout, room, text);
 }
 
 // A tile's own column letters over its first row, each centred on its
 // column, and its row numbers before its first column, right-aligned to
-// the grid with their ink's middle on their row.
-void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasurer& text) {
+// the grid with their ink's middle on their row. On a side the tile
+// shares they stand past its cut, on the strip cut away, so that none is
+// cut through or left among the dots once the pages are taped.
+void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasurer& text,
+                      bool sharedTop = false, bool sharedLeft = false) {
   if (!layout.coordinates) return;
-  const double above = tile.firstDotY - layout.dot / 2.0 - coordinateGap;
+  const double edgeAbove =
+      sharedTop ? tile.firstDotY - layout.pitch / 2.0 : tile.firstDotY - layout.dot / 2.0;
+  const double above = edgeAbove - coordinateGap;
   for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
-    PlacedWord word{columnName(column), labelFontSize};
+    PlacedWord word{columnName(column), coordinateFontSize};
     word.advance = text.measure(word.text, word.size).advance;
     word.x = tile.firstDotX + (column - tile.dots.first) * layout.pitch - word.advance / 2.0;
     word.y = above;
     tile.words.push_back(std::move(word));
   }
-  const double before = tile.firstDotX - layout.dot / 2.0 - coordinateGap;
+  const double edgeBefore =
+      sharedLeft ? tile.firstDotX - layout.pitch / 2.0 : tile.firstDotX - layout.dot / 2.0;
+  const double before = edgeBefore - coordinateGap;
   for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
-    PlacedWord word{std::to_string(row), labelFontSize};
+    PlacedWord word{std::to_string(row), coordinateFontSize};
     const TextExtent extent = text.measure(word.text, word.size);
     word.advance = extent.advance;
     word.x = before - extent.advance;
     word.y = tile.firstDotY + (row - tile.rows.first) * layout.pitch + extent.inkAbove / 2.0;
     tile.words.push_back(std::move(word));
   }
+}
+
+// "pitch 7.62 mm": the pitch in millimetres to two decimals.
+std::string pitchWords(double pitch) {
+  char text[32];
+  std::snprintf(text, sizeof text, "pitch %.2f mm", pointsToMm(pitch));
+  return text;
+}
+
+// What a page that is no tile is, in one line at the foot of its
+// printable area where the grid, whose lowest ink is at `lowest`, leaves
+// room for it there; else in the middle of the margin under it. The dots
+// are never moved for it.
+void placeFootLine(PageTile& tile, std::string words, const PageLayout& layout,
+                   const Paper& page, const Room& room, bool roomAtFoot, const TextMeasurer& text) {
+  tile.label = std::move(words);
+  const WordScale scale(layout.pitch);
+  const std::vector<std::string> lines = wrappedLines(tile.label, room.across, scale.size, text);
+  const double block = scale.block(lines.size());
+  const double foot = page.size.height.value - page.margins.bottom.value;
+  const double last = roomAtFoot ? foot - scale.descent
+                                 : foot + (page.margins.bottom.value + block) / 2.0 - scale.descent;
+  placeLines(tile, lines, room.left + room.across / 2.0,
+             last - static_cast<double>(lines.size() - 1) * scale.spacing, 0, scale, text);
+}
+
+void placeCaption(PageTile& tile, const SheetGrid& grid, const PageLayout& layout,
+                  const Paper& page, const Room& room, double lowest, const TextMeasurer& text) {
+  if (!grid.words) return;
+  const double foot = page.size.height.value - page.margins.bottom.value;
+  // No middle dot: on a page of dots it could pass for one.
+  placeFootLine(tile, grid.title + ", " + pitchWords(layout.pitch), layout, page, room,
+                foot - lowest >= captionBand * wordSizeFor(layout.pitch) / labelFontSize, text);
 }
 
 }  // namespace
@@ -294,27 +438,38 @@ std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
     room.top += coordinateBandAbove;
     room.down -= coordinateBandAbove;
   }
-  const double roomAcross = room.across;
-  const double roomDown = room.down;
-
   PageLayout layout = emptyLayout(page, 0.0);
   layout.coordinates = grid.coordinates;
-  const double fitting = std::min(pitchToFit(grid.dotsAcross, roomAcross, spacing),
-                                  pitchToFit(grid.rows, roomDown, spacing));
+  const double fitting = std::min(pitchToFit(grid.dotsAcross, room.across, spacing),
+                                  pitchToFit(grid.rows, room.down, spacing));
   const double closest = pitch ? pitch->value : smallestPitch;
   const double widest = spacing.largest ? largestPitch : naturalPitch(*grid.pens);
   layout.pitch = pitch ? pitch->value : std::min(widest, fitting);
   const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
   if (tiled) layout.pitch = closest;
   layout.dot = dotAt(layout.pitch, spacing);
+  if (tiled && grid.coordinates) {
+    // Coordinates on a shared side stand past the cut, half a pitch out.
+    room.left += layout.pitch / 2.0;
+    room.across -= layout.pitch / 2.0;
+    room.top += layout.pitch / 2.0;
+    room.down -= layout.pitch / 2.0;
+  }
+  const double roomAcross = room.across;
+  const double roomDown = room.down;
   if (tiled) {
+    const double band = WordScale(layout.pitch).band;
     const int across = dotsFitting(roomAcross, layout.pitch, layout.dot);
-    const int down = dotsFitting(roomDown - 2.0 * labelBand, layout.pitch, layout.dot);
+    const int down = dotsFitting(roomDown - 2.0 * band, layout.pitch, layout.dot);
     // A page of fewer than two dots (or none inside the margins) would
     // carry the sheet no further.
     if ((grid.dotsAcross > 1 && across < 2) || (grid.rows > 1 && down < 2)) return std::nullopt;
     layout.pagesAcross = piecesFor(grid.dotsAcross, across);
     layout.pagesDown = piecesFor(grid.rows, down);
+    // A middle row of pages shares its top and bottom: its labels go beside
+    // the grid, where the pages' even shares of the columns leave a band's
+    // room there (placeLabelAndMap looks); else such a label stands under
+    // its grid, past the cut, saying it all.
   }
   const std::vector<GridSpan> dotSpans = sharedEdgeSpans(grid.dotsAcross, layout.pagesAcross);
   const std::vector<GridSpan> rowSpans = sharedEdgeSpans(grid.rows, layout.pagesDown);
@@ -329,13 +484,20 @@ std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
       tile.firstDotY = room.top + (roomDown - (rows.count() - 1) * layout.pitch) / 2.0;
       if (tiled) {
         const int number = static_cast<int>(layout.pages.size()) + 1;
-        // "·" between the parts; the title already names the sheet.
-        tile.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
-                     std::to_string(pageCount) + " \u00b7 columns " + spanText(dots) +
-                     ", rows " + spanText(rows);
+        // "·" between the parts; the title already names the sheet. Pages
+        // are taped in their order, each over the ones after it.
+        if (grid.words) {
+          tile.label = grid.title + " \u00b7 " + pitchWords(layout.pitch) + " \u00b7 page " +
+                       std::to_string(number) + " of " + std::to_string(pageCount) +
+                       " \u00b7 columns " + spanText(dots) + ", rows " + spanText(rows) +
+                       " \u00b7 " + std::string(joinWords);
+        }
         markForHands(tile, number - 1, layout, grid, room, text);
+      } else {
+        placeCaption(tile, grid, layout, page, room,
+                     tile.firstDotY + (rows.count() - 1) * layout.pitch + layout.dot / 2.0, text);
       }
-      placeCoordinates(tile, layout, text);
+      placeCoordinates(tile, layout, text, rows.first > 1, dots.first > 1);
       layout.pages.push_back({{std::move(tile)}});
     }
   }
@@ -519,9 +681,13 @@ void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer&
 
 }  // namespace
 
-std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
-                                       const BoardPage& boards, const DotSpacing& spacing,
-                                       const TextMeasurer& text) {
+namespace {
+
+// The boards on one page; with its caption, unless it is one of several
+// pages (numberBoardPage says what each of those is).
+std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& page,
+                                         const BoardPage& boards, const DotSpacing& spacing,
+                                         const TextMeasurer& text, bool caption) {
   const std::optional<Points>& asked = spacing.pitch;
   const Room room = roomOf(page);
   const auto fits = [&](double p) {
@@ -551,28 +717,43 @@ std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
   layout.coordinates = grid.coordinates;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  // A board narrower than its score line stands in the middle of its slot.
-  const double boardWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
-  const double inset = (block.slotWidth - boardWidth) / 2.0;
   LaidOutPage& only = layout.pages.emplace_back();
   for (int i = 0; i < boards.boards; ++i) {
+    const BoardSize size =
+        boards.sizes.empty()
+            ? BoardSize{grid.dotsAcross, grid.rows}
+            : boards.sizes[static_cast<std::size_t>(boards.firstBoard + i) % boards.sizes.size()];
     PageTile tile;
-    tile.dots = {1, grid.dotsAcross};
-    tile.rows = {1, grid.rows};
+    tile.dots = {1, size.dotsAcross};
+    tile.rows = {1, size.rows};
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
+    // A board narrower than its slot (or its score line) stands in the
+    // middle of it, one shorter in the middle of its grid's rows.
+    const double boardWidth = coordinatesBefore(grid) + (size.dotsAcross - 1) * pitch + dot;
+    const double inset = (block.slotWidth - boardWidth) / 2.0;
     tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
-    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0;
+    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0 +
+                     (grid.rows - size.rows) * pitch / 2.0;
     if (boards.score) {
       tile.scoreX = slotLeft;
-      tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
+      tile.scoreBaseline = slotTop + coordinatesAbove(grid) + dot / 2.0 + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
     placeCoordinates(tile, layout, text);
     if (boards.score) placeScoreLines(tile, boards.players, text);
+    if (i == 0 && caption) placeCaption(tile, grid, layout, page, room, top + block.height, text);
     only.tiles.push_back(std::move(tile));
   }
   return layout;
+}
+
+}  // namespace
+
+std::optional<PageLayout> layOutBoards(const SheetGrid& grid, const Paper& page,
+                                       const BoardPage& boards, const DotSpacing& spacing,
+                                       const TextMeasurer& text) {
+  return layOutBoardsOn(grid, page, boards, spacing, text, true);
 }
 
 int boardsFitting(const SheetGrid& grid, const Paper& page, const BoardPage& boards,
@@ -591,19 +772,17 @@ namespace {
 // A page of boards among several: its number and its boards in one line
 // under them, in the band kept free for it.
 void numberBoardPage(LaidOutPage& page, int number, int pages, int firstBoard,
-                     const SheetGrid& grid, const Paper& paper, const TextMeasurer& text) {
-  if (page.tiles.empty()) return;
-  const Room room = roomOf(paper);
+                     const SheetGrid& grid, const Paper& paper, const PageLayout& layout,
+                     const TextMeasurer& text) {
+  if (page.tiles.empty() || !grid.words) return;
   const int lastBoard = firstBoard + static_cast<int>(page.tiles.size()) - 1;
-  PageTile& first = page.tiles.front();
   // "·" between the parts; the title already names the sheet.
-  first.label = grid.title + " \u00b7 page " + std::to_string(number) + " of " +
-                std::to_string(pages) + " \u00b7 " +
-                (firstBoard == lastBoard ? "board " + std::to_string(firstBoard)
-                                         : "boards " + spanText({firstBoard, lastBoard}));
-  first.labelX = room.left + room.across / 2.0;
-  first.labelBaseline = room.top + room.down - labelBand / 2.0 + labelFontSize * 0.35;
-  placeLabel(first, text);
+  placeFootLine(page.tiles.front(),
+                grid.title + " \u00b7 " + pitchWords(layout.pitch) + " \u00b7 page " +
+                    std::to_string(number) + " of " + std::to_string(pages) + " \u00b7 " +
+                    (firstBoard == lastBoard ? "board " + std::to_string(firstBoard)
+                                             : "boards " + spanText({firstBoard, lastBoard})),
+                layout, paper, roomOf(paper), true, text);
 }
 
 }  // namespace
@@ -614,17 +793,19 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
   if (std::optional<PageLayout> one = layOutBoards(grid, page, boards, spacing, text)) return one;
   // Each page keeps a band under its boards for its number.
   Paper numbered = page;
-  numbered.margins.bottom = numbered.margins.bottom + Points{labelBand};
+  numbered.margins.bottom = numbered.margins.bottom + Points{numberBand};
   const int most = boardsFitting(grid, numbered, boards, spacing, text);
   if (most == 0) return std::nullopt;
   std::optional<PageLayout> all;
   for (int left = boards.boards; left > 0; left -= most) {
     BoardPage part = boards;
     part.boards = std::min(most, left);
+    part.firstBoard = boards.firstBoard + boards.boards - left;
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};
-    const std::optional<PageLayout> next = layOutBoards(grid, numbered, part, first, text);
+    const std::optional<PageLayout> next =
+        layOutBoardsOn(grid, numbered, part, first, text, false);
     if (!next) return std::nullopt;
     if (!all) {
       all = next;
@@ -636,7 +817,7 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
   const int pages = static_cast<int>(all->pages.size());
   for (int i = 0; i < pages; ++i) {
     numberBoardPage(all->pages[static_cast<std::size_t>(i)], i + 1, pages, i * most + 1, grid,
-                    page, text);
+                    page, *all, text);
   }
   return all;
 }

@@ -32,11 +32,26 @@ inline constexpr double largestGrownDot = mmToPoints(1.6);
 inline constexpr double smallestPitch = mmToPoints(5.0);
 // The largest pitch of a sheet fitted to the page it fills.
 inline constexpr double largestPitch = mmToPoints(20.0);
-// The line saying where a page of a tiled sheet goes.
-inline constexpr double labelFontSize = 7.0;
-// Kept free above and below the grid of a tiled page, so the label fits
-// under it and the grid still stands in the middle.
-inline constexpr double labelBand = mmToPoints(4.0);
+// The words saying what a page is and, on a tiled sheet, where it goes, up
+// to a big-pen pitch; they grow with the pitch above it (wordSizeFor), and
+// with them their line spacing and bands.
+inline constexpr double labelFontSize = 8.0;
+// From one of their lines' baseline to the next.
+inline constexpr double labelLineSpacing = 1.25 * labelFontSize;
+// Kept free above and below the grid of a tiled page, so that two lines of
+// its label fit on either side and the grid still stands in the middle.
+inline constexpr double labelBand = mmToPoints(9.0);
+// labelFontSize, and in proportion to the pitch above a big-pen pitch, so
+// that the words stay words beside dots that grow too.
+// Kept free under the boards of a page among several, for its number.
+inline constexpr double numberBand = mmToPoints(4.0);
+// The room a page that is no tile needs under its grid for its line at the
+// foot of the printable area; with less, the line goes in the margin.
+inline constexpr double captionBand = mmToPoints(7.0);
+// From a cut, or the grid's edge, to the words beside it.
+inline constexpr double wordGap = mmToPoints(1.0);
+// The coordinates' size.
+inline constexpr double coordinateFontSize = 7.0;
 // The line under each board for the players' names and scores.
 inline constexpr double scoreFontSize = 8.0;
 // From one score line's baseline to the next, for a third and fourth player.
@@ -56,6 +71,8 @@ struct SheetGrid {
   std::string title;  // "boxdot 20 x 10 big pens"
   // Column letters over the dots and row numbers before them.
   bool coordinates = false;
+  // Each page saying what it is (label, caption); without them bare dots.
+  bool words = true;
 };
 
 // Kept free over and before a grid with coordinates, for its letters and
@@ -91,8 +108,8 @@ inline constexpr double cutMarkGap = mmToPoints(1.0);
 inline constexpr double cutMarkLength = mmToPoints(3.0);
 // A box of the page map and the gap after it: wider than high, so that no
 // box, filled or not, passes for a dot.
-inline constexpr double mapCellWidth = mmToPoints(2.0);
-inline constexpr double mapCellHeight = mmToPoints(1.2);
+inline constexpr double mapCellWidth = mmToPoints(4.0);
+inline constexpr double mapCellHeight = mmToPoints(2.4);
 inline constexpr double mapGap = mmToPoints(0.4);
 
 // Dots or rows from `first` to `last`, counted from 1, both included.
@@ -109,10 +126,15 @@ struct PageTile {
   // The centre of the page's first dot, from the page's top-left corner.
   double firstDotX = 0.0;
   double firstDotY = 0.0;
-  // Empty on a sheet that fits one page; else centred on labelX, on a side
-  // the tile shares with no other, so that cutting and taping leave it:
-  // upright under or over the grid, or turned to read upwards on the left
-  // or downwards on the right (labelTurn, in quarter turns clockwise).
+  // What the page is, in words: on a tile the sheet, its pitch, the page,
+  // its columns and rows and how it joins the others; on a page that is no
+  // tile the sheet and its pitch. Empty without words. Set in lines
+  // centred on labelX, the first on labelBaseline: on a tile on a side it
+  // shares with no other, so that cutting and taping leave it (on a tile
+  // that shares every side under the grid, past its cut), upright under or
+  // over the grid, or turned to read upwards on the left or downwards on
+  // the right (labelTurn, in quarter turns clockwise); under the grid on
+  // any other page.
   std::string label;
   double labelX = 0.0;
   double labelBaseline = 0.0;
@@ -120,7 +142,8 @@ struct PageTile {
   // A tiled sheet's: half a pitch outside each row and column it shares
   // with a neighbour, where it is cut; cut so, two neighbours laid a pitch
   // over one another show their shared dots as one. And the map of the
-  // tiles beside the label.
+  // tiles beside the label, unless every side is shared: the label says
+  // it all then.
   std::vector<CutMark> cutMarks;
   std::optional<PageMap> map;
   // The lines under the board, empty without one, a line feed between two;
@@ -155,6 +178,8 @@ struct PageLayout {
   int pagesDown = 1;
   std::vector<LaidOutPage> pages;  // across first, then down
 };
+
+double wordSizeFor(double pitch);
 
 // A 10-characters-an-inch printer's spacing across, used down as well.
 double naturalPitch(const SheetPattern& pens);
@@ -204,6 +229,11 @@ struct BoardPage {
   int boards = 1;
   bool score = false;
   Players players;  // in the score lines' name fields
+  // Boards of these sizes in turn instead, each in a slot of the grid's
+  // size (the largest of them), in the middle of it; the first of them
+  // here is the sheet's board `firstBoard`, counted from 0.
+  std::vector<BoardSize> sizes = {};
+  int firstBoard = 0;
 };
 
 // The boards in a grid in the middle of the printable area, as many across

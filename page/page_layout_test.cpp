@@ -53,7 +53,9 @@ TEST(PageLayout, OnePageAtTheNaturalPitchOrShrunkToFit) {
     EXPECT_EQ(page.rows, (GridSpan{1, c.grid.rows})) << c.what;
     EXPECT_NEAR(page.firstDotX, c.firstDotX, 1e-4) << c.what;
     EXPECT_NEAR(page.firstDotY, c.firstDotY, 1e-4) << c.what;
-    EXPECT_EQ(page.label, "") << c.what;
+    // One line saying what the page is.
+    EXPECT_EQ(page.label.rfind(c.grid.title + ", pitch ", 0), 0u) << page.label;
+    EXPECT_EQ(page.label.substr(page.label.size() - 3), " mm") << page.label;
   }
 }
 
@@ -127,16 +129,44 @@ TEST(PageLayout, TiledAtFiveMillimetresWithSharedEdges) {
   }
 }
 
+// Each tile says what it is and how it joins the others: the sheet, its
+// pitch, the page, its columns and rows, and that the pages overlap, which
+// one on top; in lines that fit between its map and the page's edge.
 TEST(PageLayout, EachTiledPageIsLabelledWithTheSheetAndItsPlace) {
   const PageLayout layout = layOutPages(sampleSheet(65, 132, bigPenPattern), a4).value();
   ASSERT_EQ(layout.pages.size(), 6u);
+  const std::string join =
+      " \u00b7 cut at the marks; overlap the neighbouring pages by one row of dots, the lower "
+      "page number on top";
   EXPECT_EQ(layout.pages[0].tiles.at(0).label,
-            "boxdot 65 x 132 big pens \u00b7 page 1 of 6 \u00b7 columns 1\u201333, rows 1\u201345");
+            "boxdot 65 x 132 big pens \u00b7 pitch 5.00 mm \u00b7 page 1 of 6 \u00b7 columns "
+            "1\u201333, rows 1\u201345" + join);
   EXPECT_EQ(layout.pages[1].tiles.at(0).label,
-            "boxdot 65 x 132 big pens \u00b7 page 2 of 6 \u00b7 columns 33\u201365, rows 1\u201345");
+            "boxdot 65 x 132 big pens \u00b7 pitch 5.00 mm \u00b7 page 2 of 6 \u00b7 columns "
+            "33\u201365, rows 1\u201345" + join);
   EXPECT_EQ(layout.pages[5].tiles.at(0).label,
-            "boxdot 65 x 132 big pens \u00b7 page 6 of 6 \u00b7 columns 33\u201365, rows "
-            "89\u2013132");
+            "boxdot 65 x 132 big pens \u00b7 pitch 5.00 mm \u00b7 page 6 of 6 \u00b7 columns "
+            "33\u201365, rows 89\u2013132" + join);
+  for (const LaidOutPage& page : layout.pages) {
+    const PageTile& tile = page.tiles.at(0);
+    std::string lines;
+    for (const PlacedWord& word : tile.words) {
+      lines += (lines.empty() ? "" : " ") + word.text;
+      EXPECT_EQ(word.size, labelFontSize);
+      const double length = tile.labelTurn == 0 ? a4.size.width.value : a4.size.height.value;
+      EXPECT_LE(word.advance, length - 72.0) << word.text;
+    }
+    EXPECT_EQ(lines, tile.label);
+    EXPECT_LE(tile.words.size(), 2u);
+  }
+  // Bare dots: no words at all.
+  SheetGrid bare = sampleSheet(65, 132, bigPenPattern);
+  bare.words = false;
+  const PageLayout bareLayout = layOutPages(bare, a4).value();
+  for (const LaidOutPage& page : bareLayout.pages) {
+    EXPECT_EQ(page.tiles.at(0).label, "");
+    EXPECT_TRUE(page.tiles.at(0).words.empty());
+  }
 }
 
 // Each tile marked where it is cut and where it goes: marks past both ends
@@ -210,6 +240,7 @@ TEST(PageLayout, LandscapeTurnsThePaperAQuarterToTheLeft) {
 // inside its margins would take pages without end: nothing.
 TEST(PageLayout, NoPagesWhereAPageHoldsFewerThanTwoDots) {
   const Paper a10{{{73.7}, {104.9}}, {}};
+  const Paper a9{{{104.9}, {147.4}}, {}};
   const Paper tenMargins = testing::withMargins(a10, 36.0);
   const struct {
     const char* what;
@@ -222,8 +253,9 @@ TEST(PageLayout, NoPagesWhereAPageHoldsFewerThanTwoDots) {
        Points{mmToPoints(20)}, false},
       {"a10 in half-inch margins", sampleSheet(20, 10, smallPenPattern), tenMargins, std::nullopt,
        false},
-      {"a10 bare at 20 mm, two dots each way", sampleSheet(20, 10, bigPenPattern), a10,
-       Points{mmToPoints(20)}, true},
+      // Two dots each way and the labels' bands over and under them.
+      {"a9 bare at 10 mm, two dots each way at least", sampleSheet(20, 10, bigPenPattern), a9,
+       Points{mmToPoints(10)}, true},
       {"one dot needs no room for two", sampleSheet(1, 1, bigPenPattern), tenMargins,
        std::nullopt, true},
   };

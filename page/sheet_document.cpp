@@ -25,8 +25,8 @@ bool laidOutAsBoards(const SheetDescription& sheet) {
   return sheet.boards > 1 || sheet.score;
 }
 
-SheetGrid gridOf(const SheetDescription& sheet) {
-  return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title, sheet.coordinates};
+SheetGrid gridOf(const SheetDescription& sheet, const PageFitting& fitting) {
+  return {sheet.dotsAcross, sheet.rows, sheet.pens, sheet.title, sheet.coordinates, fitting.words};
 }
 
 DotSpacing spacingOf(const PageFitting& fitting) {
@@ -40,7 +40,7 @@ DotSpacing spacingOf(const PageFitting& fitting) {
 // The sheet's pages, or why there are none.
 std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, const Paper& page,
                                               const PageFitting& fitting, bool onePage) {
-  const SheetGrid grid = gridOf(sheet);
+  const SheetGrid grid = gridOf(sheet, fitting);
   const DotSpacing spacing = spacingOf(fitting);
   SheetRefusal refusal;
   refusal.pitch = spacing.pitch.value_or(Points{smallestPitch});
@@ -50,7 +50,7 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players};
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players, sheet.sizes};
   // Every word measured as it is drawn.
   const TextMeasurer& text = pageText();
   const std::optional<PageLayout> layout =
@@ -121,7 +121,7 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
                                                            DocumentFormat format) {
   if (std::optional<SheetRefusal> refusal = nameWithoutGlyph(sheet)) return *refusal;
   if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
-    PageLayout drawing = layOutDrawing(gridOf(sheet), spacingOf(fitting), pageText());
+    PageLayout drawing = layOutDrawing(gridOf(sheet, fitting), spacingOf(fitting), pageText());
     drawing.dotFill = dotFillOf(sheet);
     return SheetDocument{format, drawSvg(drawing, sheet.title), Orientation::portrait};
   }

@@ -36,6 +36,8 @@ struct PageFitting {
   bool largestPitch = false;
   // The dots' diameter; not given, it grows with the pitch.
   std::optional<Millimetres> dot;
+  // Each page saying what it is and how its tiles join; else bare dots.
+  bool words = true;
 };
 
 // A file's pages: half an inch all round, inside what any office printer

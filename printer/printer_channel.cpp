@@ -66,6 +66,22 @@ void PrinterChannel::close() {
 
 bool PrinterChannel::isOpen() const { return device_ != nullptr || job_ != nullptr; }
 
+namespace {
+
+// A printer of characters gets the names as bytes: printable ASCII only.
+// Nothing has reached the printer yet.
+void refuseNamesForText(const SheetDescription& sheet) {
+  if (!sheet.score) return;
+  for (const std::string& name : sheet.players) {
+    if (!printableAscii(name)) {
+      refuse(Cause::sheetRefused,
+             "bad player \"" + name + "\": names of printable ASCII characters only to a printer of text");
+    }
+  }
+}
+
+}  // namespace
+
 void PrinterChannel::openPrinter() {
   const PrinterSettings settings = settings_ ? *settings_ : readPrinterSettings();
   // Asked here: an unset BOXDOT_PRINTER means /dev/lp0 only if it exists
@@ -77,6 +93,7 @@ void PrinterChannel::openPrinter() {
   opened_ = settings;
   route_ = route;
   if (route == PrinterRoute::device) {
+    refuseNamesForText(sheet_);
     std::unique_ptr<PrinterDevice> device;
     try {
       device = std::make_unique<PrinterDevice>(waiting_);
@@ -95,13 +112,24 @@ void PrinterChannel::openPrinter() {
     raiseFailure({error::outOfMemory, Cause::outOfMemory});
   }
   PageDocumentFor pages;
+  bool drawn = false;
   if (pages_ != nullptr) {
-    pages = [this](const Paper& paper, std::optional<Orientation> orientation) {
+    pages = [this, &drawn](const Paper& paper, std::optional<Orientation> orientation) {
+      drawn = true;
       return pages_->documentFor(sheet_, paper, orientation);
     };
   }
   job->open(route == PrinterRoute::destination ? settings.destination : SpoolerDestination{},
             sheet_.title, pages, settings.timeout);
+  if (!drawn) {
+    try {
+      refuseNamesForText(sheet_);
+    } catch (const Failure&) {
+      // The job has its document started but no byte of it: cancelled.
+      job->close();
+      throw;
+    }
+  }
   job_ = std::move(job);
 }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sheet/sheet_pattern.hpp"
 
@@ -15,10 +17,21 @@ namespace boxdot {
 inline constexpr int playersMost = 4;
 using Players = std::array<std::string, playersMost>;
 int playerCount(const Players& players);
+// A name as a printer of characters takes it: printable ASCII alone, so
+// that no printer is sent a control byte from outside, nor bytes it would
+// print as other characters.
+bool printableAscii(std::string_view name);
 
 // How dark a page's dots are: black, or mid grey to save ink and to stand
 // back under pencil lines. A character printer prints its own full stops.
 enum class DotInk { black, grey };
+
+// One board's size in whole dots across and rows down.
+struct BoardSize {
+  int dotsAcross = 1;
+  int rows = 1;
+  bool operator==(const BoardSize&) const = default;
+};
 
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
@@ -29,8 +42,11 @@ struct SheetDescription {
   int dotsAcross = 0;     // whole dots a row ...
   int rows = 0;           // ... and rows, as the loops print them
   const SheetPattern* pens = &bigPenPattern;
-  // Boards of that size on the sheet, and a score line under each.
+  // Boards on the sheet, and a score line under each. Of the sizes in
+  // turn, over and over, where there are several; then dotsAcross and rows
+  // are the largest of them.
   int boards = 1;
+  std::vector<BoardSize> sizes;
   bool score = false;
   Players players;
   // Column letters above and row numbers beside each board.

@@ -25,7 +25,8 @@ using namespace option_values;
 constexpr OptionRow options[]{
     {"--sheet", "DOTSxLINES", readSize, nullptr,
      "whole numbers: DOTS across ({dots}) and LINES down\n"
-     "({lines}), e.g. 20x10",
+     "({lines}), e.g. 20x10; several with commas between,\n"
+     "e.g. 3x3,4x4,5x5,6x6: a board of each, as boards",
      ""},
     {"--pens", "", readPens, nullptr,
      "big pens (the default): three columns a dot and an\n"
@@ -81,10 +82,11 @@ constexpr OptionRow options[]{
      "one page of them",
      ""},
     {"--score", "", readScore, nullptr, "a line under each board for two names and scores", ""},
-    {"--players", "A,B,...", readPlayers, needsScore,
+    {"--players", "A,B,...", readPlayers, playersFit,
      "two to four names printed in those lines, two a line\n"
-     "(printable ASCII in text, any UTF-8 on pages; a name\n"
-     "longer than its field is cut)",
+     "(any UTF-8 text on pages, a page printer's included;\n"
+     "printable ASCII in text and to a printer of text; a\n"
+     "name longer than its field is cut)",
      ""},
     {"--width", "COLUMNS", readWidth, needsTextWidth,
      "text: the columns the boards share (default {defaultWidth}, or a\n"
@@ -112,6 +114,11 @@ constexpr OptionRow options[]{
      "larger pitch; a page printer's queue does the same\n"
      "unless its options set an orientation",
      "portrait landscape auto"},
+    {"--no-words", "", readNoWords, needsPagesForWords,
+     "pdf, svg, a page printer: bare dots, without the\n"
+     "words that say on each page what it is, its pitch\n"
+     "and how tiles join",
+     ""},
     {"--help", "", nullptr, nullptr, "this help", "", Mode::help, "-h"},
     {"--version", "", nullptr, nullptr, "the program's version", "", Mode::version, "-V"},
 };
@@ -232,7 +239,7 @@ constexpr std::string_view usageForms[]{
     "",
     "--sheet [--pens] [--printer [--wait] [--copies]]",
     "--sheet [--pens] --format=pdf [--paper] [--margin] [--orientation] [--pitch=MM|fit] "
-    "[--dot] [--ink]",
+    "[--dot] [--ink] [--no-words]",
     "--sheet [--pens] --format=svg [--ink]",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
     "[--coordinates] [...]",

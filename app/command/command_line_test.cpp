@@ -136,9 +136,9 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--paper", "a44"},
        "bad paper \"a44\": a paper such as a4, letter, legal or a5, or WxHmm or WxHin with "
        "sides from 50 to 1200 mm"},
-      {{"--sheet", "20x10", "--pens", "big", "--paper", "a4"}, "--paper needs --format pdf"},
+      {{"--sheet", "20x10", "--pens", "big", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards or --score"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "svg", "--paper", "a4"},
-       "--paper needs --format pdf"},
+       "--paper needs --format pdf, or --format svg with --boards or --score"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--printer", "office"},
        "--printer takes only --format text"},
       {{"--format", "pdf"}, "--format needs --sheet"},
@@ -281,9 +281,10 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
       {{"--coordinates=yes"}, "--coordinates takes no value"},
       {{"--orientation", "sideways", "--format", "pdf"},
        "bad orientation \"sideways\": portrait, landscape or auto"},
-      {{"--orientation", "landscape"}, "--orientation needs --format pdf"},
-      {{"--orientation", "landscape", "--format", "svg"}, "--orientation needs --format pdf"},
-      {{"--pitch", "fit", "--format", "svg"}, "--pitch fit needs --format pdf"},
+      {{"--orientation", "landscape"}, "--orientation needs --format pdf, or --format svg with --boards or --score"},
+      {{"--orientation", "landscape", "--format", "svg"}, "--orientation needs --format pdf, or --format svg with --boards or --score"},
+      {{"--pitch", "fit", "--format", "svg"}, "--pitch fit needs --format pdf, or --format svg with --boards or --score"},
+      {{"--pitch", "fit", "--format", "svg", "--coordinates"}, "--pitch fit needs --format pdf, or --format svg with --boards or --score"},
       {{"--dot", "1"}, "--dot needs --format pdf or svg"},
       {{"--dot", "0.3", "--format", "pdf"}, "bad dot \"0.3\": millimetres from 0.4 to 2"},
       {{"--dot", "2.5", "--format", "svg"}, "bad dot \"2.5\": millimetres from 0.4 to 2"},
@@ -291,12 +292,15 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
       {{"--score", "--players", "Ann, "}, "bad players \"Ann, \": an empty name"},
       {{"--score", "--players", ",Bob"}, "bad players \",Bob\": an empty name"},
       {{"--score", "--players", "Ann,B\x1b[2Job"},
-       "bad players \"Ann,B\\x1b[2Job\": names of printable ASCII characters only"},
+       "bad players \"Ann,B\\x1b[2Job\": names of UTF-8 text without control characters"},
+      // Text and a printer device take printable ASCII; the name shown as text.
       {{"--score", "--players", "Ann,Jos\xc3\xa9"},
-       "bad players \"Ann,Jos\\xc3\\xa9\": names of printable ASCII characters only"},
+       "bad player \"Jos\xc3\xa9\": names of printable ASCII characters only in text"},
+      {{"--score", "--players", "Ann,Jos\xc3\xa9", "--printer", "/dev/null"},
+       "bad player \"Jos\xc3\xa9\": names of printable ASCII characters only to a printer device"},
       {{"--score", "--players", "Ann,Bob\t"},
-       "bad players \"Ann,Bob\\x09\": names of printable ASCII characters only"},
-      {{"--boards", "2", "--paper", "a4"}, "--paper needs --format pdf"},
+       "bad players \"Ann,Bob\\x09\": names of UTF-8 text without control characters"},
+      {{"--boards", "2", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards or --score"},
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> arguments{"--sheet", "5x3", "--pens", "small"};
@@ -307,6 +311,39 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   }
   EXPECT_EQ(parse({"--boards", "2"}).error, "--boards needs --sheet");
   EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
+}
+
+// Several sizes with commas between: a board of each, the list --boards
+// times over, at most 99 boards in all.
+TEST(CommandLine, BoardsOfSeveralSizes) {
+  const CommandLine line = parse({"--sheet", "3x3,4X4,&H5x5,6x6", "--boards", "2"});
+  ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+  EXPECT_EQ(line.sheet.sizes, (std::vector<BoardSize>{{3, 3}, {4, 4}, {5, 5}, {6, 6}}));
+  EXPECT_EQ(boardCount(line.sheet), 8);
+  EXPECT_TRUE(printsAsBoards(line.sheet));
+  EXPECT_EQ(planSheet(line.sheet).description.title,
+            "boxdot 3 x 3, 4 x 4, 5 x 5, 6 x 6 big pens, 8 boards");
+  const CommandLine one = parse({"--sheet", "3x3"});
+  EXPECT_TRUE(one.sheet.sizes.empty());
+  EXPECT_EQ(parse({"--sheet", "3x3,4x4", "--boards", "49"}).mode, Mode::sheet);
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } wrong[] = {
+      {{"--sheet", "3x3,"}, "bad sheet size \"\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", ",3x3"}, "bad sheet size \"\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", "3x3,0x4"}, "bad dots across \"0\" in \"0x4\": a whole number from 1 to 65"},
+      {{"--sheet", "3x3,4x133"},
+       "bad lines down \"133\" in \"4x133\": a whole number from 1 to 132"},
+      {{"--sheet", "3x3;4x4"}, "bad sheet size \"3x3;4x4\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", "3x3,4x4", "--boards", "50"},
+       "bad boards \"50\": 50 times 2 sizes is 100 boards, at most 99"},
+  };
+  for (const auto& c : wrong) EXPECT_EQ(parse(c.arguments).error, c.error);
+  std::string hundred = "1x1";
+  for (int i = 1; i < 100; ++i) hundred += ",1x1";
+  EXPECT_EQ(parse({"--sheet", hundred}).error,
+            "bad sheet size \"" + hundred + "\": at most 99 boards");
 }
 
 // A paper of the user's own size, in mm or inches, and the least margin,

@@ -56,7 +56,7 @@ Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& ra
 // DOTSxLINES: two sizes and one x between them, each a whole number from 1
 // to its limit. The prompts take any number and cut it; a script that asks
 // for a fraction or for no dot at all means something else.
-Problem readSize(std::string_view size, SheetRequest& request) {
+Problem readOneSize(std::string_view size, SheetRequest& request) {
   const std::size_t by = size.find_first_of("xX");
   if (by == std::string_view::npos || size.find_first_of("xX", by + 1) != std::string_view::npos) {
     return "bad sheet size " + quoted(size) + ": DOTSxLINES, such as 20x10";
@@ -66,6 +66,28 @@ Problem readSize(std::string_view size, SheetRequest& request) {
     return problem;
   }
   return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
+}
+
+// One size, or several with commas between (3x3,4x4,5x5): a board of each.
+Problem readSize(std::string_view sizes, SheetRequest& request) {
+  if (sizes.find(',') == std::string_view::npos) return readOneSize(sizes, request);
+  std::vector<BoardSize> boards;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = sizes.find(',', from);
+    SheetRequest one;
+    if (Problem problem = readOneSize(sizes.substr(from, comma - from), one)) return problem;
+    boards.push_back({static_cast<int>(one.dotsAcross), static_cast<int>(one.linesDown)});
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (boards.size() > static_cast<std::size_t>(boardsRange.most)) {
+    return "bad sheet size " + quoted(sizes) + ": at most " + limitText(boardsRange.most) +
+           " boards";
+  }
+  request.dotsAcross = static_cast<float>(boards.front().dotsAcross);
+  request.linesDown = static_cast<float>(boards.front().rows);
+  request.sizes = std::move(boards);
+  return std::nullopt;
 }
 
 // Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
@@ -108,8 +130,17 @@ Problem judgeCount(std::string_view what, std::string_view text, const ValueRang
   return std::nullopt;
 }
 
+// The sizes are read before: with several, the boards are the list so many
+// times over, at most as many as one number of boards.
 Problem readBoards(std::string_view text, SheetRequest& request) {
-  return judgeCount("boards", text, boardsRange, request.boards);
+  if (Problem problem = judgeCount("boards", text, boardsRange, request.boards)) return problem;
+  if (boardCount(request) > static_cast<int>(boardsRange.most)) {
+    return "bad boards " + quoted(text) + ": " + std::to_string(request.boards) + " times " +
+           std::to_string(request.sizes.size()) + " sizes is " +
+           std::to_string(boardCount(request)) + " boards, at most " +
+           limitText(boardsRange.most);
+  }
+  return std::nullopt;
 }
 
 Problem readScore(std::string_view, SheetRequest& request) {
@@ -117,16 +148,28 @@ Problem readScore(std::string_view, SheetRequest& request) {
   return std::nullopt;
 }
 
-// A name as a character printer takes it: printable ASCII alone, so that
-// no printer is sent a control byte from outside.
-bool printableAscii(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+// Well-formed UTF-8 without control characters; the page drawing's module
+// is asked only beyond printable ASCII.
+bool isText(std::string_view text) {
+  return printableAscii(text) || pageAccess().isPageText(text);
 }
 
-// Two to four names, printed as given: on pages any text, but no control
-// character from outside. The format is read before.
+// A value in double quotes as the user wrote it where it is text, so that
+// "Zoë" reads as Zoë; escaped byte by byte where it is not.
+std::string quotedText(std::string_view text) {
+  if (!isText(text)) return quoted(text);
+  std::string shown = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') shown += '\\';
+    shown += c;
+  }
+  return shown + "\"";
+}
+
+// Two to four names, printed as given: any text, but no control character
+// from outside. What the sheet becomes may ask for less (playersFit).
 Problem readPlayers(std::string_view text, SheetRequest& request) {
-  const std::string bad = "bad players " + quoted(text) + ": ";
+  const std::string bad = "bad players " + quotedText(text) + ": ";
   std::vector<std::string_view> names;
   for (std::size_t from = 0;;) {
     const std::size_t comma = text.find(',', from);
@@ -140,18 +183,26 @@ Problem readPlayers(std::string_view text, SheetRequest& request) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
     if (name.find_first_not_of(' ') == std::string_view::npos) return bad + "an empty name";
-    if (request.format == SheetFormat::text) {
-      if (!printableAscii(name)) return bad + "names of printable ASCII characters only";
-    } else if (!pageAccess().isPageText(name)) {
-      return bad + "names of UTF-8 text without control characters";
-    }
+    if (!isText(name)) return bad + "names of UTF-8 text without control characters";
     request.players[i] = std::string(name);
   }
   return std::nullopt;
 }
 
-Problem needsScore(const SheetRequest& request) {
+bool printsToAQueue(const SheetRequest& request);
+
+// A printer of characters gets the names as bytes: printable ASCII only,
+// in text and to a device. A queue's own kind is known only when it is
+// asked; the printer channel holds it to the same rule.
+Problem playersFit(const SheetRequest& request) {
   if (!request.score) return "--players needs --score";
+  if (request.format != SheetFormat::text || printsToAQueue(request)) return std::nullopt;
+  for (const std::string& name : request.players) {
+    if (!printableAscii(name)) {
+      return "bad player " + quotedText(name) + ": names of printable ASCII characters only " +
+             (request.printer ? "to a printer device" : "in text");
+    }
+  }
   return std::nullopt;
 }
 
@@ -178,16 +229,21 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
   return std::nullopt;
 }
 
-// Whether the sheet is laid out on a paper: a PDF, or a drawing of boards.
+// Whether the sheet is laid out on a paper: a PDF, or a drawing of boards
+// (more than one, or with score lines: a drawing of the sheet alone, with
+// its coordinates or not, is its grid and no paper).
 bool onPaper(const SheetRequest& request) {
   return request.format == SheetFormat::pdf ||
-         (request.format == SheetFormat::svg && printsAsBoards(request));
+         (request.format == SheetFormat::svg && (boardCount(request) > 1 || request.score));
 }
+
+// What a paper's option needs, as the rule is.
+constexpr std::string_view paperFormats = "--format pdf, or --format svg with --boards or --score";
 
 Problem needsPages(const SheetRequest& request) {
   if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";
   // A drawing of the sheet alone has no page to fit.
-  if (request.pitchFit && !onPaper(request)) return "--pitch fit needs --format pdf";
+  if (request.pitchFit && !onPaper(request)) return "--pitch fit needs " + std::string(paperFormats);
   return std::nullopt;
 }
 
@@ -215,7 +271,20 @@ Problem readOrientation(std::string_view text, SheetRequest& request) {
 }
 
 Problem needsPaperToTurn(const SheetRequest& request) {
-  if (!onPaper(request)) return "--orientation needs --format pdf";
+  if (!onPaper(request)) return "--orientation needs " + std::string(paperFormats);
+  return std::nullopt;
+}
+
+Problem readNoWords(std::string_view, SheetRequest& request) {
+  request.words = false;
+  return std::nullopt;
+}
+
+// A page printer's queue draws pages too.
+Problem needsPagesForWords(const SheetRequest& request) {
+  if (request.format == SheetFormat::text && !request.printer) {
+    return "--no-words needs --format pdf or svg, or --printer";
+  }
   return std::nullopt;
 }
 
@@ -325,7 +394,7 @@ Problem needsPaperForMargin(const SheetRequest& request) {
 
 // A drawing of boards is laid out on a paper, as a page of them is.
 Problem needsPaperFormat(const SheetRequest& request) {
-  if (!onPaper(request)) return "--paper needs --format pdf";
+  if (!onPaper(request)) return "--paper needs " + std::string(paperFormats);
   return std::nullopt;
 }
 

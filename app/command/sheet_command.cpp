@@ -74,6 +74,7 @@ std::string drawSheet(const PlannedSheet& sheet) {
   fitting.largestPitch = request.pitchFit;
   if (request.dot) fitting.dot = Millimetres{*request.dot};
   fitting.orientation = request.orientation;
+  fitting.words = request.words;
   const auto made =
       pageAccess().makeSheetDocument(sheet.description, paper.paper, fitting,
                         request.format == SheetFormat::svg ? DocumentFormat::svg : DocumentFormat::pdf);

@@ -26,7 +26,7 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
   }
   const SheetRequest& request = sheet.request;
   const int most = refusal.boardsFitting;
-  return boardsText(request.boards) + " of " + sheetSizeText(sheet.description) +
+  return boardsText(boardCount(request)) + " of " + sheetSizeText(sheet.description) +
          (request.score ? " with score lines" : "") + " do not fit one " + std::string(page) +
          " at " + pitchText(refusal.pitch) +
          (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit") +
@@ -37,9 +37,11 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
 
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
                                                           const Paper& paper,
-                                                          std::optional<Orientation> orientation) {
+                                                          std::optional<Orientation> orientation,
+                                                          bool words) {
   PageFitting fitting = printerFitting;
   fitting.orientation = orientation;
+  fitting.words = words;
   std::variant<SheetDocument, SheetRefusal> made{SheetRefusal{}};
   try {
     made = pageAccess().makeSheetDocument(sheet, paper, fitting, DocumentFormat::pdf);
@@ -53,7 +55,8 @@ std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription
 
 PrintDocument RequestPages::documentFor(const SheetDescription& sheet, const Paper& paper,
                                         std::optional<Orientation> orientation) {
-  std::variant<PrintDocument, SheetRefusal> made = printerDocument(sheet, paper, orientation);
+  std::variant<PrintDocument, SheetRefusal> made =
+      printerDocument(sheet, paper, orientation, sheet_.request.words);
   if (const SheetRefusal* refusal = std::get_if<SheetRefusal>(&made)) {
     refuse(Cause::sheetRefused, refusalText(*refusal, sheet_, "page of the printer's paper"));
   }

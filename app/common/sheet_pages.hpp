@@ -20,10 +20,12 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
                         std::string_view page);
 
 // A page printer's document: the sheet on the printer's paper as
-// printerFitting lays it, as a PDF; or why it cannot go there.
+// printerFitting lays it, as a PDF, with its pages' words or without;
+// or why it cannot go there.
 std::variant<PrintDocument, SheetRefusal> printerDocument(const SheetDescription& sheet,
                                                           const Paper& paper,
-                                                          std::optional<Orientation> orientation);
+                                                          std::optional<Orientation> orientation,
+                                                          bool words = true);
 
 // The page printers' documents of the command line's sheet: a sheet refused
 // is refused with the request's one line.

@@ -50,9 +50,8 @@ inline void expectPitch(const DotReading& reading, double pitchMm, const std::st
 
 // One page of a drawn sheet read back against the tile the layout made for
 // it: its dots, round, at the pitch, the grid's middle at (middleX,
-// middleY) mm. A page of a tiled sheet carries its label, cut marks and
-// map outside the dots; a sheet on one page carries nothing else. Gives
-// what was read.
+// middleY) mm. A page carries its words (and a tile its cut marks and map)
+// outside the dots; without words nothing else. Gives what was read.
 inline DotReading expectPageOfTile(const InkImage& page, const PageTile& tile, double pitchMm,
                                    double middleX, double middleY, const std::string& pageText,
                                    const std::string& where) {
@@ -67,7 +66,25 @@ inline DotReading expectPageOfTile(const InkImage& page, const PageTile& tile, d
     EXPECT_TRUE(reading.others.empty()) << where << ": " << reading.others.size();
     EXPECT_EQ(pageText.find_first_not_of(" \n\f"), std::string::npos) << pageText;
   } else {
-    EXPECT_NE(pageText.find(tile.label), std::string::npos) << where << ": " << pageText;
+    // The label, however its lines break, up to its pitch (whose last
+    // decimal a printer's own margins may move) and after it.
+    const auto spaced = [](const std::string& text) {
+      std::string one;
+      for (const char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!blank) one += c;
+        else if (!one.empty() && one.back() != ' ') one += ' ';
+      }
+      return one;
+    };
+    const std::string read = spaced(pageText);
+    std::size_t pitch = tile.label.find(" \u00b7 pitch ");
+    if (pitch == std::string::npos) pitch = tile.label.find(", pitch ");
+    const std::size_t after = tile.label.find(" mm", pitch);
+    EXPECT_NE(read.find(tile.label.substr(0, pitch)), std::string::npos) << where << ": " << read;
+    if (after != std::string::npos) {
+      EXPECT_NE(read.find(tile.label.substr(after + 3)), std::string::npos) << where << ": " << read;
+    }
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
     for (const InkMark& dot : reading.dots) {
       left = std::min(left, dot.centreX);

@@ -315,6 +315,15 @@ std::vector<DrawnGlyph> pdfPageCharacters(const std::string& pdf, int page) {
   return characters;
 }
 
+InkImage blankedBelow(const InkImage& image, double mm) {
+  InkImage kept = image;
+  const auto from = static_cast<std::size_t>(
+      std::clamp(static_cast<int>(mm * readBackDpi / 25.4), 0, image.height));
+  std::fill(kept.ink.begin() + static_cast<std::ptrdiff_t>(from * static_cast<std::size_t>(image.width)),
+            kept.ink.end(), std::uint8_t{0});
+  return kept;
+}
+
 DotReading readDots(const InkImage& image, double diameter) {
   DotReading reading;
   for (const InkMark& mark : findMarks(image)) {

@@ -86,6 +86,10 @@ struct DotReading {
   double worstOffGrid = 0.0;  // the farthest a dot is from its place on an even grid, mm
 };
 
+// The image with everything from `mm` down left white: a page's foot,
+// where its caption's punctuation, grown with the pitch, is dot-sized.
+InkImage blankedBelow(const InkImage& image, double mm);
+
 // Finds the dots of about `diameter` mm (within 40%) on `image`.
 DotReading readDots(const InkImage& image, double diameter);
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,10 @@ struct Shades {
 };
 
 Shades shadesOf(const testing::InkImage& page) {
-  testing::InkImage found = page;
+  // The caption at a page's foot aside: its comma and decimal point are
+  // dot-sized once made bold here. A drawing of the sheet alone has none.
+  const double heightMm = page.height * 25.4 / testing::readBackDpi;
+  testing::InkImage found = heightMm > 100.0 ? testing::blankedBelow(page, heightMm - 25.0) : page;
   // A grey dot's pixels are under half dark: every pixel of some ink counts.
   for (std::uint8_t& ink : found.ink) ink = ink >= 48 ? 255 : 0;
   const testing::DotReading reading = testing::readDots(found, 0.8);
@@ -265,7 +269,8 @@ class FittedPages : public ::testing::TestWithParam<FittedCase> {};
 TEST_P(FittedPages, TurnedFittedAndTheirDots) {
   const FittedCase& c = GetParam();
   std::vector<std::string> arguments = c.arguments;
-  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4"});
+  // Bare dots: the pages' words have letters of the size of large dots.
+  arguments.insert(arguments.end(), {"--format", "pdf", "--paper", "a4", "--no-words"});
   const Finished finished = run(arguments);
   ASSERT_EQ(finished.status, 0) << finished.err;
   const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
@@ -326,7 +331,7 @@ TEST(SheetCommand, PdfToAFileAndSvgToAPipe) {
   std::ifstream file(path, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(readPdf(written).pages, 6);
-  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 page 2 of 6"),
+  EXPECT_NE(testing::pdfPageText(written, 2).find("boxdot 65 x 132 small pens \u00b7 pitch 5.00 mm \u00b7 page 2 of 6"),
             std::string::npos);
   std::remove(path.c_str());
 
@@ -427,6 +432,32 @@ TEST(SheetCommand, SixBoardsWithScoreLinesOnOnePage) {
                          "12.5"}).out).pitch);
 }
 
+// Names are checked by what the sheet becomes: a page printer's queue
+// draws any text; a queue of text takes printable ASCII and is refused
+// anything else before a byte reaches it, the job cancelled.
+TEST(SheetCommand, NamesToAQueueAsTheQueuePrints) {
+  PrivateSpooler spooler;
+  const std::vector<std::string> sheet{"--sheet", "6x6", "--pens", "big", "--score",
+                                       "--players", "Zo\xc3\xab,\xd7\xa2\xd7\x91"};
+  std::vector<std::string> arguments = sheet;
+  arguments.insert(arguments.end(), {"--printer", "pages"});
+  const Finished drawn = run(arguments);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const std::string pdf =
+      testing::pdfInJob(spooler.waitForJob("pages", jobIdIn(drawn.out, "pages")).value_or(""));
+  const std::string text = testing::pdfPageText(pdf, 1);
+  EXPECT_NE(text.find("Zo\xc3\xab"), std::string::npos) << text;
+  arguments = sheet;
+  arguments.insert(arguments.end(), {"--printer", "raw"});
+  const Finished refused = run(arguments);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "boxdot: bad player \"Zo\xc3\xab\": names of printable ASCII characters only to a "
+            "printer of text\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(spooler.jobsPrinted("raw").empty());
+}
+
 // Boards more than a page holds go over as many pages as they need, each
 // whole on its page, every page at one pitch and numbered under its boards.
 TEST(SheetCommand, BoardsOverNumberedPages) {
@@ -474,6 +505,44 @@ TEST(SheetCommand, BoardsOverNumberedPages) {
   const Finished one =
       run({"--sheet", "6x6", "--boards", "6", "--format", "pdf", "--paper", "a4"});
   EXPECT_EQ(testing::pdfPageText(one.out, 1).find("page"), std::string::npos);
+}
+
+// A board of each size, the list over again for --boards: on one page or
+// several, in a PDF, an SVG and in text.
+TEST(SheetCommand, BoardsOfSeveralSizesTogether) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::multiset<std::size_t>> pages;  // dots of each board on each page
+  } cases[] = {
+      {{"--sheet", "3x3,4x4,5x5,6x6", "--boards", "2", "--score", "--format", "pdf"},
+       {{9, 9, 16, 16, 25, 25, 36, 36}}},
+      {{"--sheet", "3x3,6x6", "--format", "svg"}, {{9, 36}}},
+      {{"--sheet", "3x3,6x6", "--coordinates", "--format", "svg"}, {{9, 36}}},
+      {{"--sheet", "20x20,3x3", "--pens", "small", "--boards", "3", "--format", "pdf"},
+       {{400, 9}, {400, 9}, {400, 9}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--paper", "a4"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[1] + " " + c.arguments.back();
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const bool svg = c.arguments.back() == "svg";
+    const std::vector<testing::InkImage> pages =
+        svg ? std::vector<testing::InkImage>{testing::rasteriseSvg(finished.out)}
+            : testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), c.pages.size()) << what;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      std::multiset<std::size_t> boards;
+      for (const auto& board : testing::boardsOf(testing::readDots(pages[p], 0.8).dots, 6.0)) {
+        boards.insert(board.size());
+      }
+      EXPECT_EQ(boards, c.pages[p]) << what << " page " << p + 1;
+    }
+  }
+  const Finished text = run({"--sheet", "2x2,3x1", "--pens", "small"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, " . .      . . .\r\n . .\r\n");
 }
 
 // A page printer gets the boards drawn on its own paper; more than one page
@@ -531,9 +600,12 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
       {{"--score", "--width", "20", "--printer", pty.path()},
        "--width 20 is too narrow for one board of 21 columns"},
       {{"--score", "--players", "Ann,Bob\x07"},
-       "bad players \"Ann,Bob\\x07\": names of printable ASCII characters only"},
+       "bad players \"Ann,Bob\\x07\": names of UTF-8 text without control characters"},
       {{"--score", "--players", "Zo\xc3\xab,Bob"},
-       "bad players \"Zo\\xc3\\xab,Bob\": names of printable ASCII characters only"},
+       "bad player \"Zo\xc3\xab\": names of printable ASCII characters only in text"},
+      {{"--score", "--players", "Ann,Bob\xf4\x8f\xbf\xbd", "--format", "pdf"},
+       "the name \"Bob\xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
+       "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
       {{"--sheet", "20x20", "--boards", "12", "--format", "svg", "--paper", "a4"},
        "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit; an SVG "
