@@ -727,21 +727,27 @@ std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& pag
   layout.coordinates = grid.coordinates;
   const double left = room.left + (room.across - block.width) / 2.0;
   const double top = room.top + (room.down - block.height) / 2.0;
-  // A board narrower than its score line stands in the middle of its slot.
-  const double boardWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
-  const double inset = (block.slotWidth - boardWidth) / 2.0;
   LaidOutPage& only = layout.pages.emplace_back();
   for (int i = 0; i < boards.boards; ++i) {
+    const BoardSize size =
+        boards.sizes.empty()
+            ? BoardSize{grid.dotsAcross, grid.rows}
+            : boards.sizes[static_cast<std::size_t>(boards.firstBoard + i) % boards.sizes.size()];
     PageTile tile;
-    tile.dots = {1, grid.dotsAcross};
-    tile.rows = {1, grid.rows};
+    tile.dots = {1, size.dotsAcross};
+    tile.rows = {1, size.rows};
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
+    // A board narrower than its slot (or its score line) stands in the
+    // middle of it, one shorter in the middle of its grid's rows.
+    const double boardWidth = coordinatesBefore(grid) + (size.dotsAcross - 1) * pitch + dot;
+    const double inset = (block.slotWidth - boardWidth) / 2.0;
     tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
-    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0;
+    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0 +
+                     (grid.rows - size.rows) * pitch / 2.0;
     if (boards.score) {
       tile.scoreX = slotLeft;
-      tile.scoreBaseline = tile.firstDotY + (grid.rows - 1) * pitch + pitch;
+      tile.scoreBaseline = slotTop + coordinatesAbove(grid) + dot / 2.0 + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
     placeCoordinates(tile, layout, text);
@@ -804,6 +810,7 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
   for (int left = boards.boards; left > 0; left -= most) {
     BoardPage part = boards;
     part.boards = std::min(most, left);
+    part.firstBoard = boards.firstBoard + boards.boards - left;
     // Fewer boards at the first page's pitch fit as well.
     DotSpacing first = spacing;
     if (all) first.pitch = Points{all->pitch};

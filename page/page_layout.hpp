@@ -231,6 +231,11 @@ struct BoardPage {
   int boards = 1;
   bool score = false;
   Players players;  // in the score lines' name fields
+  // Boards of these sizes in turn instead, each in a slot of the grid's
+  // size (the largest of them), in the middle of it; the first of them
+  // here is the sheet's board `firstBoard`, counted from 0.
+  std::vector<BoardSize> sizes = {};
+  int firstBoard = 0;
 };
 
 // The boards in a grid in the middle of the printable area, as many across

@@ -50,7 +50,7 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players};
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players, sheet.sizes};
   // Every word measured as it is drawn.
   const TextMeasurer& text = pageText();
   const std::optional<PageLayout> layout =

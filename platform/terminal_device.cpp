@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -132,9 +133,12 @@ TerminalDevice::TerminalDevice(int fd, const TerminalSettings& settings, const t
       saved_(saved),
       renderer_(RenderOptions{settings.utf8, settings.trueColour, settings.linuxConsole,
                               settings.noColour, settings.backgroundErase}),
-      decoder_(eraseCharOf(saved), settings.utf8, settings.keys) {}
+      decoder_(eraseCharOf(saved), settings.utf8, settings.keys) {
+  setSliceOutput(this);
+}
 
 TerminalDevice::~TerminalDevice() {
+  clearSliceOutput(this);
   if (!restored_) restore(lastShown_ ? *lastShown_ : ConsoleState{});
   if (armed_) disarmEmergencyRestore();
 }
@@ -358,6 +362,20 @@ bool TerminalDevice::sendPending(bool wait) {
 
 // Readable for a signal's wake-up, or when a deferred frame is due.
 int TerminalDevice::signalledFd() const { return terminal_.readyFd(); }
+
+void TerminalDevice::sendDueOutputQuietly() noexcept {
+  if (restored_ || growAnswerBy_) return;
+  try {
+    if (pending_.empty()) {
+      if (!frameDue()) return;
+      pending_ = takeOwedFrame();
+    }
+    pending_.erase(0, writeWithin(terminal_.outFd(), pending_.data(), pending_.size(), 0));
+    if (pending_.empty()) nextFrameAt_ = Clock::now() + frameGap;
+  } catch (const std::bad_alloc&) {
+    // The frame stays owed: the main flow's next look sends it.
+  }
+}
 
 void TerminalDevice::sendWaitingOutput() {
   terminal_.takeWakeUps();

@@ -55,6 +55,7 @@ class TerminalDevice final : public ConsoleDevice, public WaitingOutput {
   int waitingOutputFd() const override;
   int signalledFd() const override;
   void sendWaitingOutput() override;
+  void sendDueOutputQuietly() noexcept override;
 
   // Whether `fd` is this same terminal (standard output, say).
   bool isSameTerminal(int fd) const;

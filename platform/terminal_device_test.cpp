@@ -20,6 +20,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/terminal_descriptor.hpp"
+#include "platform/wait_loop.hpp"
 #include "termination/program_end.hpp"
 
 namespace boxdot {
@@ -378,6 +379,30 @@ TEST_F(TerminalOnPty, FramesArePacedAndTheLatestGoesOutAtItsTime) {
   showNumber(7);
   EXPECT_EQ(device_->pollKey(), "");  // with no key there, as before a wait
   EXPECT_EQ(shown().back(), '7') << "the grid goes out at once before a key is looked for";
+}
+
+// Inside a wait of libcups, which calls back once a slice, the frame that
+// is due still goes out; what a signal recorded is left for the main flow.
+TEST_F(TerminalOnPty, ASliceTurnSendsTheFrameDueAndLeavesTheSignalsAlone) {
+  start();
+  shown();
+  ConsoleState screen;
+  screen.printText("Dot 1", false);
+  device_->present(screen);
+  shown();
+  screen.moveCursor(1, 5);
+  screen.printText("2", false);
+  device_->present(screen);
+  EXPECT_EQ(shown(), "") << "paced: not due yet";
+  pollfd due{device_->signalledFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&due, 1, 5000), 1) << "the timer rings";
+
+  takeOverSignals();
+  takeSignalNews();
+  ASSERT_EQ(std::raise(SIGWINCH), 0);
+  sliceTurn();
+  EXPECT_EQ(shown().back(), '2');
+  EXPECT_TRUE(takeSignalNews().sizeChanged) << "left for the main flow";
 }
 
 TEST_F(TerminalOnPty, RefusesWhatIsNotATerminal) {

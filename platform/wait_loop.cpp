@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cerrno>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/signals.hpp"
+#include "platform/waiting_output.hpp"
 
 namespace boxdot {
 
@@ -51,6 +54,30 @@ int millisecondsUntil(std::chrono::steady_clock::time_point when) {
       std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
   if (left <= 0) return 0;
   return left > 1'000'000 ? 1'000'000 : static_cast<int>(left);
+}
+
+namespace {
+
+std::atomic<WaitingOutput*> sliceOutput{nullptr};
+std::atomic<std::thread::id> sliceThread{};
+
+}  // namespace
+
+void sliceTurn() noexcept {
+  WaitingOutput* output = sliceOutput.load();
+  if (output != nullptr && std::this_thread::get_id() == sliceThread.load()) {
+    output->sendDueOutputQuietly();
+  }
+}
+
+void setSliceOutput(WaitingOutput* output) noexcept {
+  sliceThread.store(std::this_thread::get_id());
+  sliceOutput.store(output);
+}
+
+void clearSliceOutput(WaitingOutput* output) noexcept {
+  WaitingOutput* expected = output;
+  sliceOutput.compare_exchange_strong(expected, nullptr);
 }
 
 void sleepUnlessEnded(std::chrono::milliseconds time) noexcept {

@@ -16,6 +16,8 @@
 
 namespace boxdot {
 
+class WaitingOutput;
+
 struct Watch {
   int fd = -1;  // -1: nothing to watch
   short events = 0;
@@ -41,6 +43,16 @@ Turn waitTurn(std::span<Watch> watches, int timeoutMs, Signals signals = Signals
 void takeSignalWakeUps() noexcept;
 // Milliseconds from now to `when`, rounded up, 0 once it has passed.
 int millisecondsUntil(std::chrono::steady_clock::time_point when);
+
+// The one non-blocking turn a wait that the loop cannot see takes each
+// slice (libcups calls back once a slice from inside its waits): the
+// terminal's frame that is due goes out (WaitingOutput::sendDueOutputQuietly).
+// Only on the thread that registered the terminal; never throws.
+void sliceTurn() noexcept;
+// The terminal whose frames sliceTurn keeps going; null: none. Registered
+// by the terminal, from the main flow, while it lives.
+void setSliceOutput(WaitingOutput* output) noexcept;
+void clearSliceOutput(WaitingOutput* output) noexcept;
 
 // Waits `time`, or less when an end signal comes (or has come already).
 void sleepUnlessEnded(std::chrono::milliseconds time) noexcept;

@@ -18,6 +18,11 @@ class WaitingOutput {
   // Handles what the signals asked for, then writes what the terminal takes
   // now, without waiting.
   virtual void sendWaitingOutput() = 0;
+  // For a wait that cannot take the loop's turn (one inside libcups): the
+  // frame that is due, as far as the terminal takes it now; the signals are
+  // left to the main flow's next safe point and a terminal that has gone to
+  // its next write, so nothing is thrown.
+  virtual void sendDueOutputQuietly() noexcept = 0;
 };
 
 }  // namespace boxdot

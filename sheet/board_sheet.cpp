@@ -44,12 +44,12 @@ void trimEnd(std::string& row) {
   row.erase(row.find_last_not_of(' ') + 1);
 }
 
-// The boards' rows side by side, each board in a slot of `slot` columns.
-std::string sideBySide(const std::string& part, int count, int slot) {
+// The boards' lines side by side, each board in a slot of `slot` columns.
+std::string sideBySide(const std::vector<const std::string*>& parts, int slot) {
   std::string row;
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) row.append(static_cast<std::size_t>(boardGapColumns), ' ');
-    std::string padded = part;
+    std::string padded = *parts[i];
     padded.resize(std::max(padded.size(), static_cast<std::size_t>(slot)), ' ');
     row += padded;
   }
@@ -127,9 +127,9 @@ std::vector<std::string> headerLines(int dots, int columnsPerDot, int indent) {
   return lines;
 }
 
-// One board's lines, its header and score lines included, each as wide as
-// it needs.
-std::vector<std::string> boardLines(const BoardSheet& sheet, int slot) {
+// One board's lines, its header included and its score lines not, each as
+// wide as it needs.
+std::vector<std::string> boardLines(const BoardSheet& sheet) {
   const SheetPattern& pattern = sheetPatternFor(sheet.pens);
   const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
   const int indent = numberColumns(sheet, extent);
@@ -153,10 +153,29 @@ std::vector<std::string> boardLines(const BoardSheet& sheet, int slot) {
     lines.push_back(number + dotRow);
     rowEnds();
   }
-  if (sheet.score) {
-    for (std::string& line : scoreLines(slot, sheet.players)) lines.push_back(std::move(line));
-  }
   return lines;
+}
+
+// The sheet's boards in turn, each of its own size.
+std::vector<BoardSheet> boardsOf(const BoardSheet& sheet) {
+  if (sheet.sizes.empty()) return {sheet};
+  std::vector<BoardSheet> boards;
+  for (const BoardSize& size : sheet.sizes) {
+    BoardSheet board = sheet;
+    board.sizes.clear();
+    board.dotsAcross = static_cast<float>(size.dotsAcross);
+    board.linesDown = static_cast<float>(size.rows);
+    boards.push_back(std::move(board));
+  }
+  return boards;
+}
+
+// Columns a board of one size takes, its score line included.
+int oneBoardColumns(const BoardSheet& sheet) {
+  const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
+  const int dots = numberColumns(sheet, extent) +
+                   extent.dotsAcross * sheetPatternFor(sheet.pens).columnsPerDot();
+  return sheet.score ? std::max(dots, scoreLineShortest) : dots;
 }
 
 }  // namespace
@@ -203,10 +222,9 @@ std::string columnName(int column) {
 }
 
 int boardColumns(const BoardSheet& sheet) {
-  const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
-  const int dots = numberColumns(sheet, extent) +
-                   extent.dotsAcross * sheetPatternFor(sheet.pens).columnsPerDot();
-  return sheet.score ? std::max(dots, scoreLineShortest) : dots;
+  int widest = 0;
+  for (const BoardSheet& board : boardsOf(sheet)) widest = std::max(widest, oneBoardColumns(board));
+  return widest;
 }
 
 int boardsAcross(const BoardSheet& sheet) {
@@ -220,7 +238,11 @@ std::vector<std::string> boardSheetRows(const BoardSheet& sheet) {
   const int slot = boardColumns(sheet);
   const int across = boardsAcross(sheet);
   if (across < 1) return {};
-  const std::vector<std::string> board = boardLines(sheet, slot);
+  std::vector<std::vector<std::string>> kinds;
+  for (const BoardSheet& board : boardsOf(sheet)) kinds.push_back(boardLines(board));
+  const std::vector<std::string> score =
+      sheet.score ? scoreLines(slot, sheet.players) : std::vector<std::string>{};
+  const std::string nothing;
 
   std::vector<std::string> rows;
   for (int first = 0; first < sheet.boards; first += across) {
@@ -232,7 +254,22 @@ std::vector<std::string> boardSheetRows(const BoardSheet& sheet) {
       for (auto empty = blank - rows.rbegin(); empty < 2; ++empty) rows.emplace_back();
     }
     const int count = std::min(across, sheet.boards - first);
-    for (const std::string& line : board) rows.push_back(sideBySide(line, count, slot));
+    std::vector<const std::vector<std::string>*> row;
+    std::size_t height = 0;
+    for (int i = first; i < first + count; ++i) {
+      row.push_back(&kinds[static_cast<std::size_t>(i) % kinds.size()]);
+      height = std::max(height, row.back()->size());
+    }
+    // A smaller board's score line stands in line with its neighbours'.
+    for (std::size_t line = 0; line < height + score.size(); ++line) {
+      std::vector<const std::string*> parts;
+      for (const std::vector<std::string>* board : row) {
+        parts.push_back(line >= height           ? &score[line - height]
+                        : line < board->size() ? &(*board)[line]
+                                               : &nothing);
+      }
+      rows.push_back(sideBySide(parts, slot));
+    }
   }
   return rows;
 }
@@ -240,6 +277,16 @@ std::vector<std::string> boardSheetRows(const BoardSheet& sheet) {
 SheetDescription describeBoardSheet(const BoardSheet& sheet) {
   const SheetPattern& pattern = sheetPatternFor(sheet.pens);
   SheetDescription description = describeSheet(pattern, sheet.dotsAcross, sheet.linesDown);
+  if (!sheet.sizes.empty()) {
+    // The largest of each, so that what holds it holds every board.
+    description.dotsAcross = 0;
+    description.rows = 0;
+    for (const BoardSize& size : sheet.sizes) {
+      description.dotsAcross = std::max(description.dotsAcross, size.dotsAcross);
+      description.rows = std::max(description.rows, size.rows);
+    }
+    description.sizes = sheet.sizes;
+  }
   description.boards = sheet.boards;
   description.score = sheet.score;
   description.players = sheet.players;

@@ -45,9 +45,11 @@ struct BoardSheet {
   bool score = false;
   Players players;
   bool coordinates = false;
+  // Instead of dotsAcross x linesDown, a board of each size in turn.
+  std::vector<BoardSize> sizes = {};
 };
 
-// Columns one board takes, its score line included.
+// Columns one board takes, its score line included: the widest of them.
 int boardColumns(const BoardSheet& sheet);
 // Boards side by side within the width, at most all of them; 0 when not
 // even one fits.

@@ -280,3 +280,39 @@ TEST(BoardSheet, CoordinatesByteForByte) {
 
 }  // namespace
 }  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// Boards of several sizes in turn, each in a slot as wide as the widest,
+// the rows of boards as high as their tallest, score lines in line.
+TEST(BoardSheet, BoardsOfSeveralSizesInTurn) {
+  const auto sized = [](std::vector<BoardSize> sizes, int boards, bool score, int width) {
+    BoardSheet sheet{1, 1, PenSize::small, boards, width, score, {}};
+    sheet.sizes = std::move(sizes);
+    return sheet;
+  };
+  const struct {
+    const char* what;
+    BoardSheet sheet;
+    std::string bytes;
+  } cases[] = {
+      {"2x2 then 3x1", sized({{2, 2}, {3, 1}}, 2, false, 80), " . .      . . .\r\n . .\r\n"},
+      {"3x1 then 2x2", sized({{3, 1}, {2, 2}}, 2, false, 80), " . . .    . .\r\n          . .\r\n"},
+      // Three boards, two a row: the list goes on in the next row.
+      {"three, two a row", sized({{2, 2}, {3, 1}}, 3, false, 15),
+       " . .      . . .\r\n . .\r\n\r\n\r\n . .\r\n . .\r\n"},
+      {"with score lines", sized({{1, 1}, {2, 2}}, 2, true, 80),
+       " .                       . .\r\n                         . .\r\n" +
+           std::string(blankScore) + "   " + blankScore + "\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printed(c.sheet), c.bytes) << c.what;
+  EXPECT_EQ(boardColumns(sized({{2, 2}, {9, 1}, {3, 3}}, 3, false, 80)), 18);
+  const SheetDescription described = describeBoardSheet(sized({{2, 5}, {9, 1}}, 2, false, 80));
+  EXPECT_EQ(described.dotsAcross, 9);
+  EXPECT_EQ(described.rows, 5);
+  EXPECT_EQ(described.sizes, (std::vector<BoardSize>{{2, 5}, {9, 1}}));
+}
+
+}  // namespace
+}  // namespace boxdot

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/sheet_pattern.hpp"
 
@@ -25,6 +26,13 @@ bool printableAscii(std::string_view name);
 // back under pencil lines. A character printer prints its own full stops.
 enum class DotInk { black, grey };
 
+// One board's size in whole dots across and rows down.
+struct BoardSize {
+  int dotsAcross = 1;
+  int rows = 1;
+  bool operator==(const BoardSize&) const = default;
+};
+
 struct SheetDescription {
   std::string title;      // e.g. "boxdot 20 x 10 big pens"
   int columns = 0;        // the longest row, in characters
@@ -34,8 +42,11 @@ struct SheetDescription {
   int dotsAcross = 0;     // whole dots a row ...
   int rows = 0;           // ... and rows, as the loops print them
   const SheetPattern* pens = &bigPenPattern;
-  // Boards of that size on the sheet, and a score line under each.
+  // Boards on the sheet, and a score line under each. Of the sizes in
+  // turn, over and over, where there are several; then dotsAcross and rows
+  // are the largest of them.
   int boards = 1;
+  std::vector<BoardSize> sizes;
   bool score = false;
   Players players;
   // Column letters above and row numbers beside each board.

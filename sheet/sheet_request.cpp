@@ -12,8 +12,9 @@ namespace {
 // board wider than that (one alone above all) takes its own width.
 BoardSheet boardSheetOf(const SheetRequest& request) {
   BoardSheet sheet{request.dotsAcross, request.linesDown, request.pens,
-                   request.boards,     request.width.value_or(defaultWidth), request.score,
+                   boardCount(request), request.width.value_or(defaultWidth), request.score,
                    request.players,    request.coordinates};
+  if (request.sizes.size() > 1) sheet.sizes = request.sizes;
   if (!request.width) sheet.width = std::max(defaultWidth, boardColumns(sheet));
   return sheet;
 }
@@ -25,8 +26,15 @@ std::string boardsText(int boards) {
 }
 
 std::string sheetSizeText(const SheetDescription& sheet) {
-  return std::to_string(sheet.dotsAcross) + " x " + std::to_string(sheet.rows) + " " +
-         std::string(sheet.pens->penName);
+  const auto size = [](int dots, int rows) {
+    return std::to_string(dots) + " x " + std::to_string(rows);
+  };
+  std::string text;
+  for (const BoardSize& board : sheet.sizes) {
+    text += (text.empty() ? "" : ", ") + size(board.dotsAcross, board.rows);
+  }
+  if (text.empty()) text = size(sheet.dotsAcross, sheet.rows);
+  return text + " " + std::string(sheet.pens->penName);
 }
 
 // The one place a sheet is named, as a spooler job and a page carry it.
@@ -41,7 +49,7 @@ PlannedSheet planSheet(const SheetRequest& request) {
   }
   sheet.description.ink = request.ink;
   sheet.description.title = "boxdot " + sheetSizeText(sheet.description);
-  if (namedAsBoards(request)) sheet.description.title += ", " + boardsText(request.boards);
+  if (namedAsBoards(request)) sheet.description.title += ", " + boardsText(boardCount(request));
   return sheet;
 }
 

@@ -2,6 +2,7 @@
 // What one sheet is asked to be: its size and pens, what it becomes and
 // where it goes. Both the screens and the command line make one.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -32,8 +33,11 @@ struct SheetRequest {
   // than `margin` mm; a file's own margin when not given.
   std::optional<NamedPaper> paper;
   std::optional<float> margin;
-  // Boards of the size on one sheet, and a score line under each.
+  // Boards of the size on one sheet, and a score line under each. With
+  // several sizes (the first of them in dotsAcross and linesDown), one
+  // board of each, in turn, `boards` times.
   int boards = 1;
+  std::vector<BoardSize> sizes;
   bool score = false;
   Players players;
   // Column letters above and row numbers beside the dots; text only.
@@ -65,13 +69,20 @@ inline constexpr int defaultWidth = 80;
 // Whether the text is printed as boards (a grid with its score lines, width
 // or coordinates) rather than as the sheet alone.
 inline bool printsAsBoards(const SheetRequest& request) {
-  return request.boards > 1 || request.score || request.width.has_value() || request.coordinates;
+  return request.boards > 1 || request.sizes.size() > 1 || request.score ||
+         request.width.has_value() || request.coordinates;
 }
 
 // Whether the sheet's name counts its boards: coordinates alone leave the
 // sheet a sheet, not a board.
 inline bool namedAsBoards(const SheetRequest& request) {
-  return request.boards > 1 || request.score || request.width.has_value();
+  return request.boards > 1 || request.sizes.size() > 1 || request.score ||
+         request.width.has_value();
+}
+
+// The boards of the sheet: of each size in turn, `boards` times.
+inline int boardCount(const SheetRequest& request) {
+  return request.boards * std::max(1, static_cast<int>(request.sizes.size()));
 }
 
 // A request worked out once, and handed on to the printer, the pages and

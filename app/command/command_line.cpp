@@ -25,7 +25,8 @@ using namespace option_values;
 constexpr OptionRow options[]{
     {"--sheet", "DOTSxLINES", readSize, nullptr,
      "whole numbers: DOTS across ({dots}) and LINES down\n"
-     "({lines}), e.g. 20x10",
+     "({lines}), e.g. 20x10; several with commas between,\n"
+     "e.g. 3x3,4x4,5x5,6x6: a board of each, as boards",
      ""},
     {"--pens", "", readPens, nullptr,
      "big pens (the default): three columns a dot and an\n"

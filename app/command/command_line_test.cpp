@@ -313,6 +313,39 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
 }
 
+// Several sizes with commas between: a board of each, the list --boards
+// times over, at most 99 boards in all.
+TEST(CommandLine, BoardsOfSeveralSizes) {
+  const CommandLine line = parse({"--sheet", "3x3,4X4,&H5x5,6x6", "--boards", "2"});
+  ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+  EXPECT_EQ(line.sheet.sizes, (std::vector<BoardSize>{{3, 3}, {4, 4}, {5, 5}, {6, 6}}));
+  EXPECT_EQ(boardCount(line.sheet), 8);
+  EXPECT_TRUE(printsAsBoards(line.sheet));
+  EXPECT_EQ(planSheet(line.sheet).description.title,
+            "boxdot 3 x 3, 4 x 4, 5 x 5, 6 x 6 big pens, 8 boards");
+  const CommandLine one = parse({"--sheet", "3x3"});
+  EXPECT_TRUE(one.sheet.sizes.empty());
+  EXPECT_EQ(parse({"--sheet", "3x3,4x4", "--boards", "49"}).mode, Mode::sheet);
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } wrong[] = {
+      {{"--sheet", "3x3,"}, "bad sheet size \"\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", ",3x3"}, "bad sheet size \"\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", "3x3,0x4"}, "bad dots across \"0\" in \"0x4\": a whole number from 1 to 65"},
+      {{"--sheet", "3x3,4x133"},
+       "bad lines down \"133\" in \"4x133\": a whole number from 1 to 132"},
+      {{"--sheet", "3x3;4x4"}, "bad sheet size \"3x3;4x4\": DOTSxLINES, such as 20x10"},
+      {{"--sheet", "3x3,4x4", "--boards", "50"},
+       "bad boards \"50\": 50 times 2 sizes is 100 boards, at most 99"},
+  };
+  for (const auto& c : wrong) EXPECT_EQ(parse(c.arguments).error, c.error);
+  std::string hundred = "1x1";
+  for (int i = 1; i < 100; ++i) hundred += ",1x1";
+  EXPECT_EQ(parse({"--sheet", hundred}).error,
+            "bad sheet size \"" + hundred + "\": at most 99 boards");
+}
+
 // A paper of the user's own size, in mm or inches, and the least margin,
 // up to what leaves two dots room on the paper's shorter side.
 TEST(CommandLine, PaperOfItsOwnSizeAndTheLeastMargin) {

@@ -56,7 +56,7 @@ Problem judgeNumber(NumberName name, std::string_view text, const ValueRange& ra
 // DOTSxLINES: two sizes and one x between them, each a whole number from 1
 // to its limit. The prompts take any number and cut it; a script that asks
 // for a fraction or for no dot at all means something else.
-Problem readSize(std::string_view size, SheetRequest& request) {
+Problem readOneSize(std::string_view size, SheetRequest& request) {
   const std::size_t by = size.find_first_of("xX");
   if (by == std::string_view::npos || size.find_first_of("xX", by + 1) != std::string_view::npos) {
     return "bad sheet size " + quoted(size) + ": DOTSxLINES, such as 20x10";
@@ -66,6 +66,28 @@ Problem readSize(std::string_view size, SheetRequest& request) {
     return problem;
   }
   return judgeNumber({"lines down", size}, size.substr(by + 1), linesRange, request.linesDown);
+}
+
+// One size, or several with commas between (3x3,4x4,5x5): a board of each.
+Problem readSize(std::string_view sizes, SheetRequest& request) {
+  if (sizes.find(',') == std::string_view::npos) return readOneSize(sizes, request);
+  std::vector<BoardSize> boards;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = sizes.find(',', from);
+    SheetRequest one;
+    if (Problem problem = readOneSize(sizes.substr(from, comma - from), one)) return problem;
+    boards.push_back({static_cast<int>(one.dotsAcross), static_cast<int>(one.linesDown)});
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (boards.size() > static_cast<std::size_t>(boardsRange.most)) {
+    return "bad sheet size " + quoted(sizes) + ": at most " + limitText(boardsRange.most) +
+           " boards";
+  }
+  request.dotsAcross = static_cast<float>(boards.front().dotsAcross);
+  request.linesDown = static_cast<float>(boards.front().rows);
+  request.sizes = std::move(boards);
+  return std::nullopt;
 }
 
 // Words are taken in any case: "Big", "PDF"; ASCII only, whatever the
@@ -108,8 +130,17 @@ Problem judgeCount(std::string_view what, std::string_view text, const ValueRang
   return std::nullopt;
 }
 
+// The sizes are read before: with several, the boards are the list so many
+// times over, at most as many as one number of boards.
 Problem readBoards(std::string_view text, SheetRequest& request) {
-  return judgeCount("boards", text, boardsRange, request.boards);
+  if (Problem problem = judgeCount("boards", text, boardsRange, request.boards)) return problem;
+  if (boardCount(request) > static_cast<int>(boardsRange.most)) {
+    return "bad boards " + quoted(text) + ": " + std::to_string(request.boards) + " times " +
+           std::to_string(request.sizes.size()) + " sizes is " +
+           std::to_string(boardCount(request)) + " boards, at most " +
+           limitText(boardsRange.most);
+  }
+  return std::nullopt;
 }
 
 Problem readScore(std::string_view, SheetRequest& request) {
@@ -203,7 +234,7 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
 // its coordinates or not, is its grid and no paper).
 bool onPaper(const SheetRequest& request) {
   return request.format == SheetFormat::pdf ||
-         (request.format == SheetFormat::svg && (request.boards > 1 || request.score));
+         (request.format == SheetFormat::svg && (boardCount(request) > 1 || request.score));
 }
 
 // What a paper's option needs, as the rule is.

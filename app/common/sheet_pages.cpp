@@ -26,7 +26,7 @@ std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
   }
   const SheetRequest& request = sheet.request;
   const int most = refusal.boardsFitting;
-  return boardsText(request.boards) + " of " + sheetSizeText(sheet.description) +
+  return boardsText(boardCount(request)) + " of " + sheetSizeText(sheet.description) +
          (request.score ? " with score lines" : "") + " do not fit one " + std::string(page) +
          " at " + pitchText(refusal.pitch) +
          (most == 0 ? ": not even one fits" : ": at most " + std::to_string(most) + " fit") +

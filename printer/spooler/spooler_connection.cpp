@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/signals.hpp"
+#include "platform/wait_loop.hpp"
 
 namespace boxdot {
 
@@ -43,6 +44,7 @@ void Patience::restart() {
 }
 
 bool Patience::keepWaiting(http_t* http) {
+  sliceTurn();  // the terminal's frames go on while libcups waits
   const int unsent = unsentBytes(http);
   // Fewer bytes waiting than at the last look: the link carries them.
   if (unsent >= 0 && unsentAtLastLook >= 0 && unsent < unsentAtLastLook) {

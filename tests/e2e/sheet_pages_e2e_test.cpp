@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -504,6 +505,44 @@ TEST(SheetCommand, BoardsOverNumberedPages) {
   const Finished one =
       run({"--sheet", "6x6", "--boards", "6", "--format", "pdf", "--paper", "a4"});
   EXPECT_EQ(testing::pdfPageText(one.out, 1).find("page"), std::string::npos);
+}
+
+// A board of each size, the list over again for --boards: on one page or
+// several, in a PDF, an SVG and in text.
+TEST(SheetCommand, BoardsOfSeveralSizesTogether) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::multiset<std::size_t>> pages;  // dots of each board on each page
+  } cases[] = {
+      {{"--sheet", "3x3,4x4,5x5,6x6", "--boards", "2", "--score", "--format", "pdf"},
+       {{9, 9, 16, 16, 25, 25, 36, 36}}},
+      {{"--sheet", "3x3,6x6", "--format", "svg"}, {{9, 36}}},
+      {{"--sheet", "3x3,6x6", "--coordinates", "--format", "svg"}, {{9, 36}}},
+      {{"--sheet", "20x20,3x3", "--pens", "small", "--boards", "3", "--format", "pdf"},
+       {{400, 9}, {400, 9}, {400, 9}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--paper", "a4"});
+    const Finished finished = run(arguments);
+    const std::string what = c.arguments[1] + " " + c.arguments.back();
+    ASSERT_EQ(finished.status, 0) << what << ": " << finished.err;
+    const bool svg = c.arguments.back() == "svg";
+    const std::vector<testing::InkImage> pages =
+        svg ? std::vector<testing::InkImage>{testing::rasteriseSvg(finished.out)}
+            : testing::rasterisePdf(finished.out);
+    ASSERT_EQ(pages.size(), c.pages.size()) << what;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      std::multiset<std::size_t> boards;
+      for (const auto& board : testing::boardsOf(testing::readDots(pages[p], 0.8).dots, 6.0)) {
+        boards.insert(board.size());
+      }
+      EXPECT_EQ(boards, c.pages[p]) << what << " page " << p + 1;
+    }
+  }
+  const Finished text = run({"--sheet", "2x2,3x1", "--pens", "small"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, " . .      . . .\r\n . .\r\n");
 }
 
 // A page printer gets the boards drawn on its own paper; more than one page
