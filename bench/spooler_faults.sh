@@ -7,7 +7,7 @@
 #   bash bench/spooler_faults.sh [RUNS] BUILD BOXDOT [BOXDOT...]
 # BUILD is a build folder of this checkout (its test drives every
 # program); an older build's program beside this one's gives the before
-# and after.
+# and after. GTEST_FILTER (GoogleTest's own) picks rows.
 set -euo pipefail
 runs=10
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then runs=$1; shift; fi

@@ -109,6 +109,8 @@ double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
 }
 
+double scoreSizeFor(double pitch) { return wordSizeFor(pitch) * scoreFontSize / labelFontSize; }
+
 double wordSizeFor(double pitch) {
   return std::max(labelFontSize, labelFontSize * pitch / naturalPitch(bigPenPattern));
 }
@@ -529,8 +531,9 @@ struct ScoreParts {
 // How the score lines under a board of `width` are set: every line alike,
 // so that each field starts at one x on every line. Two players a line
 // with the labels where their names get shortestLabelledName underscores'
-// room, else one a line with them, else two a line, bare; smaller than
-// scoreFontSize only where not even that fits.
+// room, else one a line with them, else two a line, bare; at `base`
+// (scoreFontSize, grown with the pitch), smaller only where not even that
+// fits.
 struct ScoreFields {
   double size = scoreFontSize;
   bool labels = true;
@@ -539,9 +542,11 @@ struct ScoreFields {
   int lines = 1;
 };
 
-ScoreFields scoreFieldsFor(double width, const Players& players, const TextMeasurer& text) {
-  const ScoreParts at(scoreFontSize, text);
+ScoreFields scoreFieldsFor(double width, const Players& players, double base,
+                           const TextMeasurer& text) {
+  const ScoreParts at(base, text);
   ScoreFields fields;
+  fields.size = base;
   const double labelledPart = at.nameLabel + at.scoreLabel + at.field;
   const double barePart = at.blank + at.field;
   if (width - 2.0 * labelledPart - at.gap >= 2.0 * shortestLabelledName * at.underscore - slack) {
@@ -554,8 +559,8 @@ ScoreFields scoreFieldsFor(double width, const Players& players, const TextMeasu
     const double bare = 2.0 * barePart + at.gap;
     const double shortest = bare + 2.0 * shortestBareName * at.underscore;
     // Every part grows with the size alike.
-    if (width < shortest) fields.size = scoreFontSize * width / shortest;
-    fields.nameWidth = (width - bare * fields.size / scoreFontSize) / 2.0;
+    if (width < shortest) fields.size = base * width / shortest;
+    fields.nameWidth = (width - bare * fields.size / base) / 2.0;
   }
   const int count = playerCount(players);
   fields.lines = (count + fields.perLine - 1) / fields.perLine;
@@ -583,7 +588,7 @@ double coordinatesAbove(const SheetGrid& grid) {
 
 // The score line's baseline a pitch under the board's last row; room for
 // the underscores under it.
-double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
+double scoreDrop(double pitch) { return pitch + 0.3 * scoreSizeFor(pitch); }
 
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
                    double dot, double roomAcross, const TextMeasurer& text) {
@@ -592,10 +597,12 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
   block.slotWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
   block.slotHeight = coordinatesAbove(grid) + (grid.rows - 1) * pitch + dot;
   if (boards.score) {
-    block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
+    const double grown = scoreSizeFor(pitch) / scoreFontSize;
+    block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth * grown);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
-    const int lines = scoreFieldsFor(block.slotWidth, boards.players, text).lines;
-    block.slotHeight += (lines - 1) * scoreLineSpacing;
+    const int lines =
+        scoreFieldsFor(block.slotWidth, boards.players, scoreSizeFor(pitch), text).lines;
+    block.slotHeight += (lines - 1) * scoreLineSpacing * grown;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
   const double step = block.slotWidth + block.spacing;
@@ -614,11 +621,14 @@ bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double
   return block.across >= 1 && block.height <= room.down + slack;
 }
 
-// The score lines from their place, each scoreLineSpacing below the one
-// before: each label, name and field a word of its own, at its field's x.
-// tile.scoreLine gets their text, a line feed between two lines.
-void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer& text) {
-  const ScoreFields fields = scoreFieldsFor(tile.scoreWidth, players, text);
+// The score lines from their place, each scoreLineSpacing (grown with the
+// pitch) below the one before: each label, name and field a word of its
+// own, at its field's x. tile.scoreLine gets their text, a line feed
+// between two lines.
+void placeScoreLines(PageTile& tile, const Players& players, double pitch,
+                     const TextMeasurer& text) {
+  const ScoreFields fields = scoreFieldsFor(tile.scoreWidth, players, scoreSizeFor(pitch), text);
+  const double spacing = scoreLineSpacing * scoreSizeFor(pitch) / scoreFontSize;
   const ScoreParts at(fields.size, text);
   const int count = playerCount(players);
   const auto add = [&](std::string word, double x, double y) {
@@ -627,7 +637,7 @@ void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer&
     tile.words.push_back(std::move(placed));
   };
   for (int line = 0; line < fields.lines; ++line) {
-    const double y = tile.scoreBaseline + line * scoreLineSpacing;
+    const double y = tile.scoreBaseline + line * spacing;
     double x = tile.scoreX;
     std::string written;
     for (int k = 0; k < fields.perLine && line * fields.perLine + k < count; ++k) {
@@ -729,7 +739,7 @@ std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& pag
       tile.scoreWidth = block.slotWidth;
     }
     placeCoordinates(tile, layout, text);
-    if (boards.score) placeScoreLines(tile, boards.players, text);
+    if (boards.score) placeScoreLines(tile, boards.players, pitch, text);
     if (i == 0 && caption) placeCaption(tile, grid, layout, page, room, top + block.height, text);
     only.tiles.push_back(std::move(tile));
   }

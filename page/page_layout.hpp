@@ -180,6 +180,8 @@ struct PageLayout {
 };
 
 double wordSizeFor(double pitch);
+// The score lines' size: scoreFontSize, grown with the pitch as the words.
+double scoreSizeFor(double pitch);
 
 // A 10-characters-an-inch printer's spacing across, used down as well.
 double naturalPitch(const SheetPattern& pens);

@@ -337,3 +337,28 @@ TEST(PageLayout, TheDotGrowsWithThePitchAboveBigPens) {
 
 }  // namespace
 }  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// The words never fall below 8 pt and grow with the pitch above a big
+// pen's, the page's line as the score lines; the dots stay where they are.
+TEST(PageLayout, WordsGrowWithThePitch) {
+  for (const double mm : {5.0, 7.62, 12.5, 20.0}) {
+    const double expected = std::max(8.0, 8.0 * mm / 7.62);
+    const Points pitch{mmToPoints(mm)};
+    const PageLayout page = layOutPages(sampleSheet(4, 4, bigPenPattern), a4, pitch).value();
+    ASSERT_FALSE(page.pages[0].tiles[0].words.empty()) << mm;
+    for (const PlacedWord& word : page.pages[0].tiles[0].words) {
+      EXPECT_NEAR(word.size, expected, 1e-9) << mm << ": " << word.text;
+    }
+    const PageLayout boards =
+        layOutBoards(sampleSheet(4, 4, bigPenPattern), a4, {1, true, {"Ann", "Bob"}}, pitch).value();
+    for (const PlacedWord& word : boards.pages[0].tiles[0].words) {
+      EXPECT_NEAR(word.size, expected, 1e-9) << mm << ": " << word.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace boxdot

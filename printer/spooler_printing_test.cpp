@@ -209,7 +209,9 @@ TEST_F(SpoolerPrintingTest, QueueThatCannotBeReadGetsNoJob) {
     ScopedEnvironment path("BOXDOT_PRINTER", "secret");
     const Raised refused = raisedBy([&] { print({3, 2, 1}); });
     EXPECT_EQ(refused.error, error::permissionDenied);
-    EXPECT_EQ(refused.cause, Cause::needsPassword);
+    // Where the socket proves the user (Debian's spooler), the user is
+    // known and refused; else a password is wanted.
+    EXPECT_EQ(refused.cause, spooler.provesTheUser() ? Cause::forbidden : Cause::needsPassword);
   }
   {
     ScopedEnvironment path("BOXDOT_PRINTER", "pages");
@@ -267,7 +269,8 @@ TEST_F(SpoolerPrintingTest, RefusalsAreTheErrorsThatFitInTheSpoolersWords) {
        {error::deviceUnavailable, C::notAccepting, "Destination \"closed\" is not accepting jobs.",
         "closed"}},
       {"a password wanted", "locked", {}, {},
-       {error::permissionDenied, C::needsPassword, "Unauthorized", "locked"}},
+       spooler.provesTheUser() ? Raised{error::permissionDenied, C::forbidden, "Forbidden", "locked"}
+                       : Raised{error::permissionDenied, C::needsPassword, "Unauthorized", "locked"}},
       {"the user not allowed", "barred", {}, {},
        {error::permissionDenied, C::forbidden, "Not allowed to print.", "barred"}},
       {"no spooler", "raw", none, {},

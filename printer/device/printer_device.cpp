@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/signals.hpp"
 #include "platform/wait_loop.hpp"
 #include "platform/waiting_output.hpp"
 #include "printer/device/device_restore.hpp"
@@ -217,16 +218,20 @@ void PrinterDevice::drain() {
     if (queued >= 0 && now < queued) deadline = steady_clock::now() + timeout_;
     queued = now;
     if (steady_clock::now() >= deadline) raiseWriteError(ETIMEDOUT);
-    // The terminal's frames go on meanwhile.
-    std::array<pollfd, 2> watch{{{-1, POLLOUT, 0}, {-1, POLLIN, 0}}};
+    // The terminal's frames go on meanwhile; the line tells no progress
+    // but by its count.
+    std::array<Watch, 2> watch{{{-1, POLLOUT}, {-1, POLLIN}}};
     if (waiting_ != nullptr) {
       watch[0].fd = waiting_->waitingOutputFd();
       watch[1].fd = waiting_->signalledFd();
     }
-    if (::poll(watch.data(), watch.size(), static_cast<int>(drainPace.count())) > 0 &&
-        waiting_ != nullptr && (watch[0].revents != 0 || watch[1].revents != 0)) {
+    const Turn turn = waitTurn(watch, static_cast<int>(drainPace.count()));
+    if (waiting_ != nullptr && (turn.signalled || watch[0].revents != 0 || watch[1].revents != 0)) {
       waiting_->sendWaitingOutput();
     }
+    // Every byte is handed over: an end asked for meanwhile need not wait
+    // for a slow line.
+    endIfAsked();
   }
   while (::tcdrain(fd_) != 0) {
     if (errno != EINTR) raiseWriteError(errno);

@@ -49,6 +49,12 @@ TEST_F(CancelJobTest, CancelsAHeldJob) {
 // A silent spooler holds the cancel no longer than its bound (the end of
 // the program waits on it), and carries it out once it wakes.
 TEST_F(CancelJobTest, SilentSpoolerHoldsTheCancelNoLongerThanItsBound) {
+  // A job lp made gives no proof of the user, which a spooler that wants
+  // the owner proven asks for first: silent, it cannot. (A sheet's job
+  // carries its connection's proof to the cancel.)
+  if (spooler.policy() == PrivateSpooler::Policy::debianAuthenticated) {
+    GTEST_SKIP() << "the cancel of a job made elsewhere needs an answer first";
+  }
   const int job = heldJob();
   ASSERT_GT(job, 0);
   spooler.pause();

@@ -184,6 +184,14 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& log) {
 
 }  // namespace
 
+PrivateSpooler::Policy PrivateSpooler::defaultPolicy() {
+  const char* named = ::getenv("BOXDOT_TEST_SPOOLER");
+  const std::string name = named != nullptr ? named : "";
+  if (name == "debian-default") return Policy::debianDefault;
+  if (name == "debian-authenticated") return Policy::debianAuthenticated;
+  return Policy::open;
+}
+
 PrivateSpooler::PrivateSpooler(Policy policy) : policy_(policy) {
   char pattern[] = "/tmp/boxdot-spooler-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");

@@ -30,7 +30,11 @@ class PrivateSpooler {
   // only a job's owner touch it, debianAuthenticated also wants the owner
   // proven for it.
   enum class Policy { open, debianDefault, debianAuthenticated };
-  explicit PrivateSpooler(Policy policy = Policy::open);
+  // The policy of a spooler made without one: open, or what
+  // BOXDOT_TEST_SPOOLER names ("debian-default", "debian-authenticated"),
+  // so that a whole test program runs against Debian's policies too.
+  static Policy defaultPolicy();
+  explicit PrivateSpooler(Policy policy = defaultPolicy());
   ~PrivateSpooler();
   PrivateSpooler(const PrivateSpooler&) = delete;
   PrivateSpooler& operator=(const PrivateSpooler&) = delete;
@@ -85,6 +89,9 @@ class PrivateSpooler {
   void resume();
   pid_t pid() const { return cupsd_; }
   Policy policy() const { return policy_; }
+  // Whether the socket proves who the user is (PeerCred): a policy that
+  // wants a password then refuses the user it knows instead of asking.
+  bool provesTheUser() const { return policy_ != Policy::open; }
 
  private:
   void start();

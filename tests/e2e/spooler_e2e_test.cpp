@@ -124,11 +124,22 @@ TEST(Spooler, EachRefusalReportsWhatToDo) {
   const std::string none = spooler.folder() + "/none.sock";
   const std::string stderrFile = spooler.folder() + "/stderr";
   const std::string tail = "; set BOXDOT_PRINTER (see boxdot(6))\n";
-  const struct {
+  struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> env;
     std::string message, advice, stderrLine;
-  } cases[] = {
+  };
+  // Where the socket proves the user (Debian's spooler), the user is known
+  // and refused instead of asked for a password.
+  const Case locked =
+      spooler.provesTheUser()
+          ? Case{"a password wanted", {{"BOXDOT_PRINTER", "locked"}}, "Permission denied",
+                 "Queue \"locked\" does not let you print; ask whoever runs the spooler.",
+                 "boxdot: queue \"locked\": Permission denied: Forbidden" + tail}
+          : Case{"a password wanted", {{"BOXDOT_PRINTER", "locked"}}, "Permission denied",
+                 "Queue \"locked\" wants a password, which boxdot cannot give; print with lp.",
+                 "boxdot: queue \"locked\": Permission denied: Unauthorized" + tail};
+  const Case cases[] = {
       {"no printer", {{"BOXDOT_PRINTER", ""}}, "Device unavailable",
        "No printer set, no /dev/lp0, no default queue. Set BOXDOT_PRINTER (man 6 boxdot)",
        "boxdot: the default queue: Device unavailable: No default destination" + tail},
@@ -139,9 +150,7 @@ TEST(Spooler, EachRefusalReportsWhatToDo) {
        "Queue \"closed\" is not accepting jobs.",
        "boxdot: queue \"closed\": Device unavailable: Destination \"closed\" is not accepting "
        "jobs" + tail},
-      {"a password wanted", {{"BOXDOT_PRINTER", "locked"}}, "Permission denied",
-       "Queue \"locked\" wants a password, which boxdot cannot give; print with lp.",
-       "boxdot: queue \"locked\": Permission denied: Unauthorized" + tail},
+      locked,
       {"unreachable spooler", {{"BOXDOT_PRINTER", "raw"}, {"CUPS_SERVER", none}},
        "Device unavailable", "No print spooler at " + none + "; is cupsd running?",
        "boxdot: queue \"raw\": Device unavailable: Host is down; no print spooler at " + none +
