@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "sheet/sheet_words.hpp"
 #include <utility>
 
 namespace boxdot {
@@ -244,25 +246,11 @@ struct WordScale {
 
 // `words` broken at its blanks into lines no longer than `width` as set at
 // `size`; a word longer than that stands on a line of its own.
-std::vector<std::string> wrappedLines(const std::string& words, double width, double size,
+std::vector<std::string> wrappedLines(std::string_view words, double width, double size,
                                       const TextMeasurer& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t from = 0; from <= words.size();) {
-    std::size_t end = words.find(' ', from);
-    if (end == std::string::npos) end = words.size();
-    const std::string word = words.substr(from, end - from);
-    from = end + 1;
-    if (word.empty()) continue;
-    const std::string longer = line.empty() ? word : line + " " + word;
-    if (!line.empty() && text.measure(longer, size).advance > width + slack) {
-      lines.push_back(std::exchange(line, word));
-    } else {
-      line = longer;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return boxdot::wrappedLines(words, [&](const std::string& line) {
+    return text.measure(line, size).advance <= width + slack;
+  });
 }
 
 // The lines, each centred on `along`; the first on `baseline` and each next
@@ -864,6 +852,52 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
                     page, *all, text);
   }
   return all;
+}
+
+namespace {
+
+std::vector<std::string> rulesOnPage(double width, const TextMeasurer& text) {
+  return wrappedLines(rulesText, width, rulesFontSize, text);
+}
+
+}  // namespace
+
+WordBands wordBands(const SheetWords& words, double width, const TextMeasurer& text) {
+  WordBands bands;
+  if (!words.heading.empty()) bands.above = headingBand;
+  if (words.rules) {
+    bands.below = rulesGap + static_cast<double>(rulesOnPage(width, text).size()) * rulesLineSpacing;
+  }
+  return bands;
+}
+
+void placeSheetWords(PageLayout& layout, const Paper& page, const SheetWords& words,
+                     const TextMeasurer& text) {
+  const Room room = roomOf(page);
+  for (std::size_t number = 0; number < layout.pages.size(); ++number) {
+    std::vector<PageTile>& tiles = layout.pages[number].tiles;
+    if (tiles.empty()) continue;
+    std::vector<PlacedWord>& placed = tiles.front().words;
+    if (!words.heading.empty()) {
+      PlacedWord heading{words.heading, headingFontSize};
+      const TextExtent extent = text.measure(heading.text, heading.size);
+      heading.advance = extent.advance;
+      // Centred, or from the room's left edge when wider than it.
+      heading.x = room.left + std::max(0.0, (room.across - extent.advance) / 2.0);
+      heading.y = room.top + (headingBand + extent.inkAbove) / 2.0;
+      placed.push_back(std::move(heading));
+    }
+    if (!words.rules || number > 0) continue;
+    const std::vector<std::string> lines = rulesOnPage(room.across, text);
+    double baseline = room.top + room.down -
+                      static_cast<double>(lines.size()) * rulesLineSpacing + rulesFontSize;
+    for (const std::string& line : lines) {
+      PlacedWord word{line, rulesFontSize, room.left, baseline};
+      word.advance = text.measure(line, rulesFontSize).advance;
+      placed.push_back(std::move(word));
+      baseline += rulesLineSpacing;
+    }
+  }
 }
 
 PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing,

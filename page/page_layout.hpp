@@ -261,6 +261,34 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
                                            const DotSpacing& spacing = {},
                                            const TextMeasurer& text = estimatedText());
 
+// A heading of the user's own over every page, and the rules of the game
+// under the first page's grid, each in a band kept free for it.
+inline constexpr double headingFontSize = 12.0;
+inline constexpr double headingBand = mmToPoints(9.0);
+inline constexpr double rulesFontSize = 8.0;
+inline constexpr double rulesLineSpacing = 1.35 * rulesFontSize;
+// Between the grid (or the page's label) and the rules.
+inline constexpr double rulesGap = mmToPoints(3.0);
+
+struct SheetWords {
+  std::string heading;  // none when empty
+  bool rules = false;
+};
+
+// What the words take of a page `width` points across, over its grid and
+// under it; every page keeps both, so that all are at one pitch.
+struct WordBands {
+  double above = 0.0;
+  double below = 0.0;
+};
+WordBands wordBands(const SheetWords& words, double width, const TextMeasurer& text);
+
+// The words placed in their bands inside `page`'s margins (the layout's
+// pages laid out within the rest): the heading centred on every page, the
+// rules under the first page's grid, broken between words to its width.
+void placeSheetWords(PageLayout& layout, const Paper& page, const SheetWords& words,
+                     const TextMeasurer& text);
+
 // The whole grid at its natural pitch, or at `pitch`, on one canvas of the
 // grid's size plus a pitch of border on every side.
 PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing = {},

@@ -53,6 +53,9 @@ struct SheetRequest {
   std::optional<float> dot;
   // The dots of pages black or grey; the text is the printer's own.
   DotInk ink = DotInk::black;
+  // A heading of the user's own, and the rules of the game, on the sheet.
+  std::string heading;
+  bool rules = false;
   std::optional<Orientation> orientation;
   // Pages: each saying what it is and how its tiles join; else bare dots.
   bool words = true;

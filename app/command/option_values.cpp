@@ -206,6 +206,30 @@ Problem playersFit(const SheetRequest& request) {
   return std::nullopt;
 }
 
+// Any text on pages; the rule below holds a character printer's to ASCII.
+Problem readTitle(std::string_view text, SheetRequest& request) {
+  if (!isText(text)) {
+    return "bad title " + quotedText(text) + ": UTF-8 text without control characters";
+  }
+  request.heading = std::string(text);
+  return std::nullopt;
+}
+
+// As the names are: a printer of characters gets the title as bytes.
+Problem titleFits(const SheetRequest& request) {
+  if (request.format != SheetFormat::text || printsToAQueue(request)) return std::nullopt;
+  if (!printableAscii(request.heading)) {
+    return "bad title " + quotedText(request.heading) + ": printable ASCII characters only " +
+           (request.printer ? "to a printer device" : "in text");
+  }
+  return std::nullopt;
+}
+
+Problem readRules(std::string_view, SheetRequest& request) {
+  request.rules = true;
+  return std::nullopt;
+}
+
 Problem readCoordinates(std::string_view, SheetRequest& request) {
   request.coordinates = true;
   return std::nullopt;

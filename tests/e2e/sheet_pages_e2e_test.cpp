@@ -545,6 +545,97 @@ TEST(SheetCommand, BoardsOfSeveralSizesTogether) {
   EXPECT_EQ(text.out, " . .      . . .\r\n . .\r\n");
 }
 
+// A heading over every page and over the drawing, the first line of the
+// text; the rules under the first page's grid, and after the text.
+TEST(SheetCommand, TitleAndRules) {
+  // Capitals: no dot of an i or a diaeresis is taken for a board's.
+  const std::string title = "CLUB NIGHT \xce\x9a\xce\xa5\xce\xa0\xce\x95\xce\x9b\xce\x9b\xce\x9f 2";
+  const Finished pdf = run({"--sheet", "6x6", "--boards", "30", "--score", "--title", title,
+                            "--rules", "--format", "pdf", "--paper", "a4"});
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf.out);
+  ASSERT_GE(pages.size(), 2u);
+  std::size_t dots = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const int number = static_cast<int>(p) + 1;
+    const testing::DotReading reading = testing::readDots(pages[p], 0.8);
+    dots += reading.dots.size();
+    const std::string text = testing::pdfPageText(pdf.out, number);
+    EXPECT_NE(text.find(title), std::string::npos) << "page " << number << ": " << text;
+    EXPECT_EQ(text.find("How to play:") != std::string::npos, p == 0) << "page " << number;
+    // The heading over the boards, the rules under them, inside the margins.
+    double topDot = 1e9, bottomDot = 0.0;
+    for (const testing::InkMark& dot : reading.dots) {
+      topDot = std::min(topDot, dot.centreY);
+      bottomDot = std::max(bottomDot, dot.centreY);
+    }
+    for (const testing::ReadWord& word : testing::pdfPageWords(pdf.out, number)) {
+      const double top = pointsToMm(word.yMin), bottom = pointsToMm(word.yMax);
+      if (word.text == "CLUB") {
+        EXPECT_LT(bottom, topDot) << "page " << number;
+        EXPECT_GE(top, 12.7 - 0.1);
+      }
+      if (word.text == "wins.") {
+        EXPECT_GT(top, bottomDot);
+        EXPECT_LE(bottom, (pages[p].width > pages[p].height ? 210.0 : 297.0) - 12.7 + 0.1);
+      }
+    }
+  }
+  EXPECT_EQ(dots, 30u * 36u);
+
+  const Finished svg = run({"--sheet", "8x5", "--title", title, "--rules", "--format", "svg"});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  const testing::InkImage drawing = testing::rasteriseSvg(svg.out);
+  const testing::DotReading drawn = testing::readDots(drawing, 0.8);
+  EXPECT_EQ(drawn.columns, 8);
+  EXPECT_EQ(drawn.rows, 5);
+  // Ink over the grid's first row (the heading) and under its last (the
+  // rules), half a pitch off them.
+  const double pixelsPerMm = testing::readBackDpi / 25.4;
+  const auto inkBetween = [&](double fromMm, double toMm) {
+    long dark = 0;
+    for (int y = std::max(0, static_cast<int>(fromMm * pixelsPerMm));
+         y < std::min(drawing.height, static_cast<int>(toMm * pixelsPerMm)); ++y) {
+      for (int x = 0; x < drawing.width; ++x) {
+        dark += drawing.ink[static_cast<std::size_t>(y * drawing.width + x)] >= 128 ? 1 : 0;
+      }
+    }
+    return dark;
+  };
+  EXPECT_GT(inkBetween(0.0, drawn.dots.front().centreY - 3.8), 500);
+  EXPECT_GT(inkBetween(drawn.dots.back().centreY + 3.8, 1e9), 2000);
+
+  const Finished text = run({"--sheet", "5x2", "--pens", "small", "--title", "Club night",
+                             "--rules"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string expected = "Club night\r\n\r\n" + flow::repeated(" . . . . .\r\n", 2) + "\r\n";
+  for (const char* line : {"How to play: take turns to join two", "neighbouring dots with a line, across or",
+                           "down. Whoever closes a box writes an", "initial in it and moves again. When no",
+                           "line is left to draw, the player with", "the most boxes wins."}) {
+    expected += std::string(line) + "\r\n";
+  }
+  EXPECT_EQ(text.out, expected);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } wrong[] = {
+      {{"--title", title}, "bad title \"" + title + "\": printable ASCII characters only in text"},
+      {{"--title", "Club\x1b[2J", "--format", "pdf"},
+       "bad title \"Club\\x1b[2J\": UTF-8 text without control characters"},
+      {{"--title", ""}, "--title needs a value"},
+      {{"--rules=yes"}, "--rules takes no value"},
+  };
+  for (const auto& c : wrong) {
+    std::vector<std::string> arguments{"--sheet", "5x3"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Finished finished = run(arguments);
+    EXPECT_EQ(finished.status, 2) << c.error;
+    EXPECT_EQ(finished.out, "") << c.error;
+    EXPECT_EQ(finished.err, "boxdot: " + c.error + "\n");
+  }
+}
+
 // A page printer gets the boards drawn on its own paper; more than one page
 // holds are spread over pages at one pitch.
 TEST(SheetCommand, BoardsToAPagePrinter) {
