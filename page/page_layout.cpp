@@ -111,6 +111,25 @@ double naturalPitch(const SheetPattern& pens) {
 
 double scoreSizeFor(double pitch) { return wordSizeFor(pitch) * scoreFontSize / labelFontSize; }
 
+double coordinateSizeFor(double pitch) {
+  return wordSizeFor(pitch) * coordinateFontSize / labelFontSize;
+}
+
+namespace {
+
+// The coordinates' bands before and over a grid at `pitch`, grown with
+// their size; none without coordinates.
+double coordinatesBefore(const SheetGrid& grid, double pitch) {
+  return grid.coordinates ? coordinateBandBefore * coordinateSizeFor(pitch) / coordinateFontSize
+                          : 0.0;
+}
+double coordinatesAbove(const SheetGrid& grid, double pitch) {
+  return grid.coordinates ? coordinateBandAbove * coordinateSizeFor(pitch) / coordinateFontSize
+                          : 0.0;
+}
+
+}  // namespace
+
 double wordSizeFor(double pitch) {
   return std::max(labelFontSize, labelFontSize * pitch / naturalPitch(bigPenPattern));
 }
@@ -266,8 +285,9 @@ void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const Cuts&
   // Past the coordinates over and before the grid, where there are some.
   Cuts clear = cut;
   if (layout.coordinates) {
-    clear.top -= coordinateBandAbove;
-    clear.left -= coordinateBandBefore;
+    const double grown = coordinateSizeFor(layout.pitch) / coordinateFontSize;
+    clear.top -= coordinateBandAbove * grown;
+    clear.left -= coordinateBandBefore * grown;
   }
   const WordScale scale(layout.pitch);
   PageMap map;
@@ -364,7 +384,7 @@ void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasur
       sharedTop ? tile.firstDotY - layout.pitch / 2.0 : tile.firstDotY - layout.dot / 2.0;
   const double above = edgeAbove - coordinateGap;
   for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
-    PlacedWord word{columnName(column), coordinateFontSize};
+    PlacedWord word{columnName(column), coordinateSizeFor(layout.pitch)};
     word.advance = text.measure(word.text, word.size).advance;
     word.x = tile.firstDotX + (column - tile.dots.first) * layout.pitch - word.advance / 2.0;
     word.y = above;
@@ -374,7 +394,7 @@ void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasur
       sharedLeft ? tile.firstDotX - layout.pitch / 2.0 : tile.firstDotX - layout.dot / 2.0;
   const double before = edgeBefore - coordinateGap;
   for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
-    PlacedWord word{std::to_string(row), coordinateFontSize};
+    PlacedWord word{std::to_string(row), coordinateSizeFor(layout.pitch)};
     const TextExtent extent = text.measure(word.text, word.size);
     word.advance = extent.advance;
     word.x = before - extent.advance;
@@ -421,20 +441,40 @@ void placeCaption(PageTile& tile, const SheetGrid& grid, const PageLayout& layou
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
                                       const DotSpacing& spacing, const TextMeasurer& text) {
   const std::optional<Points>& pitch = spacing.pitch;
-  Room room = roomOf(page);
-  if (grid.coordinates) {
-    room.left += coordinateBandBefore;
-    room.across -= coordinateBandBefore;
-    room.top += coordinateBandAbove;
-    room.down -= coordinateBandAbove;
-  }
+  // The coordinates' bands over and before the grid, as they are at `at`.
+  const auto roomAt = [&](double at) {
+    Room kept = roomOf(page);
+    const double before = coordinatesBefore(grid, at);
+    const double above = coordinatesAbove(grid, at);
+    kept.left += before;
+    kept.across -= before;
+    kept.top += above;
+    kept.down -= above;
+    return kept;
+  };
+  Room room = roomAt(0.0);
   PageLayout layout = emptyLayout(page, 0.0);
   layout.coordinates = grid.coordinates;
-  const double fitting = std::min(pitchToFit(grid.dotsAcross, room.across, spacing),
-                                  pitchToFit(grid.rows, room.down, spacing));
+  const auto fittingIn = [&](const Room& in) {
+    return std::min(pitchToFit(grid.dotsAcross, in.across, spacing),
+                    pitchToFit(grid.rows, in.down, spacing));
+  };
+  double fitting = fittingIn(room);
   const double closest = pitch ? pitch->value : smallestPitch;
   const double widest = spacing.largest ? largestPitch : naturalPitch(*grid.pens);
   layout.pitch = pitch ? pitch->value : std::min(widest, fitting);
+  // Coordinates grown with a pitch above a big pen's need wider bands: the
+  // pitch fitted again in what is left, where that still takes one page.
+  if (grid.coordinates && coordinateSizeFor(layout.pitch) > coordinateFontSize) {
+    const Room grown = roomAt(layout.pitch);
+    const double refitted = fittingIn(grown);
+    const double next = pitch ? pitch->value : std::min(widest, refitted);
+    if (std::min(next, refitted) >= closest - slack || pitch) {
+      room = pitch ? grown : roomAt(next);
+      fitting = pitch ? refitted : fittingIn(room);
+      layout.pitch = pitch ? pitch->value : std::min(widest, fitting);
+    }
+  }
   const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
   if (tiled) layout.pitch = closest;
   layout.dot = dotAt(layout.pitch, spacing);
@@ -579,12 +619,6 @@ std::string fittedName(const std::string& name, double width, double size, const
   return "\u2026";
 }
 
-double coordinatesBefore(const SheetGrid& grid) {
-  return grid.coordinates ? coordinateBandBefore : 0.0;
-}
-double coordinatesAbove(const SheetGrid& grid) {
-  return grid.coordinates ? coordinateBandAbove : 0.0;
-}
 
 // The score line's baseline a pitch under the board's last row; room for
 // the underscores under it.
@@ -605,9 +639,9 @@ BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, do
                    double dot, double roomAcross, const TextMeasurer& text) {
   BoardBlock block;
   // A board with coordinates has its letters over it and its numbers before.
-  block.slotWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot +
+  block.slotWidth = coordinatesBefore(grid, pitch) + (grid.dotsAcross - 1) * pitch + dot +
                     recordWidth(boards, text);
-  block.slotHeight = coordinatesAbove(grid) + (grid.rows - 1) * pitch + dot;
+  block.slotHeight = coordinatesAbove(grid, pitch) + (grid.rows - 1) * pitch + dot;
   if (boards.score) {
     const double grown = scoreSizeFor(pitch) / scoreFontSize;
     block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth * grown);
@@ -784,21 +818,21 @@ std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& pag
     // A board narrower than its slot (or its score line) stands in the
     // middle of it, one shorter in the middle of its grid's rows; its
     // record, where asked, at the slot's right.
-    const double boardWidth = coordinatesBefore(grid) + (size.dotsAcross - 1) * pitch + dot;
+    const double boardWidth = coordinatesBefore(grid, pitch) + (size.dotsAcross - 1) * pitch + dot;
     const double boardArea = block.slotWidth - recordWidth(boards, text);
     const double inset = (boardArea - boardWidth) / 2.0;
-    tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
-    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0 +
+    tile.firstDotX = slotLeft + inset + coordinatesBefore(grid, pitch) + dot / 2.0;
+    tile.firstDotY = slotTop + coordinatesAbove(grid, pitch) + dot / 2.0 +
                      (grid.rows - size.rows) * pitch / 2.0;
     if (boards.score) {
       tile.scoreX = slotLeft;
-      tile.scoreBaseline = slotTop + coordinatesAbove(grid) + dot / 2.0 + (grid.rows - 1) * pitch + pitch;
+      tile.scoreBaseline = slotTop + coordinatesAbove(grid, pitch) + dot / 2.0 + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
     placeCoordinates(tile, layout, text);
     if (boards.score) placeScoreLines(tile, boards.players, pitch, text);
     if (boards.record) {
-      const double gridTop = slotTop + coordinatesAbove(grid);
+      const double gridTop = slotTop + coordinatesAbove(grid, pitch);
       placeRecord(tile, slotLeft + boardArea + recordGap, gridTop,
                   (grid.rows - 1) * pitch + dot, size, boards.players, text);
     }

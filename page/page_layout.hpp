@@ -180,8 +180,10 @@ struct PageLayout {
 };
 
 double wordSizeFor(double pitch);
-// The score lines' size: scoreFontSize, grown with the pitch as the words.
+// The score lines' size: scoreFontSize, grown with the pitch as the words;
+// and the coordinates', coordinateFontSize so grown, with their bands.
 double scoreSizeFor(double pitch);
+double coordinateSizeFor(double pitch);
 
 // A 10-characters-an-inch printer's spacing across, used down as well.
 double naturalPitch(const SheetPattern& pens);

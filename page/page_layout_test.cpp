@@ -342,7 +342,7 @@ namespace boxdot {
 namespace {
 
 // The words never fall below 8 pt and grow with the pitch above a big
-// pen's, the page's line as the score lines; the dots stay where they are.
+// pen's: the page's line, the score lines and the coordinates.
 TEST(PageLayout, WordsGrowWithThePitch) {
   for (const double mm : {5.0, 7.62, 12.5, 20.0}) {
     const double expected = std::max(8.0, 8.0 * mm / 7.62);
@@ -356,6 +356,18 @@ TEST(PageLayout, WordsGrowWithThePitch) {
         layOutBoards(sampleSheet(4, 4, bigPenPattern), a4, {1, true, {"Ann", "Bob"}}, pitch).value();
     for (const PlacedWord& word : boards.pages[0].tiles[0].words) {
       EXPECT_NEAR(word.size, expected, 1e-9) << mm << ": " << word.text;
+    }
+    // Coordinates from 7 pt, in bands grown with them, inside the margins.
+    SheetGrid named = sampleSheet(20, 10, bigPenPattern);
+    named.coordinates = true;
+    const PageLayout framed = layOutPages(named, a4Landscape, pitch).value();
+    for (const LaidOutPage& laid : framed.pages) {
+      for (const PlacedWord& word : laid.tiles[0].words) {
+        if (word.size == expected) continue;  // the page's own line
+        EXPECT_NEAR(word.size, expected * 7.0 / 8.0, 1e-9) << mm << ": " << word.text;
+        EXPECT_GE(word.x, 36.0 - 1e-6) << mm << ": " << word.text;
+        EXPECT_GE(word.y - word.size, 36.0 - 1e-6) << mm << ": " << word.text;
+      }
     }
   }
 }
