@@ -594,8 +594,9 @@ TEST(SheetCommand, TitleAndRules) {
   const double pixelsPerMm = testing::readBackDpi / 25.4;
   const auto inkBetween = [&](double fromMm, double toMm) {
     long dark = 0;
-    for (int y = std::max(0, static_cast<int>(fromMm * pixelsPerMm));
-         y < std::min(drawing.height, static_cast<int>(toMm * pixelsPerMm)); ++y) {
+    const double height = drawing.height;
+    for (int y = static_cast<int>(std::clamp(fromMm * pixelsPerMm, 0.0, height));
+         y < static_cast<int>(std::clamp(toMm * pixelsPerMm, 0.0, height)); ++y) {
       for (int x = 0; x < drawing.width; ++x) {
         dark += drawing.ink[static_cast<std::size_t>(y * drawing.width + x)] >= 128 ? 1 : 0;
       }
