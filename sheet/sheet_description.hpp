@@ -57,7 +57,7 @@ struct SheetDescription {
   // the game under it (on the first); none when empty or not asked.
   std::string heading;
   bool rules = false;
-  // Beside each board of its pages, a numbered table of its moves.
+  // Beside each board a numbered table of its moves.
   bool record = false;
 };
 

@@ -19,6 +19,7 @@ BoardSheet boardSheetOf(const SheetRequest& request) {
                    boardCount(request), request.width.value_or(defaultWidth), request.score,
                    request.players,    request.coordinates};
   if (request.sizes.size() > 1) sheet.sizes = request.sizes;
+  sheet.record = request.record;
   if (!request.width) sheet.width = std::max(defaultWidth, boardColumns(sheet));
   return sheet;
 }

@@ -78,10 +78,11 @@ constexpr OptionRow options[]{
      "the rules of the game in a few sentences: after a\n"
      "text sheet, under the first page's grid",
      ""},
-    {"--record", "", readRecord, recordOnPages,
-     "pages: beside each board a numbered table of its\n"
-     "moves, a column a player (headed by --players), as\n"
-     "many rows as the board's height holds",
+    {"--record", "", readRecord, nullptr,
+     "beside each board a numbered table of its moves, a\n"
+     "column a player (headed by --players): in text a\n"
+     "line a move, on pages as many rows as the board's\n"
+     "height holds",
      ""},
     {"--ink", "", readInk, nullptr,
      "pdf, svg, a page printer: the dots black (the\n"

@@ -235,15 +235,6 @@ Problem readRecord(std::string_view, SheetRequest& request) {
   return std::nullopt;
 }
 
-// The table is drawn beside the boards of pages: a character printer's
-// rows have no room for it.
-Problem recordOnPages(const SheetRequest& request) {
-  if (request.format == SheetFormat::text && !printsToAQueue(request)) {
-    return "--record needs --format pdf or svg, or --printer to a queue of pages";
-  }
-  return std::nullopt;
-}
-
 Problem readCoordinates(std::string_view, SheetRequest& request) {
   request.coordinates = true;
   return std::nullopt;

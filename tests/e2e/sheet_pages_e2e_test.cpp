@@ -683,9 +683,15 @@ TEST(SheetCommand, NinetyNineBoardsWithRecords) {
     // Two players' fields a row.
     EXPECT_EQ(occurrences(svg.out, "aria-label=\"___"), 2u * static_cast<std::size_t>(c.rows));
   }
-  const Finished text = run({"--sheet", "6x6", "--record"});
-  EXPECT_EQ(text.status, 2);
-  EXPECT_EQ(text.err, "boxdot: --record needs --format pdf or svg, or --printer to a queue of pages\n");
+  // In text a move a line beside the board, the names over the fields.
+  const Finished text = run({"--sheet", "3x2", "--record", "--score", "--players", "Ann,Bob"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "                Ann     Bob\r\n"
+                      "  .  .  .     1 _______ _______\r\n"
+                      "              2 _______ _______\r\n"
+                      "  .  .  .     3 _______ _______\r\n"
+                      "              4 _______ _______\r\n"
+                      "Ann       ____   Bob       ____\r\n");
 }
 
 // A page printer gets the boards drawn on its own paper; more than one page
