@@ -624,11 +624,23 @@ std::string fittedName(const std::string& name, double width, double size, const
 // the underscores under it.
 double scoreDrop(double pitch) { return pitch + 0.3 * scoreSizeFor(pitch); }
 
+// The numbers' column of a record, wide enough for its last move's number.
+double recordNumberWidth(const TextMeasurer& text) {
+  return text.measure("999", recordFontSize).advance + mmToPoints(1.0);
+}
+
+// A record's width beside the board, its gap included; 0 without one.
+double recordWidth(const BoardPage& boards, const TextMeasurer& text) {
+  if (!boards.record) return 0.0;
+  return recordGap + recordNumberWidth(text) + playerCount(boards.players) * recordFieldWidth;
+}
+
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
                    double dot, double roomAcross, const TextMeasurer& text) {
   BoardBlock block;
   // A board with coordinates has its letters over it and its numbers before.
-  block.slotWidth = coordinatesBefore(grid, pitch) + (grid.dotsAcross - 1) * pitch + dot;
+  block.slotWidth = coordinatesBefore(grid, pitch) + (grid.dotsAcross - 1) * pitch + dot +
+                    recordWidth(boards, text);
   block.slotHeight = coordinatesAbove(grid, pitch) + (grid.rows - 1) * pitch + dot;
   if (boards.score) {
     const double grown = scoreSizeFor(pitch) / scoreFontSize;
@@ -711,6 +723,49 @@ void placeScoreLines(PageTile& tile, const Players& players, double pitch,
   }
 }
 
+// The table of moves beside a board whose grid stands from `top`, `height`
+// down: a row a move, numbered, a field to write it in for each player in
+// turn, as many rows as the grid's height holds (one at least), never more
+// than the board has lines; over the fields the players' names, where
+// given, cut to their field.
+void placeRecord(PageTile& tile, double left, double top, double height, const BoardSize& size,
+                 const Players& players, const TextMeasurer& text) {
+  const int lines = size.dotsAcross * (size.rows - 1) + size.rows * (size.dotsAcross - 1);
+  const bool named = std::any_of(players.begin(), players.end(),
+                                 [](const std::string& name) { return !name.empty(); });
+  const double rowsFrom = top + (named ? recordRowHeight : 0.0);
+  const int rows = std::clamp(
+      static_cast<int>(std::floor((top + height - rowsFrom) / recordRowHeight + slack)), 1,
+      std::max(lines, 1));
+  const auto add = [&](std::string word, double x, double y) {
+    PlacedWord placed{std::move(word), recordFontSize, x, y};
+    placed.advance = text.measure(placed.text, recordFontSize).advance;
+    tile.words.push_back(std::move(placed));
+  };
+  const double numbers = recordNumberWidth(text);
+  const int count = playerCount(players);
+  const double field = recordFieldWidth - mmToPoints(1.5);
+  const auto underscores = static_cast<std::size_t>(
+      std::max(1.0, std::floor(field / text.measure("_", recordFontSize).advance + slack)));
+  if (named) {
+    for (int p = 0; p < count; ++p) {
+      const std::string& name = players[static_cast<std::size_t>(p)];
+      if (name.empty()) continue;
+      add(fittedName(name, field, recordFontSize, text), left + numbers + p * recordFieldWidth,
+          rowsFrom - mmToPoints(1.0));
+    }
+  }
+  for (int row = 0; row < rows; ++row) {
+    const double baseline = rowsFrom + (row + 1) * recordRowHeight - mmToPoints(0.8);
+    const std::string number = std::to_string(row + 1);
+    add(number, left + numbers - mmToPoints(1.0) - text.measure(number, recordFontSize).advance,
+        baseline);
+    for (int p = 0; p < count; ++p) {
+      add(std::string(underscores, '_'), left + numbers + p * recordFieldWidth, baseline);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -761,9 +816,11 @@ std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& pag
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
     // A board narrower than its slot (or its score line) stands in the
-    // middle of it, one shorter in the middle of its grid's rows.
+    // middle of it, one shorter in the middle of its grid's rows; its
+    // record, where asked, at the slot's right.
     const double boardWidth = coordinatesBefore(grid, pitch) + (size.dotsAcross - 1) * pitch + dot;
-    const double inset = (block.slotWidth - boardWidth) / 2.0;
+    const double boardArea = block.slotWidth - recordWidth(boards, text);
+    const double inset = (boardArea - boardWidth) / 2.0;
     tile.firstDotX = slotLeft + inset + coordinatesBefore(grid, pitch) + dot / 2.0;
     tile.firstDotY = slotTop + coordinatesAbove(grid, pitch) + dot / 2.0 +
                      (grid.rows - size.rows) * pitch / 2.0;
@@ -774,6 +831,11 @@ std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& pag
     }
     placeCoordinates(tile, layout, text);
     if (boards.score) placeScoreLines(tile, boards.players, pitch, text);
+    if (boards.record) {
+      const double gridTop = slotTop + coordinatesAbove(grid, pitch);
+      placeRecord(tile, slotLeft + boardArea + recordGap, gridTop,
+                  (grid.rows - 1) * pitch + dot, size, boards.players, text);
+    }
     if (i == 0 && caption) placeCaption(tile, grid, layout, page, room, top + block.height, text);
     only.tiles.push_back(std::move(tile));
   }

@@ -238,7 +238,17 @@ struct BoardPage {
   // here is the sheet's board `firstBoard`, counted from 0.
   std::vector<BoardSize> sizes = {};
   int firstBoard = 0;
+  // Beside each board a numbered table of its moves, a column a player.
+  bool record = false;
 };
+
+// The table of moves beside a board: its words' size, a row's height (room
+// to write "b3-c3" by hand), a player's column, and its distance from the
+// board.
+inline constexpr double recordFontSize = 7.0;
+inline constexpr double recordRowHeight = mmToPoints(4.0);
+inline constexpr double recordFieldWidth = mmToPoints(15.0);
+inline constexpr double recordGap = mmToPoints(4.0);
 
 // The boards in a grid in the middle of the printable area, as many across
 // as fit, boardSpacingPitches apart, each with its score line under it when

@@ -22,7 +22,7 @@ namespace {
 // Whether the pages lay out boards with their score lines rather than the
 // sheet alone.
 bool laidOutAsBoards(const SheetDescription& sheet) {
-  return sheet.boards > 1 || sheet.score;
+  return sheet.boards > 1 || sheet.score || sheet.record;
 }
 
 SheetGrid gridOf(const SheetDescription& sheet, const PageFitting& fitting) {
@@ -74,7 +74,7 @@ std::variant<PageLayout, SheetRefusal> layOutInside(const SheetDescription& shee
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players, sheet.sizes};
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players, sheet.sizes, 0, sheet.record};
   // Every word measured as it is drawn.
   const TextMeasurer& text = pageText();
   const std::optional<PageLayout> layout =

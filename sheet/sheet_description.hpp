@@ -57,6 +57,8 @@ struct SheetDescription {
   // the game under it (on the first); none when empty or not asked.
   std::string heading;
   bool rules = false;
+  // Beside each board of its pages, a numbered table of its moves.
+  bool record = false;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

@@ -54,6 +54,7 @@ PlannedSheet planSheet(const SheetRequest& request) {
   sheet.description.ink = request.ink;
   sheet.description.heading = request.heading;
   sheet.description.rules = request.rules;
+  sheet.description.record = request.record;
   // The heading's line and an empty one before the sheet, the rules after
   // an empty line, within the sheet's width (a narrow one's, 40).
   SheetDescription& described = sheet.description;

@@ -56,6 +56,8 @@ struct SheetRequest {
   // A heading of the user's own, and the rules of the game, on the sheet.
   std::string heading;
   bool rules = false;
+  // Pages: beside each board a numbered table of its moves.
+  bool record = false;
   std::optional<Orientation> orientation;
   // Pages: each saying what it is and how its tiles join; else bare dots.
   bool words = true;

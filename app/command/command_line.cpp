@@ -78,6 +78,11 @@ constexpr OptionRow options[]{
      "the rules of the game in a few sentences: after a\n"
      "text sheet, under the first page's grid",
      ""},
+    {"--record", "", readRecord, recordOnPages,
+     "pages: beside each board a numbered table of its\n"
+     "moves, a column a player (headed by --players), as\n"
+     "many rows as the board's height holds",
+     ""},
     {"--ink", "", readInk, nullptr,
      "pdf, svg, a page printer: the dots black (the\n"
      "default) or mid grey, the words black; text prints\n"
@@ -251,7 +256,7 @@ constexpr std::string_view usageForms[]{
     "[--dot] [--ink] [--no-words]",
     "--sheet [--pens] --format=svg [--ink]",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
-    "[--coordinates] [...]",
+    "[--coordinates] [--record] [...]",
     "-h | --help | -V | --version",
 };
 

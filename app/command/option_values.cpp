@@ -230,6 +230,20 @@ Problem readRules(std::string_view, SheetRequest& request) {
   return std::nullopt;
 }
 
+Problem readRecord(std::string_view, SheetRequest& request) {
+  request.record = true;
+  return std::nullopt;
+}
+
+// The table is drawn beside the boards of pages: a character printer's
+// rows have no room for it.
+Problem recordOnPages(const SheetRequest& request) {
+  if (request.format == SheetFormat::text && !printsToAQueue(request)) {
+    return "--record needs --format pdf or svg, or --printer to a queue of pages";
+  }
+  return std::nullopt;
+}
+
 Problem readCoordinates(std::string_view, SheetRequest& request) {
   request.coordinates = true;
   return std::nullopt;
@@ -258,11 +272,13 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
 // its coordinates or not, is its grid and no paper).
 bool onPaper(const SheetRequest& request) {
   return request.format == SheetFormat::pdf ||
-         (request.format == SheetFormat::svg && (boardCount(request) > 1 || request.score));
+         (request.format == SheetFormat::svg &&
+          (boardCount(request) > 1 || request.score || request.record));
 }
 
 // What a paper's option needs, as the rule is.
-constexpr std::string_view paperFormats = "--format pdf, or --format svg with --boards or --score";
+constexpr std::string_view paperFormats =
+    "--format pdf, or --format svg with --boards, --score or --record";
 
 Problem needsPages(const SheetRequest& request) {
   if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";

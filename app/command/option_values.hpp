@@ -75,6 +75,8 @@ Problem needsPaperFormat(const SheetRequest& request);
 Problem readTitle(std::string_view text, SheetRequest& request);
 Problem titleFits(const SheetRequest& request);
 Problem readRules(std::string_view, SheetRequest& request);
+Problem readRecord(std::string_view, SheetRequest& request);
+Problem recordOnPages(const SheetRequest& request);
 Problem readInk(std::string_view text, SheetRequest& request);
 Problem readMargin(std::string_view text, SheetRequest& request);
 Problem needsPaperForMargin(const SheetRequest& request);

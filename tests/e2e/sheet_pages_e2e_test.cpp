@@ -636,6 +636,57 @@ TEST(SheetCommand, TitleAndRules) {
   }
 }
 
+std::size_t occurrences(const std::string& text, const std::string& word) {
+  std::size_t seen = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++seen;
+  }
+  return seen;
+}
+
+// A tournament's sheets: 99 boards with names, score lines and a record of
+// the moves beside each, every board whole on a page.
+TEST(SheetCommand, NinetyNineBoardsWithRecords) {
+  const Finished finished =
+      run({"--sheet", "6x6", "--boards", "99", "--score", "--players", "Ann,Bob", "--record",
+           "--format", "pdf", "--paper", "a4"});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+  std::size_t boards = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const int number = static_cast<int>(p) + 1;
+    const auto found = testing::boardsOf(testing::readDots(pages[p], 0.8).dots, 5.0);
+    for (const auto& board : found) EXPECT_EQ(board.size(), 36u) << "page " << number;
+    boards += found.size();
+    // Each name in its score line and over its record's column.
+    const std::string text = testing::pdfPageText(finished.out, number);
+    EXPECT_EQ(occurrences(text, "Ann"), 2 * found.size()) << "page " << number;
+    EXPECT_EQ(occurrences(text, "Bob"), 2 * found.size()) << "page " << number;
+  }
+  EXPECT_EQ(boards, 99u);
+
+  // Five moves fit beside four rows of dots 7.62 mm apart (a 4 mm row
+  // each); a 1 x 6 board has room for nine but only five lines.
+  const struct {
+    const char* sheet;
+    int rows;
+  } drawings[] = {{"4x4", 5}, {"1x6", 5}, {"2x2", 2}};
+  for (const auto& c : drawings) {
+    const Finished svg =
+        run({"--sheet", c.sheet, "--record", "--format", "svg", "--paper", "a5"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const std::string last = "aria-label=\"" + std::to_string(c.rows) + "\"";
+    const std::string beyond = "aria-label=\"" + std::to_string(c.rows + 1) + "\"";
+    EXPECT_NE(svg.out.find(last), std::string::npos) << c.sheet;
+    EXPECT_EQ(svg.out.find(beyond), std::string::npos) << c.sheet;
+    // Two players' fields a row.
+    EXPECT_EQ(occurrences(svg.out, "aria-label=\"___"), 2u * static_cast<std::size_t>(c.rows));
+  }
+  const Finished text = run({"--sheet", "6x6", "--record"});
+  EXPECT_EQ(text.status, 2);
+  EXPECT_EQ(text.err, "boxdot: --record needs --format pdf or svg, or --printer to a queue of pages\n");
+}
+
 // A page printer gets the boards drawn on its own paper; more than one page
 // holds are spread over pages at one pitch.
 TEST(SheetCommand, BoardsToAPagePrinter) {
