@@ -522,5 +522,18 @@ TEST(BoardPages, NameAndScoreFieldsStandAtOneXAndNamesFitByWidth) {
   }
 }
 
+// A name is cut between the characters a reader sees, never between a
+// letter and its accent.
+TEST(BoardPages, NamesAreCutBetweenWholeCharacters) {
+  std::string accented;
+  for (int i = 0; i < 40; ++i) accented += "e\u0301";
+  const std::optional<PageLayout> layout = layOutBoards(
+      sampleSheet(6, 6, bigPenPattern), letter, {1, true, {accented, "Bob"}}, {}, pageText());
+  ASSERT_TRUE(layout);
+  const std::string& line = layout->pages[0].tiles.at(0).scoreLine;
+  EXPECT_NE(line.find("e\u0301\u2026"), std::string::npos) << line;
+  EXPECT_EQ(line.find("e\u2026"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace boxdot

@@ -173,7 +173,7 @@ ReadTile readTile(const InkImage& page) {
       (mark.centreX < left ? tile.cutLeft : tile.cutRight) = mark.centreX;
     } else if (std::abs(mark.width - 3.0) < 0.3 && mark.height < 0.3) {
       (mark.centreY < top ? tile.cutTop : tile.cutBottom) = mark.centreY;
-    } else if (std::abs(mark.width - 3.6) < 0.2 && std::abs(mark.height - 2.0) < 0.2) {
+    } else if (std::abs(mark.width - 4.0) < 0.2 && std::abs(mark.height - 2.0) < 0.2) {
       boxes.push_back(mark);  // a box of the map, or a letter as wide
     }
   }
@@ -188,7 +188,7 @@ ReadTile readTile(const InkImage& page) {
     mapLeft = std::min(mapLeft, box.centreX);
     mapTop = std::min(mapTop, box.centreY);
   }
-  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 4.0));
+  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 4.4));
   tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 2.4));
   for (const testing::InkMark& dot : reading.dots) {
     if (dot.centreX > tile.cutLeft && dot.centreX < tile.cutRight && dot.centreY > tile.cutTop &&

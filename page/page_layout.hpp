@@ -108,7 +108,8 @@ inline constexpr double cutMarkGap = mmToPoints(1.0);
 inline constexpr double cutMarkLength = mmToPoints(3.0);
 // A box of the page map and the gap after it: wider than high, so that no
 // box, filled or not, passes for a dot.
-inline constexpr double mapCellWidth = mmToPoints(4.0);
+// Each box drawn 4 mm wide, mapGap less than its cell.
+inline constexpr double mapCellWidth = mmToPoints(4.4);
 inline constexpr double mapCellHeight = mmToPoints(2.4);
 inline constexpr double mapGap = mmToPoints(0.4);
 

@@ -217,6 +217,9 @@ TEST(PageLayout, TilesMarkedForCuttingAndTaping) {
     EXPECT_EQ(tile.map->down, 3) << where;
     EXPECT_EQ(tile.map->column, static_cast<int>(i % 2)) << where;
     EXPECT_EQ(tile.map->row, static_cast<int>(i / 2)) << where;
+    // Boxes a finger can point at: 4 mm wide at the least, wider than high.
+    EXPECT_GE(tile.map->cellWidth - mapGap, mmToPoints(4.0) - 1e-9) << where;
+    EXPECT_GT(tile.map->cellWidth, tile.map->cellHeight) << where;
   }
   // A sheet on one page has none of it.
   const PageLayout one = layOutPages(sampleSheet(20, 10, bigPenPattern), a4).value();
