@@ -138,6 +138,14 @@ double dotFillOf(const SheetDescription& sheet) {
 
 // A name the pages would draw with an empty box.
 std::optional<SheetRefusal> nameWithoutGlyph(const SheetDescription& sheet) {
+  if (std::optional<std::string> missing = pageText().missingCharacter(sheet.heading)) {
+    SheetRefusal refusal;
+    refusal.reason = SheetRefusal::Reason::noGlyph;
+    refusal.name = sheet.heading;
+    refusal.title = true;
+    refusal.missing = std::move(*missing);
+    return refusal;
+  }
   if (!sheet.score) return std::nullopt;
   for (const std::string& name : sheet.players) {
     if (name.empty()) continue;

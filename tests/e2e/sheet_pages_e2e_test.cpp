@@ -755,6 +755,9 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
       {{"--score", "--players", "Ann,Bob\xf4\x8f\xbf\xbd", "--format", "pdf"},
        "the name \"Bob\xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
        "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
+      {{"--title", "Cup \xf4\x8f\xbf\xbd", "--format", "svg"},
+       "the title \"Cup \xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
+       "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
       {{"--sheet", "20x20", "--boards", "12", "--format", "svg", "--paper", "a4"},
        "12 boards of 20 x 20 small pens do not fit one a4 page at 5.0 mm: at most 2 fit; an SVG "
