@@ -11,6 +11,7 @@
 #include "page/pdf_finishing.hpp"
 #include "page/svg_drawing.hpp"
 #include "page/page_layout.hpp"
+#include "page/page_text.hpp"
 #include "sheet/sheet_pattern.hpp"
 
 namespace {
@@ -28,7 +29,7 @@ void sheetAsPdf(benchmark::State& state) {
   std::size_t bytes = 0;
   std::size_t pages = 0;
   for (auto _ : state) {
-    const boxdot::PageLayout layout = boxdot::layOutPages(grid, a4).value();
+    const boxdot::PageLayout layout = boxdot::layOutPages(grid, a4, {}, boxdot::pageText()).value();
     const std::string pdf = boxdot::finishPdf(boxdot::drawPdf(layout, grid.title));
     bytes = pdf.size();
     pages = layout.pages.size();
@@ -44,6 +45,25 @@ BENCHMARK(sheetAsPdf)
     ->Args({65, 132, 1})
     ->Args({65, 132, 0})
     ->Unit(benchmark::kMillisecond);
+
+// Six boards with score lines and names, every word set with Pango: names
+// DejaVu Sans covers (0), or one in Chinese, set in a fallback face (1).
+void boardsWithNamesAsPdf(benchmark::State& state) {
+  const boxdot::SheetGrid grid{6, 6, &boxdot::bigPenPattern, "boxdot 6 x 6 big pens, 6 boards"};
+  const boxdot::Players players = state.range(0) != 0
+                                      ? boxdot::Players{"Zo\u00eb", "\u674e\u96f7", "Bob", "Dee"}
+                                      : boxdot::Players{"Zo\u00eb", "Ann", "Bob", "Dee"};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const boxdot::PageLayout layout =
+        boxdot::layOutBoards(grid, a4, {6, true, players}, {}, boxdot::pageText()).value();
+    const std::string pdf = boxdot::finishPdf(boxdot::drawPdf(layout, grid.title));
+    bytes = pdf.size();
+    benchmark::DoNotOptimize(pdf.data());
+  }
+  state.counters["PDF bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(boardsWithNamesAsPdf)->ArgNames({"chinese"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void sheetAsSvg(benchmark::State& state) {
   const int dots = static_cast<int>(state.range(0));

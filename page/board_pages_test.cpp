@@ -274,17 +274,23 @@ TEST(BoardPages, EachBoardReadBackAtOnePitchWithItsScoreLine) {
       }
       EXPECT_EQ(seen, static_cast<std::size_t>(c.boards.boards)) << c.what << ": " << text;
     }
-    // The score lines' letters under their boards' dots, none among them.
+    // The score lines' letters under their boards' dots, none among them;
+    // a line wider than its board (words grow with the pitch) starts
+    // before the board, as far as the board stands inside its slot.
+    const PageTile& slot = layout->pages[0].tiles[0];
+    const double inset = pointsToMm(slot.firstDotX - layout->dot / 2.0 - slot.scoreX);
     for (const testing::InkMark& mark : reading.others) {
       bool underABoard = false;
       for (const auto& board : boards) {
         double lowest = 0.0;
         for (const auto& dot : board) lowest = std::max(lowest, dot.centreY);
-        const double left = board.front().centreX - dotMm;
+        const double left = board.front().centreX - dotMm - std::max(inset, 0.0);
         underABoard = underABoard || (mark.centreY > lowest && mark.centreY < lowest + 2.0 * pitchMm &&
                                       mark.centreX > left);
       }
-      const bool atTheFoot = mark.centreY > foot - pointsToMm(captionBand) && mark.centreY < foot;
+      const bool atTheFoot =
+          mark.centreY > foot - pointsToMm(captionBand * wordSizeFor(layout->pitch) / labelFontSize) &&
+          mark.centreY < foot;
       EXPECT_TRUE(underABoard || atTheFoot) << c.what << ": a mark at " << mark.centreX << ", "
                                             << mark.centreY;
     }
@@ -514,6 +520,19 @@ TEST(BoardPages, NameAndScoreFieldsStandAtOneXAndNamesFitByWidth) {
   for (const PlacedWord& word : tile.words) {
     EXPECT_LE(word.x + word.advance, tile.scoreX + tile.scoreWidth + 1e-6) << word.text;
   }
+}
+
+// A name is cut between the characters a reader sees, never between a
+// letter and its accent.
+TEST(BoardPages, NamesAreCutBetweenWholeCharacters) {
+  std::string accented;
+  for (int i = 0; i < 40; ++i) accented += "e\u0301";
+  const std::optional<PageLayout> layout = layOutBoards(
+      sampleSheet(6, 6, bigPenPattern), letter, {1, true, {accented, "Bob"}}, {}, pageText());
+  ASSERT_TRUE(layout);
+  const std::string& line = layout->pages[0].tiles.at(0).scoreLine;
+  EXPECT_NE(line.find("e\u0301\u2026"), std::string::npos) << line;
+  EXPECT_EQ(line.find("e\u2026"), std::string::npos) << line;
 }
 
 }  // namespace

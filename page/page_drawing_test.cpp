@@ -173,7 +173,7 @@ ReadTile readTile(const InkImage& page) {
       (mark.centreX < left ? tile.cutLeft : tile.cutRight) = mark.centreX;
     } else if (std::abs(mark.width - 3.0) < 0.3 && mark.height < 0.3) {
       (mark.centreY < top ? tile.cutTop : tile.cutBottom) = mark.centreY;
-    } else if (std::abs(mark.width - 3.6) < 0.2 && std::abs(mark.height - 2.0) < 0.2) {
+    } else if (std::abs(mark.width - 4.0) < 0.2 && std::abs(mark.height - 2.0) < 0.2) {
       boxes.push_back(mark);  // a box of the map, or a letter as wide
     }
   }
@@ -188,7 +188,7 @@ ReadTile readTile(const InkImage& page) {
     mapLeft = std::min(mapLeft, box.centreX);
     mapTop = std::min(mapTop, box.centreY);
   }
-  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 4.0));
+  tile.column = static_cast<int>(std::lround((filled->centreX - mapLeft) / 4.4));
   tile.row = static_cast<int>(std::lround((filled->centreY - mapTop) / 2.4));
   for (const testing::InkMark& dot : reading.dots) {
     if (dot.centreX > tile.cutLeft && dot.centreX < tile.cutRight && dot.centreY > tile.cutTop &&
@@ -483,59 +483,64 @@ std::string oneLine(const std::string& text) {
 // again (butted, they would make 66 x 134). No word of a page stands across
 // one of its cut lines.
 TEST(PdfPages, TilesJoinedAsTheirWordsSayMakeTheSheetAgain) {
-  const PageLayout layout =
-      layOutPages(sampleSheet(65, 132, bigPenPattern), a4, {}, pageText()).value();
-  const std::string pdf = drawPdf(layout, "tiles");
-  const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
-  ASSERT_EQ(pages.size(), layout.pages.size());
-  int across = 0, down = 0, pagesAcross = 0, pagesDown = 0;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const std::string where = "page " + std::to_string(i + 1);
-    const std::string text = oneLine(testing::pdfPageText(pdf, static_cast<int>(i) + 1));
-    int number = 0, of = 0, firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
-    const std::size_t place = text.find("page ");
-    ASSERT_NE(place, std::string::npos) << where << ": " << text;
-    ASSERT_EQ(std::sscanf(text.c_str() + place,
-                          "page %d of %d \u00b7 columns %d\u2013%d, rows %d\u2013%d", &number, &of,
-                          &firstColumn, &lastColumn, &firstRow, &lastRow),
-              6)
-        << where << ": " << text;
-    EXPECT_EQ(number, static_cast<int>(i) + 1) << where;
-    EXPECT_EQ(of, static_cast<int>(pages.size())) << where;
-    EXPECT_NE(text.find("pitch 5.00 mm"), std::string::npos) << where << ": " << text;
-    const std::string join = "overlap the neighbouring pages by one row of dots, the lower page number on top";
-    ASSERT_NE(text.find(join), std::string::npos) << where << ": " << text;
-    const int overlap = 1;
-    const DotReading dots = readDots(pages[i], dotMm);
-    EXPECT_EQ(dots.columns, lastColumn - firstColumn + 1) << where;
-    EXPECT_EQ(dots.rows, lastRow - firstRow + 1) << where;
-    EXPECT_NEAR(dots.pitchAcross, 5.0, 0.05) << where;
-    // Joined along the top row of pages and down the left column, each
-    // next page overlapping the last by what the words say.
-    if (firstRow == 1) {
-      across += dots.columns - (pagesAcross > 0 ? overlap : 0);
-      ++pagesAcross;
-    }
-    if (firstColumn == 1) {
-      down += dots.rows - (pagesDown > 0 ? overlap : 0);
-      ++pagesDown;
-    }
-    // Every word clear of every cut line of its page.
-    const PageTile& tile = layout.pages[i].tiles.at(0);
-    for (const testing::ReadWord& word : testing::pdfPageWords(pdf, static_cast<int>(i) + 1)) {
-      for (const CutMark& mark : tile.cutMarks) {
-        if (mark.x1 == mark.x2) {
-          EXPECT_FALSE(word.xMin < mark.x1 && word.xMax > mark.x1)
-              << where << ": " << word.text << " across the cut at x " << mark.x1;
-        } else {
-          EXPECT_FALSE(word.yMin < mark.y1 && word.yMax > mark.y1)
-              << where << ": " << word.text << " across the cut at y " << mark.y1;
+  for (const bool coordinates : {false, true}) {
+    SheetGrid grid = sampleSheet(65, 132, bigPenPattern);
+    grid.coordinates = coordinates;
+    const PageLayout layout = layOutPages(grid, a4, {}, pageText()).value();
+    const std::string pdf = drawPdf(layout, "tiles");
+    const std::vector<InkImage> pages = testing::rasterisePdf(pdf);
+    ASSERT_EQ(pages.size(), layout.pages.size());
+    int across = 0, down = 0, pagesAcross = 0, pagesDown = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string where =
+          std::string(coordinates ? "with coordinates, " : "") + "page " + std::to_string(i + 1);
+      const std::string text = oneLine(testing::pdfPageText(pdf, static_cast<int>(i) + 1));
+      int number = 0, of = 0, firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+      const std::size_t place = text.find("page ");
+      ASSERT_NE(place, std::string::npos) << where << ": " << text;
+      ASSERT_EQ(std::sscanf(text.c_str() + place,
+                            "page %d of %d \u00b7 columns %d\u2013%d, rows %d\u2013%d", &number,
+                            &of, &firstColumn, &lastColumn, &firstRow, &lastRow),
+                6)
+          << where << ": " << text;
+      EXPECT_EQ(number, static_cast<int>(i) + 1) << where;
+      EXPECT_EQ(of, static_cast<int>(pages.size())) << where;
+      EXPECT_NE(text.find("pitch 5.00 mm"), std::string::npos) << where << ": " << text;
+      const std::string join =
+          "overlap the neighbouring pages by one row of dots, the lower page number on top";
+      ASSERT_NE(text.find(join), std::string::npos) << where << ": " << text;
+      const int overlap = 1;
+      const DotReading dots = readDots(pages[i], dotMm);
+      EXPECT_EQ(dots.columns, lastColumn - firstColumn + 1) << where;
+      EXPECT_EQ(dots.rows, lastRow - firstRow + 1) << where;
+      EXPECT_NEAR(dots.pitchAcross, 5.0, 0.05) << where;
+      // Joined along the top row of pages and down the left column, each
+      // next page overlapping the last by what the words say.
+      if (firstRow == 1) {
+        across += dots.columns - (pagesAcross > 0 ? overlap : 0);
+        ++pagesAcross;
+      }
+      if (firstColumn == 1) {
+        down += dots.rows - (pagesDown > 0 ? overlap : 0);
+        ++pagesDown;
+      }
+      // Every word clear of every cut line of its page.
+      const PageTile& tile = layout.pages[i].tiles.at(0);
+      for (const testing::ReadWord& word : testing::pdfPageWords(pdf, static_cast<int>(i) + 1)) {
+        for (const CutMark& mark : tile.cutMarks) {
+          if (mark.x1 == mark.x2) {
+            EXPECT_FALSE(word.xMin < mark.x1 && word.xMax > mark.x1)
+                << where << ": " << word.text << " across the cut at x " << mark.x1;
+          } else {
+            EXPECT_FALSE(word.yMin < mark.y1 && word.yMax > mark.y1)
+                << where << ": " << word.text << " across the cut at y " << mark.y1;
+          }
         }
       }
     }
+    EXPECT_EQ(across, 65);
+    EXPECT_EQ(down, 132);
   }
-  EXPECT_EQ(across, 65);
-  EXPECT_EQ(down, 132);
 }
 
 }  // namespace

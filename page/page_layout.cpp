@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "sheet/sheet_words.hpp"
 #include <utility>
 
 namespace boxdot {
@@ -106,6 +108,27 @@ const TextMeasurer& estimatedText() {
 double naturalPitch(const SheetPattern& pens) {
   return pens.columnsPerDot() * pointsPerInch / 10.0;
 }
+
+double scoreSizeFor(double pitch) { return wordSizeFor(pitch) * scoreFontSize / labelFontSize; }
+
+double coordinateSizeFor(double pitch) {
+  return wordSizeFor(pitch) * coordinateFontSize / labelFontSize;
+}
+
+namespace {
+
+// The coordinates' bands before and over a grid at `pitch`, grown with
+// their size; none without coordinates.
+double coordinatesBefore(const SheetGrid& grid, double pitch) {
+  return grid.coordinates ? coordinateBandBefore * coordinateSizeFor(pitch) / coordinateFontSize
+                          : 0.0;
+}
+double coordinatesAbove(const SheetGrid& grid, double pitch) {
+  return grid.coordinates ? coordinateBandAbove * coordinateSizeFor(pitch) / coordinateFontSize
+                          : 0.0;
+}
+
+}  // namespace
 
 double wordSizeFor(double pitch) {
   return std::max(labelFontSize, labelFontSize * pitch / naturalPitch(bigPenPattern));
@@ -223,25 +246,11 @@ struct WordScale {
 
 // `words` broken at its blanks into lines no longer than `width` as set at
 // `size`; a word longer than that stands on a line of its own.
-std::vector<std::string> wrappedLines(const std::string& words, double width, double size,
+std::vector<std::string> wrappedLines(std::string_view words, double width, double size,
                                       const TextMeasurer& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t from = 0; from <= words.size();) {
-    std::size_t end = words.find(' ', from);
-    if (end == std::string::npos) end = words.size();
-    const std::string word = words.substr(from, end - from);
-    from = end + 1;
-    if (word.empty()) continue;
-    const std::string longer = line.empty() ? word : line + " " + word;
-    if (!line.empty() && text.measure(longer, size).advance > width + slack) {
-      lines.push_back(std::exchange(line, word));
-    } else {
-      line = longer;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return boxdot::wrappedLines(words, [&](const std::string& line) {
+    return text.measure(line, size).advance <= width + slack;
+  });
 }
 
 // The lines, each centred on `along`; the first on `baseline` and each next
@@ -276,8 +285,9 @@ void placeLabelAndMap(PageTile& tile, int index, const TileEdges& e, const Cuts&
   // Past the coordinates over and before the grid, where there are some.
   Cuts clear = cut;
   if (layout.coordinates) {
-    clear.top -= coordinateBandAbove;
-    clear.left -= coordinateBandBefore;
+    const double grown = coordinateSizeFor(layout.pitch) / coordinateFontSize;
+    clear.top -= coordinateBandAbove * grown;
+    clear.left -= coordinateBandBefore * grown;
   }
   const WordScale scale(layout.pitch);
   PageMap map;
@@ -374,7 +384,7 @@ void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasur
       sharedTop ? tile.firstDotY - layout.pitch / 2.0 : tile.firstDotY - layout.dot / 2.0;
   const double above = edgeAbove - coordinateGap;
   for (int column = tile.dots.first; column <= tile.dots.last; ++column) {
-    PlacedWord word{columnName(column), coordinateFontSize};
+    PlacedWord word{columnName(column), coordinateSizeFor(layout.pitch)};
     word.advance = text.measure(word.text, word.size).advance;
     word.x = tile.firstDotX + (column - tile.dots.first) * layout.pitch - word.advance / 2.0;
     word.y = above;
@@ -384,7 +394,7 @@ void placeCoordinates(PageTile& tile, const PageLayout& layout, const TextMeasur
       sharedLeft ? tile.firstDotX - layout.pitch / 2.0 : tile.firstDotX - layout.dot / 2.0;
   const double before = edgeBefore - coordinateGap;
   for (int row = tile.rows.first; row <= tile.rows.last; ++row) {
-    PlacedWord word{std::to_string(row), coordinateFontSize};
+    PlacedWord word{std::to_string(row), coordinateSizeFor(layout.pitch)};
     const TextExtent extent = text.measure(word.text, word.size);
     word.advance = extent.advance;
     word.x = before - extent.advance;
@@ -431,20 +441,40 @@ void placeCaption(PageTile& tile, const SheetGrid& grid, const PageLayout& layou
 std::optional<PageLayout> layOutPages(const SheetGrid& grid, const Paper& page,
                                       const DotSpacing& spacing, const TextMeasurer& text) {
   const std::optional<Points>& pitch = spacing.pitch;
-  Room room = roomOf(page);
-  if (grid.coordinates) {
-    room.left += coordinateBandBefore;
-    room.across -= coordinateBandBefore;
-    room.top += coordinateBandAbove;
-    room.down -= coordinateBandAbove;
-  }
+  // The coordinates' bands over and before the grid, as they are at `at`.
+  const auto roomAt = [&](double at) {
+    Room kept = roomOf(page);
+    const double before = coordinatesBefore(grid, at);
+    const double above = coordinatesAbove(grid, at);
+    kept.left += before;
+    kept.across -= before;
+    kept.top += above;
+    kept.down -= above;
+    return kept;
+  };
+  Room room = roomAt(0.0);
   PageLayout layout = emptyLayout(page, 0.0);
   layout.coordinates = grid.coordinates;
-  const double fitting = std::min(pitchToFit(grid.dotsAcross, room.across, spacing),
-                                  pitchToFit(grid.rows, room.down, spacing));
+  const auto fittingIn = [&](const Room& in) {
+    return std::min(pitchToFit(grid.dotsAcross, in.across, spacing),
+                    pitchToFit(grid.rows, in.down, spacing));
+  };
+  double fitting = fittingIn(room);
   const double closest = pitch ? pitch->value : smallestPitch;
   const double widest = spacing.largest ? largestPitch : naturalPitch(*grid.pens);
   layout.pitch = pitch ? pitch->value : std::min(widest, fitting);
+  // Coordinates grown with a pitch above a big pen's need wider bands: the
+  // pitch fitted again in what is left, where that still takes one page.
+  if (grid.coordinates && coordinateSizeFor(layout.pitch) > coordinateFontSize) {
+    const Room grown = roomAt(layout.pitch);
+    const double refitted = fittingIn(grown);
+    const double next = pitch ? pitch->value : std::min(widest, refitted);
+    if (std::min(next, refitted) >= closest - slack || pitch) {
+      room = pitch ? grown : roomAt(next);
+      fitting = pitch ? refitted : fittingIn(room);
+      layout.pitch = pitch ? pitch->value : std::min(widest, fitting);
+    }
+  }
   const bool tiled = std::min(layout.pitch, fitting) < closest - slack;
   if (tiled) layout.pitch = closest;
   layout.dot = dotAt(layout.pitch, spacing);
@@ -541,8 +571,9 @@ struct ScoreParts {
 // How the score lines under a board of `width` are set: every line alike,
 // so that each field starts at one x on every line. Two players a line
 // with the labels where their names get shortestLabelledName underscores'
-// room, else one a line with them, else two a line, bare; smaller than
-// scoreFontSize only where not even that fits.
+// room, else one a line with them, else two a line, bare; at `base`
+// (scoreFontSize, grown with the pitch), smaller only where not even that
+// fits.
 struct ScoreFields {
   double size = scoreFontSize;
   bool labels = true;
@@ -551,9 +582,11 @@ struct ScoreFields {
   int lines = 1;
 };
 
-ScoreFields scoreFieldsFor(double width, const Players& players, const TextMeasurer& text) {
-  const ScoreParts at(scoreFontSize, text);
+ScoreFields scoreFieldsFor(double width, const Players& players, double base,
+                           const TextMeasurer& text) {
+  const ScoreParts at(base, text);
   ScoreFields fields;
+  fields.size = base;
   const double labelledPart = at.nameLabel + at.scoreLabel + at.field;
   const double barePart = at.blank + at.field;
   if (width - 2.0 * labelledPart - at.gap >= 2.0 * shortestLabelledName * at.underscore - slack) {
@@ -566,8 +599,8 @@ ScoreFields scoreFieldsFor(double width, const Players& players, const TextMeasu
     const double bare = 2.0 * barePart + at.gap;
     const double shortest = bare + 2.0 * shortestBareName * at.underscore;
     // Every part grows with the size alike.
-    if (width < shortest) fields.size = scoreFontSize * width / shortest;
-    fields.nameWidth = (width - bare * fields.size / scoreFontSize) / 2.0;
+    if (width < shortest) fields.size = base * width / shortest;
+    fields.nameWidth = (width - bare * fields.size / base) / 2.0;
   }
   const int count = playerCount(players);
   fields.lines = (count + fields.perLine - 1) / fields.perLine;
@@ -586,28 +619,36 @@ std::string fittedName(const std::string& name, double width, double size, const
   return "\u2026";
 }
 
-double coordinatesBefore(const SheetGrid& grid) {
-  return grid.coordinates ? coordinateBandBefore : 0.0;
-}
-double coordinatesAbove(const SheetGrid& grid) {
-  return grid.coordinates ? coordinateBandAbove : 0.0;
-}
 
 // The score line's baseline a pitch under the board's last row; room for
 // the underscores under it.
-double scoreDrop(double pitch) { return pitch + 0.3 * scoreFontSize; }
+double scoreDrop(double pitch) { return pitch + 0.3 * scoreSizeFor(pitch); }
+
+// The numbers' column of a record, wide enough for its last move's number.
+double recordNumberWidth(const TextMeasurer& text) {
+  return text.measure("999", recordFontSize).advance + mmToPoints(1.0);
+}
+
+// A record's width beside the board, its gap included; 0 without one.
+double recordWidth(const BoardPage& boards, const TextMeasurer& text) {
+  if (!boards.record) return 0.0;
+  return recordGap + recordNumberWidth(text) + playerCount(boards.players) * recordFieldWidth;
+}
 
 BoardBlock blockOf(const SheetGrid& grid, const BoardPage& boards, int count, double pitch,
                    double dot, double roomAcross, const TextMeasurer& text) {
   BoardBlock block;
   // A board with coordinates has its letters over it and its numbers before.
-  block.slotWidth = coordinatesBefore(grid) + (grid.dotsAcross - 1) * pitch + dot;
-  block.slotHeight = coordinatesAbove(grid) + (grid.rows - 1) * pitch + dot;
+  block.slotWidth = coordinatesBefore(grid, pitch) + (grid.dotsAcross - 1) * pitch + dot +
+                    recordWidth(boards, text);
+  block.slotHeight = coordinatesAbove(grid, pitch) + (grid.rows - 1) * pitch + dot;
   if (boards.score) {
-    block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth);
+    const double grown = scoreSizeFor(pitch) / scoreFontSize;
+    block.slotWidth = std::max(block.slotWidth, scoreLineShortest * scoreCharacterWidth * grown);
     block.slotHeight += scoreDrop(pitch) - dot / 2.0;
-    const int lines = scoreFieldsFor(block.slotWidth, boards.players, text).lines;
-    block.slotHeight += (lines - 1) * scoreLineSpacing;
+    const int lines =
+        scoreFieldsFor(block.slotWidth, boards.players, scoreSizeFor(pitch), text).lines;
+    block.slotHeight += (lines - 1) * scoreLineSpacing * grown;
   }
   block.spacing = boardSpacingPitches * pitch - dot;
   const double step = block.slotWidth + block.spacing;
@@ -626,11 +667,14 @@ bool boardsFit(const SheetGrid& grid, const BoardPage& boards, int count, double
   return block.across >= 1 && block.height <= room.down + slack;
 }
 
-// The score lines from their place, each scoreLineSpacing below the one
-// before: each label, name and field a word of its own, at its field's x.
-// tile.scoreLine gets their text, a line feed between two lines.
-void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer& text) {
-  const ScoreFields fields = scoreFieldsFor(tile.scoreWidth, players, text);
+// The score lines from their place, each scoreLineSpacing (grown with the
+// pitch) below the one before: each label, name and field a word of its
+// own, at its field's x. tile.scoreLine gets their text, a line feed
+// between two lines.
+void placeScoreLines(PageTile& tile, const Players& players, double pitch,
+                     const TextMeasurer& text) {
+  const ScoreFields fields = scoreFieldsFor(tile.scoreWidth, players, scoreSizeFor(pitch), text);
+  const double spacing = scoreLineSpacing * scoreSizeFor(pitch) / scoreFontSize;
   const ScoreParts at(fields.size, text);
   const int count = playerCount(players);
   const auto add = [&](std::string word, double x, double y) {
@@ -639,7 +683,7 @@ void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer&
     tile.words.push_back(std::move(placed));
   };
   for (int line = 0; line < fields.lines; ++line) {
-    const double y = tile.scoreBaseline + line * scoreLineSpacing;
+    const double y = tile.scoreBaseline + line * spacing;
     double x = tile.scoreX;
     std::string written;
     for (int k = 0; k < fields.perLine && line * fields.perLine + k < count; ++k) {
@@ -676,6 +720,49 @@ void placeScoreLines(PageTile& tile, const Players& players, const TextMeasurer&
     }
     if (!tile.scoreLine.empty()) tile.scoreLine += '\n';
     tile.scoreLine += written;
+  }
+}
+
+// The table of moves beside a board whose grid stands from `top`, `height`
+// down: a row a move, numbered, a field to write it in for each player in
+// turn, as many rows as the grid's height holds (one at least), never more
+// than the board has lines; over the fields the players' names, where
+// given, cut to their field.
+void placeRecord(PageTile& tile, double left, double top, double height, const BoardSize& size,
+                 const Players& players, const TextMeasurer& text) {
+  const int lines = size.dotsAcross * (size.rows - 1) + size.rows * (size.dotsAcross - 1);
+  const bool named = std::any_of(players.begin(), players.end(),
+                                 [](const std::string& name) { return !name.empty(); });
+  const double rowsFrom = top + (named ? recordRowHeight : 0.0);
+  const int rows = std::clamp(
+      static_cast<int>(std::floor((top + height - rowsFrom) / recordRowHeight + slack)), 1,
+      std::max(lines, 1));
+  const auto add = [&](std::string word, double x, double y) {
+    PlacedWord placed{std::move(word), recordFontSize, x, y};
+    placed.advance = text.measure(placed.text, recordFontSize).advance;
+    tile.words.push_back(std::move(placed));
+  };
+  const double numbers = recordNumberWidth(text);
+  const int count = playerCount(players);
+  const double field = recordFieldWidth - mmToPoints(1.5);
+  const auto underscores = static_cast<std::size_t>(
+      std::max(1.0, std::floor(field / text.measure("_", recordFontSize).advance + slack)));
+  if (named) {
+    for (int p = 0; p < count; ++p) {
+      const std::string& name = players[static_cast<std::size_t>(p)];
+      if (name.empty()) continue;
+      add(fittedName(name, field, recordFontSize, text), left + numbers + p * recordFieldWidth,
+          rowsFrom - mmToPoints(1.0));
+    }
+  }
+  for (int row = 0; row < rows; ++row) {
+    const double baseline = rowsFrom + (row + 1) * recordRowHeight - mmToPoints(0.8);
+    const std::string number = std::to_string(row + 1);
+    add(number, left + numbers - mmToPoints(1.0) - text.measure(number, recordFontSize).advance,
+        baseline);
+    for (int p = 0; p < count; ++p) {
+      add(std::string(underscores, '_'), left + numbers + p * recordFieldWidth, baseline);
+    }
   }
 }
 
@@ -729,19 +816,26 @@ std::optional<PageLayout> layOutBoardsOn(const SheetGrid& grid, const Paper& pag
     const double slotLeft = left + (i % block.across) * (block.slotWidth + block.spacing);
     const double slotTop = top + (i / block.across) * (block.slotHeight + block.spacing);
     // A board narrower than its slot (or its score line) stands in the
-    // middle of it, one shorter in the middle of its grid's rows.
-    const double boardWidth = coordinatesBefore(grid) + (size.dotsAcross - 1) * pitch + dot;
-    const double inset = (block.slotWidth - boardWidth) / 2.0;
-    tile.firstDotX = slotLeft + inset + coordinatesBefore(grid) + dot / 2.0;
-    tile.firstDotY = slotTop + coordinatesAbove(grid) + dot / 2.0 +
+    // middle of it, one shorter in the middle of its grid's rows; its
+    // record, where asked, at the slot's right.
+    const double boardWidth = coordinatesBefore(grid, pitch) + (size.dotsAcross - 1) * pitch + dot;
+    const double boardArea = block.slotWidth - recordWidth(boards, text);
+    const double inset = (boardArea - boardWidth) / 2.0;
+    tile.firstDotX = slotLeft + inset + coordinatesBefore(grid, pitch) + dot / 2.0;
+    tile.firstDotY = slotTop + coordinatesAbove(grid, pitch) + dot / 2.0 +
                      (grid.rows - size.rows) * pitch / 2.0;
     if (boards.score) {
       tile.scoreX = slotLeft;
-      tile.scoreBaseline = slotTop + coordinatesAbove(grid) + dot / 2.0 + (grid.rows - 1) * pitch + pitch;
+      tile.scoreBaseline = slotTop + coordinatesAbove(grid, pitch) + dot / 2.0 + (grid.rows - 1) * pitch + pitch;
       tile.scoreWidth = block.slotWidth;
     }
     placeCoordinates(tile, layout, text);
-    if (boards.score) placeScoreLines(tile, boards.players, text);
+    if (boards.score) placeScoreLines(tile, boards.players, pitch, text);
+    if (boards.record) {
+      const double gridTop = slotTop + coordinatesAbove(grid, pitch);
+      placeRecord(tile, slotLeft + boardArea + recordGap, gridTop,
+                  (grid.rows - 1) * pitch + dot, size, boards.players, text);
+    }
     if (i == 0 && caption) placeCaption(tile, grid, layout, page, room, top + block.height, text);
     only.tiles.push_back(std::move(tile));
   }
@@ -820,6 +914,52 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
                     page, *all, text);
   }
   return all;
+}
+
+namespace {
+
+std::vector<std::string> rulesOnPage(double width, const TextMeasurer& text) {
+  return wrappedLines(rulesText, width, rulesFontSize, text);
+}
+
+}  // namespace
+
+WordBands wordBands(const SheetWords& words, double width, const TextMeasurer& text) {
+  WordBands bands;
+  if (!words.heading.empty()) bands.above = headingBand;
+  if (words.rules) {
+    bands.below = rulesGap + static_cast<double>(rulesOnPage(width, text).size()) * rulesLineSpacing;
+  }
+  return bands;
+}
+
+void placeSheetWords(PageLayout& layout, const Paper& page, const SheetWords& words,
+                     const TextMeasurer& text) {
+  const Room room = roomOf(page);
+  for (std::size_t number = 0; number < layout.pages.size(); ++number) {
+    std::vector<PageTile>& tiles = layout.pages[number].tiles;
+    if (tiles.empty()) continue;
+    std::vector<PlacedWord>& placed = tiles.front().words;
+    if (!words.heading.empty()) {
+      PlacedWord heading{words.heading, headingFontSize};
+      const TextExtent extent = text.measure(heading.text, heading.size);
+      heading.advance = extent.advance;
+      // Centred, or from the room's left edge when wider than it.
+      heading.x = room.left + std::max(0.0, (room.across - extent.advance) / 2.0);
+      heading.y = room.top + (headingBand + extent.inkAbove) / 2.0;
+      placed.push_back(std::move(heading));
+    }
+    if (!words.rules || number > 0) continue;
+    const std::vector<std::string> lines = rulesOnPage(room.across, text);
+    double baseline = room.top + room.down -
+                      static_cast<double>(lines.size()) * rulesLineSpacing + rulesFontSize;
+    for (const std::string& line : lines) {
+      PlacedWord word{line, rulesFontSize, room.left, baseline};
+      word.advance = text.measure(line, rulesFontSize).advance;
+      placed.push_back(std::move(word));
+      baseline += rulesLineSpacing;
+    }
+  }
 }
 
 PageLayout layOutDrawing(const SheetGrid& grid, const DotSpacing& spacing,

@@ -108,7 +108,8 @@ inline constexpr double cutMarkGap = mmToPoints(1.0);
 inline constexpr double cutMarkLength = mmToPoints(3.0);
 // A box of the page map and the gap after it: wider than high, so that no
 // box, filled or not, passes for a dot.
-inline constexpr double mapCellWidth = mmToPoints(4.0);
+// Each box drawn 4 mm wide, mapGap less than its cell.
+inline constexpr double mapCellWidth = mmToPoints(4.4);
 inline constexpr double mapCellHeight = mmToPoints(2.4);
 inline constexpr double mapGap = mmToPoints(0.4);
 
@@ -180,6 +181,10 @@ struct PageLayout {
 };
 
 double wordSizeFor(double pitch);
+// The score lines' size: scoreFontSize, grown with the pitch as the words;
+// and the coordinates', coordinateFontSize so grown, with their bands.
+double scoreSizeFor(double pitch);
+double coordinateSizeFor(double pitch);
 
 // A 10-characters-an-inch printer's spacing across, used down as well.
 double naturalPitch(const SheetPattern& pens);
@@ -234,7 +239,17 @@ struct BoardPage {
   // here is the sheet's board `firstBoard`, counted from 0.
   std::vector<BoardSize> sizes = {};
   int firstBoard = 0;
+  // Beside each board a numbered table of its moves, a column a player.
+  bool record = false;
 };
+
+// The table of moves beside a board: its words' size, a row's height (room
+// to write "b3-c3" by hand), a player's column, and its distance from the
+// board.
+inline constexpr double recordFontSize = 7.0;
+inline constexpr double recordRowHeight = mmToPoints(4.0);
+inline constexpr double recordFieldWidth = mmToPoints(15.0);
+inline constexpr double recordGap = mmToPoints(4.0);
 
 // The boards in a grid in the middle of the printable area, as many across
 // as fit, boardSpacingPitches apart, each with its score line under it when
@@ -256,6 +271,34 @@ std::optional<PageLayout> layOutBoardPages(const SheetGrid& grid, const Paper& p
                                            const BoardPage& boards,
                                            const DotSpacing& spacing = {},
                                            const TextMeasurer& text = estimatedText());
+
+// A heading of the user's own over every page, and the rules of the game
+// under the first page's grid, each in a band kept free for it.
+inline constexpr double headingFontSize = 12.0;
+inline constexpr double headingBand = mmToPoints(9.0);
+inline constexpr double rulesFontSize = 8.0;
+inline constexpr double rulesLineSpacing = 1.35 * rulesFontSize;
+// Between the grid (or the page's label) and the rules.
+inline constexpr double rulesGap = mmToPoints(3.0);
+
+struct SheetWords {
+  std::string heading;  // none when empty
+  bool rules = false;
+};
+
+// What the words take of a page `width` points across, over its grid and
+// under it; every page keeps both, so that all are at one pitch.
+struct WordBands {
+  double above = 0.0;
+  double below = 0.0;
+};
+WordBands wordBands(const SheetWords& words, double width, const TextMeasurer& text);
+
+// The words placed in their bands inside `page`'s margins (the layout's
+// pages laid out within the rest): the heading centred on every page, the
+// rules under the first page's grid, broken between words to its width.
+void placeSheetWords(PageLayout& layout, const Paper& page, const SheetWords& words,
+                     const TextMeasurer& text);
 
 // The whole grid at its natural pitch, or at `pitch`, on one canvas of the
 // grid's size plus a pitch of border on every side.

@@ -217,6 +217,9 @@ TEST(PageLayout, TilesMarkedForCuttingAndTaping) {
     EXPECT_EQ(tile.map->down, 3) << where;
     EXPECT_EQ(tile.map->column, static_cast<int>(i % 2)) << where;
     EXPECT_EQ(tile.map->row, static_cast<int>(i / 2)) << where;
+    // Boxes a finger can point at: 4 mm wide at the least, wider than high.
+    EXPECT_GE(tile.map->cellWidth - mapGap, mmToPoints(4.0) - 1e-9) << where;
+    EXPECT_GT(tile.map->cellWidth, tile.map->cellHeight) << where;
   }
   // A sheet on one page has none of it.
   const PageLayout one = layOutPages(sampleSheet(20, 10, bigPenPattern), a4).value();
@@ -332,6 +335,43 @@ TEST(PageLayout, TheDotGrowsWithThePitchAboveBigPens) {
       {5.0, 0.8}, {7.62, 0.8}, {11.43, 1.2}, {15.24, 1.6}, {20.0, 1.6}};
   for (const auto& [pitch, dot] : cases) {
     EXPECT_NEAR(pointsToMm(dotDiameterFor(mmToPoints(pitch))), dot, 1e-9) << pitch;
+  }
+}
+
+}  // namespace
+}  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// The words never fall below 8 pt and grow with the pitch above a big
+// pen's: the page's line, the score lines and the coordinates.
+TEST(PageLayout, WordsGrowWithThePitch) {
+  for (const double mm : {5.0, 7.62, 12.5, 20.0}) {
+    const double expected = std::max(8.0, 8.0 * mm / 7.62);
+    const Points pitch{mmToPoints(mm)};
+    const PageLayout page = layOutPages(sampleSheet(4, 4, bigPenPattern), a4, pitch).value();
+    ASSERT_FALSE(page.pages[0].tiles[0].words.empty()) << mm;
+    for (const PlacedWord& word : page.pages[0].tiles[0].words) {
+      EXPECT_NEAR(word.size, expected, 1e-9) << mm << ": " << word.text;
+    }
+    const PageLayout boards =
+        layOutBoards(sampleSheet(4, 4, bigPenPattern), a4, {1, true, {"Ann", "Bob"}}, pitch).value();
+    for (const PlacedWord& word : boards.pages[0].tiles[0].words) {
+      EXPECT_NEAR(word.size, expected, 1e-9) << mm << ": " << word.text;
+    }
+    // Coordinates from 7 pt, in bands grown with them, inside the margins.
+    SheetGrid named = sampleSheet(20, 10, bigPenPattern);
+    named.coordinates = true;
+    const PageLayout framed = layOutPages(named, a4Landscape, pitch).value();
+    for (const LaidOutPage& laid : framed.pages) {
+      for (const PlacedWord& word : laid.tiles[0].words) {
+        if (word.size == expected) continue;  // the page's own line
+        EXPECT_NEAR(word.size, expected * 7.0 / 8.0, 1e-9) << mm << ": " << word.text;
+        EXPECT_GE(word.x, 36.0 - 1e-6) << mm << ": " << word.text;
+        EXPECT_GE(word.y - word.size, 36.0 - 1e-6) << mm << ": " << word.text;
+      }
+    }
   }
 }
 

@@ -189,7 +189,8 @@ void PageText::paint(cairo_t* cr, const PlacedWord& word) const {
 
 std::string PageText::outline(const PlacedWord& word) const {
   const Layout layout = fonts_->set(word.text, word.size);
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  // Unbounded: Pango leaves out glyphs that fall outside a surface's bounds.
+  cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
   cairo_t* cr = cairo_create(scratch);
   cairo_move_to(cr, 0.0, -static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE);
   pango_cairo_layout_path(cr, layout.get());

@@ -54,3 +54,34 @@ TEST(PageText, ACharacterNoFontHasIsNamed) {
 
 }  // namespace
 }  // namespace boxdot
+
+namespace boxdot {
+namespace {
+
+// An outline holds every glyph of its word, however far it reaches: a
+// heading's last letters are as much its own as its first.
+TEST(PageText, OutlineReachesTheWordsWholeAdvance) {
+  for (const double size : {8.0, 12.0, 30.0}) {
+    PlacedWord word{"A long title for the club night, round two", size};
+    word.advance = pageText().measure(word.text, size).advance;
+    const std::string outline = pageText().outline(word);
+    double farthest = 0.0;
+    // "M x y", "L x y", "C x y x y x y": every other number is an x.
+    bool isX = true;
+    for (std::size_t at = 0; at < outline.size();) {
+      const std::size_t start = outline.find_first_of("-0123456789", at);
+      if (start == std::string::npos) break;
+      std::size_t end = outline.find_first_not_of("-0123456789.", start);
+      if (end == std::string::npos) end = outline.size();
+      if (outline.find_first_of("MLCZ", at) < start) isX = true;
+      if (isX) farthest = std::max(farthest, std::stod(outline.substr(start, end - start)));
+      isX = !isX;
+      at = end;
+    }
+    EXPECT_GT(farthest, 0.95 * word.advance) << size;
+    EXPECT_LE(farthest, word.advance) << size;
+  }
+}
+
+}  // namespace
+}  // namespace boxdot

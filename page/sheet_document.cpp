@@ -22,7 +22,7 @@ namespace {
 // Whether the pages lay out boards with their score lines rather than the
 // sheet alone.
 bool laidOutAsBoards(const SheetDescription& sheet) {
-  return sheet.boards > 1 || sheet.score;
+  return sheet.boards > 1 || sheet.score || sheet.record;
 }
 
 SheetGrid gridOf(const SheetDescription& sheet, const PageFitting& fitting) {
@@ -37,9 +37,33 @@ DotSpacing spacingOf(const PageFitting& fitting) {
   return spacing;
 }
 
+SheetWords wordsOf(const SheetDescription& sheet) { return {sheet.heading, sheet.rules}; }
+
 // The sheet's pages, or why there are none.
+std::variant<PageLayout, SheetRefusal> layOutInside(const SheetDescription& sheet,
+                                                    const Paper& page, const PageFitting& fitting,
+                                                    bool onePage);
+
+// The sheet's pages with its heading and rules in bands of their own: the
+// grid laid out within the rest.
 std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, const Paper& page,
                                               const PageFitting& fitting, bool onePage) {
+  const SheetWords words = wordsOf(sheet);
+  const Margins& m = page.margins;
+  const WordBands bands = wordBands(words, (page.size.width - m.left - m.right).value, pageText());
+  Paper inner = page;
+  inner.margins.top = inner.margins.top + Points{bands.above};
+  inner.margins.bottom = inner.margins.bottom + Points{bands.below};
+  std::variant<PageLayout, SheetRefusal> laidOut = layOutInside(sheet, inner, fitting, onePage);
+  if (PageLayout* layout = std::get_if<PageLayout>(&laidOut)) {
+    placeSheetWords(*layout, page, words, pageText());
+  }
+  return laidOut;
+}
+
+std::variant<PageLayout, SheetRefusal> layOutInside(const SheetDescription& sheet,
+                                                    const Paper& page, const PageFitting& fitting,
+                                                    bool onePage) {
   const SheetGrid grid = gridOf(sheet, fitting);
   const DotSpacing spacing = spacingOf(fitting);
   SheetRefusal refusal;
@@ -50,7 +74,7 @@ std::variant<PageLayout, SheetRefusal> layOut(const SheetDescription& sheet, con
     refusal.reason = SheetRefusal::Reason::paperTooSmall;
     return refusal;
   }
-  const BoardPage boards{sheet.boards, sheet.score, sheet.players, sheet.sizes};
+  const BoardPage boards{sheet.boards, sheet.score, sheet.players, sheet.sizes, 0, sheet.record};
   // Every word measured as it is drawn.
   const TextMeasurer& text = pageText();
   const std::optional<PageLayout> layout =
@@ -93,12 +117,35 @@ std::variant<PageLayout, SheetRefusal> layOutTurned(const SheetDescription& shee
 
 namespace {
 
+// A drawing grows by the bands its words take, its grid moved down by the
+// heading's; they stand inside its border of a pitch on either side.
+void addWordsToDrawing(PageLayout& drawing, const SheetWords& words) {
+  const WordBands bands = wordBands(words, drawing.width - 2.0 * drawing.pitch, pageText());
+  if (bands.above == 0.0 && bands.below == 0.0) return;
+  for (PageTile& tile : drawing.pages.front().tiles) {
+    tile.firstDotY += bands.above;
+    for (PlacedWord& word : tile.words) word.y += bands.above;
+  }
+  drawing.height += bands.above + bands.below;
+  const Paper canvas{{{drawing.width}, {drawing.height}},
+                     {{0.0}, {drawing.pitch}, {drawing.pitch / 2.0}, {drawing.pitch}}};
+  placeSheetWords(drawing, canvas, words, pageText());
+}
+
 double dotFillOf(const SheetDescription& sheet) {
   return sheet.ink == DotInk::grey ? greyDotFill : 0.0;
 }
 
 // A name the pages would draw with an empty box.
 std::optional<SheetRefusal> nameWithoutGlyph(const SheetDescription& sheet) {
+  if (std::optional<std::string> missing = pageText().missingCharacter(sheet.heading)) {
+    SheetRefusal refusal;
+    refusal.reason = SheetRefusal::Reason::noGlyph;
+    refusal.name = sheet.heading;
+    refusal.title = true;
+    refusal.missing = std::move(*missing);
+    return refusal;
+  }
   if (!sheet.score) return std::nullopt;
   for (const std::string& name : sheet.players) {
     if (name.empty()) continue;
@@ -123,6 +170,7 @@ std::variant<SheetDocument, SheetRefusal> makeSheetDocument(const SheetDescripti
   if (format == DocumentFormat::svg && !laidOutAsBoards(sheet)) {
     PageLayout drawing = layOutDrawing(gridOf(sheet, fitting), spacingOf(fitting), pageText());
     drawing.dotFill = dotFillOf(sheet);
+    addWordsToDrawing(drawing, wordsOf(sheet));
     return SheetDocument{format, drawSvg(drawing, sheet.title), Orientation::portrait};
   }
   // One drawing holds one page: boards spread over pages would lose some.

@@ -76,8 +76,10 @@ struct SheetRefusal {
   int boardsFitting = 0;  // boards of the kind one page holds at `pitch`
   Points pitch;           // the pitch the sheet was tried at
   Points leastMargin;     // the margin it was tried with
-  // With noGlyph: the name, and a line naming its character.
+  // With noGlyph: the name (or the title, `title`), and a line naming its
+  // character.
   std::string name;
+  bool title = false;
   std::string missing;
 };
 

@@ -71,6 +71,10 @@ namespace {
 // A printer of characters gets the names as bytes: printable ASCII only.
 // Nothing has reached the printer yet.
 void refuseNamesForText(const SheetDescription& sheet) {
+  if (!printableAscii(sheet.heading)) {
+    refuse(Cause::sheetRefused, "bad title \"" + sheet.heading +
+                                    "\": printable ASCII characters only to a printer of text");
+  }
   if (!sheet.score) return;
   for (const std::string& name : sheet.players) {
     if (!printableAscii(name)) {

@@ -127,6 +127,53 @@ std::vector<std::string> headerLines(int dots, int columnsPerDot, int indent) {
   return lines;
 }
 
+// A record beside a board: a gap, the move's number, and for each player
+// a blank and a field as long as the longest move ("b10-c10").
+constexpr int recordGapColumns = 3;
+constexpr int recordNumberColumns = 3;
+constexpr int recordFieldColumns = 7;
+
+int recordColumns(const BoardSheet& sheet) {
+  if (!sheet.record) return 0;
+  return recordGapColumns + recordNumberColumns +
+         playerCount(sheet.players) * (1 + recordFieldColumns);
+}
+
+// The record appended to a board's lines, whose dots take `dotsColumns`: a
+// move a line, numbered, as many as the board has lines (a line of the
+// sheet each); over them, where names are given, the names, on a line of
+// their own above the board when it has no letters over it.
+void addRecord(std::vector<std::string>& lines, const BoardSheet& sheet, int dotsColumns,
+               const SheetExtent& extent) {
+  const bool named = std::any_of(sheet.players.begin(), sheet.players.end(),
+                                 [](const std::string& name) { return !name.empty(); });
+  if (named && !sheet.coordinates) lines.insert(lines.begin(), std::string());
+  const int moves = extent.dotsAcross * (extent.rows - 1) + extent.rows * (extent.dotsAcross - 1);
+  const int players = playerCount(sheet.players);
+  int move = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    if (!(named && i == 0) && move >= moves) break;
+    line.resize(static_cast<std::size_t>(dotsColumns + recordGapColumns), ' ');
+    if (named && i == 0) {
+      line.append(static_cast<std::size_t>(recordNumberColumns), ' ');
+      for (int p = 0; p < players; ++p) {
+        line += ' ';
+        line += nameField(sheet.players[static_cast<std::size_t>(p)], recordFieldColumns);
+      }
+    } else {
+      const std::string number = std::to_string(++move);
+      line.append(static_cast<std::size_t>(recordNumberColumns) - std::min(number.size(), std::size_t{3}), ' ');
+      line += number;
+      for (int p = 0; p < players; ++p) {
+        line += ' ';
+        line.append(static_cast<std::size_t>(recordFieldColumns), '_');
+      }
+    }
+    trimEnd(line);
+  }
+}
+
 // One board's lines, its header included and its score lines not, each as
 // wide as it needs.
 std::vector<std::string> boardLines(const BoardSheet& sheet) {
@@ -153,6 +200,9 @@ std::vector<std::string> boardLines(const BoardSheet& sheet) {
     lines.push_back(number + dotRow);
     rowEnds();
   }
+  if (sheet.record) {
+    addRecord(lines, sheet, indent + extent.dotsAcross * pattern.columnsPerDot(), extent);
+  }
   return lines;
 }
 
@@ -174,7 +224,8 @@ std::vector<BoardSheet> boardsOf(const BoardSheet& sheet) {
 int oneBoardColumns(const BoardSheet& sheet) {
   const SheetExtent extent = sheetExtent(sheet.dotsAcross, sheet.linesDown);
   const int dots = numberColumns(sheet, extent) +
-                   extent.dotsAcross * sheetPatternFor(sheet.pens).columnsPerDot();
+                   extent.dotsAcross * sheetPatternFor(sheet.pens).columnsPerDot() +
+                   recordColumns(sheet);
   return sheet.score ? std::max(dots, scoreLineShortest) : dots;
 }
 

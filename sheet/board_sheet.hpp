@@ -47,6 +47,8 @@ struct BoardSheet {
   bool coordinates = false;
   // Instead of dotsAcross x linesDown, a board of each size in turn.
   std::vector<BoardSize> sizes = {};
+  // Beside each board a numbered table of its moves, a field a player.
+  bool record = false;
 };
 
 // Columns one board takes, its score line included: the widest of them.

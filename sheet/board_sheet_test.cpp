@@ -314,5 +314,27 @@ TEST(BoardSheet, BoardsOfSeveralSizesInTurn) {
   EXPECT_EQ(described.sizes, (std::vector<BoardSize>{{2, 5}, {9, 1}}));
 }
 
+// A record beside each board: a move a line, numbered, never more moves
+// than the board has lines (a 2 x 1 board has one), three players' fields
+// when three are named.
+TEST(BoardSheet, RecordBesideEachBoard) {
+  const auto recorded = [](float dots, float rows, Players players, int boards) {
+    BoardSheet sheet{dots, rows, PenSize::small, boards, 80, false, players};
+    sheet.record = true;
+    return sheet;
+  };
+  EXPECT_EQ(printed(recorded(2, 2, {}, 1)),
+            " . .     1 _______ _______\r\n"
+            " . .     2 _______ _______\r\n");
+  EXPECT_EQ(printed(recorded(2, 1, {}, 2)),
+            " . .     1 _______ _______    . .     1 _______ _______\r\n");
+  EXPECT_EQ(printed(recorded(1, 3, {"A", "B", "C"}, 1)),
+            "         A       B       C\r\n"
+            " .     1 _______ _______ _______\r\n"
+            " .     2 _______ _______ _______\r\n"
+            " .\r\n");
+  EXPECT_EQ(boardColumns(recorded(2, 2, {}, 1)), 4 + 3 + 3 + 2 * 8);
+}
+
 }  // namespace
 }  // namespace boxdot

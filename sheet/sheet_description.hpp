@@ -53,6 +53,12 @@ struct SheetDescription {
   bool coordinates = false;
   // The dots of its pages; their words stay black.
   DotInk ink = DotInk::black;
+  // A heading of the user's own over it (on every page), and the rules of
+  // the game under it (on the first); none when empty or not asked.
+  std::string heading;
+  bool rules = false;
+  // Beside each board a numbered table of its moves.
+  bool record = false;
 };
 
 // The sheet that printSheet prints for these settings: its rows counted as

@@ -53,6 +53,11 @@ struct SheetRequest {
   std::optional<float> dot;
   // The dots of pages black or grey; the text is the printer's own.
   DotInk ink = DotInk::black;
+  // A heading of the user's own, and the rules of the game, on the sheet.
+  std::string heading;
+  bool rules = false;
+  // Beside each board a numbered table of its moves.
+  bool record = false;
   std::optional<Orientation> orientation;
   // Pages: each saying what it is and how its tiles join; else bare dots.
   bool words = true;
@@ -70,14 +75,14 @@ inline constexpr int defaultWidth = 80;
 // or coordinates) rather than as the sheet alone.
 inline bool printsAsBoards(const SheetRequest& request) {
   return request.boards > 1 || request.sizes.size() > 1 || request.score ||
-         request.width.has_value() || request.coordinates;
+         request.width.has_value() || request.coordinates || request.record;
 }
 
 // Whether the sheet's name counts its boards: coordinates alone leave the
 // sheet a sheet, not a board.
 inline bool namedAsBoards(const SheetRequest& request) {
   return request.boards > 1 || request.sizes.size() > 1 || request.score ||
-         request.width.has_value();
+         request.width.has_value() || request.record;
 }
 
 // The boards of the sheet: of each size in turn, `boards` times.

@@ -69,6 +69,21 @@ constexpr OptionRow options[]{
      "pdf: no dot nearer the paper's edge than MM (default\n"
      "12.7), from 0 up to what leaves room for two dots",
      ""},
+    {"--title", "TEXT", readTitle, titleFits,
+     "a heading over the sheet: the first line of a text\n"
+     "sheet (printable ASCII), over every page and the SVG\n"
+     "(any UTF-8)",
+     ""},
+    {"--rules", "", readRules, nullptr,
+     "the rules of the game in a few sentences: after a\n"
+     "text sheet, under the first page's grid",
+     ""},
+    {"--record", "", readRecord, nullptr,
+     "beside each board a numbered table of its moves, a\n"
+     "column a player (headed by --players): in text a\n"
+     "line a move, on pages as many rows as the board's\n"
+     "height holds",
+     ""},
     {"--ink", "", readInk, nullptr,
      "pdf, svg, a page printer: the dots black (the\n"
      "default) or mid grey, the words black; text prints\n"
@@ -237,12 +252,12 @@ std::string withLimits(std::string_view lines) {
 // short one) or, where the form fixes its value, as "--name=VALUE".
 constexpr std::string_view usageForms[]{
     "",
-    "--sheet [--pens] [--printer [--wait] [--copies]]",
+    "--sheet [--pens] [--title] [--rules] [--printer [--wait] [--copies]]",
     "--sheet [--pens] --format=pdf [--paper] [--margin] [--orientation] [--pitch=MM|fit] "
     "[--dot] [--ink] [--no-words]",
     "--sheet [--pens] --format=svg [--ink]",
     "--sheet [--pens] --boards [--score [--players=A,B[,C[,D]]]] [--width | --pitch] "
-    "[--coordinates] [...]",
+    "[--coordinates] [--record] [...]",
     "-h | --help | -V | --version",
 };
 

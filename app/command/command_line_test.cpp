@@ -136,9 +136,9 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--paper", "a44"},
        "bad paper \"a44\": a paper such as a4, letter, legal or a5, or WxHmm or WxHin with "
        "sides from 50 to 1200 mm"},
-      {{"--sheet", "20x10", "--pens", "big", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards or --score"},
+      {{"--sheet", "20x10", "--pens", "big", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards, --score or --record"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "svg", "--paper", "a4"},
-       "--paper needs --format pdf, or --format svg with --boards or --score"},
+       "--paper needs --format pdf, or --format svg with --boards, --score or --record"},
       {{"--sheet", "20x10", "--pens", "big", "--format", "pdf", "--printer", "office"},
        "--printer takes only --format text"},
       {{"--format", "pdf"}, "--format needs --sheet"},
@@ -281,10 +281,10 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
       {{"--coordinates=yes"}, "--coordinates takes no value"},
       {{"--orientation", "sideways", "--format", "pdf"},
        "bad orientation \"sideways\": portrait, landscape or auto"},
-      {{"--orientation", "landscape"}, "--orientation needs --format pdf, or --format svg with --boards or --score"},
-      {{"--orientation", "landscape", "--format", "svg"}, "--orientation needs --format pdf, or --format svg with --boards or --score"},
-      {{"--pitch", "fit", "--format", "svg"}, "--pitch fit needs --format pdf, or --format svg with --boards or --score"},
-      {{"--pitch", "fit", "--format", "svg", "--coordinates"}, "--pitch fit needs --format pdf, or --format svg with --boards or --score"},
+      {{"--orientation", "landscape"}, "--orientation needs --format pdf, or --format svg with --boards, --score or --record"},
+      {{"--orientation", "landscape", "--format", "svg"}, "--orientation needs --format pdf, or --format svg with --boards, --score or --record"},
+      {{"--pitch", "fit", "--format", "svg"}, "--pitch fit needs --format pdf, or --format svg with --boards, --score or --record"},
+      {{"--pitch", "fit", "--format", "svg", "--coordinates"}, "--pitch fit needs --format pdf, or --format svg with --boards, --score or --record"},
       {{"--dot", "1"}, "--dot needs --format pdf or svg"},
       {{"--dot", "0.3", "--format", "pdf"}, "bad dot \"0.3\": millimetres from 0.4 to 2"},
       {{"--dot", "2.5", "--format", "svg"}, "bad dot \"2.5\": millimetres from 0.4 to 2"},
@@ -300,7 +300,7 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
        "bad player \"Jos\xc3\xa9\": names of printable ASCII characters only to a printer device"},
       {{"--score", "--players", "Ann,Bob\t"},
        "bad players \"Ann,Bob\\x09\": names of UTF-8 text without control characters"},
-      {{"--boards", "2", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards or --score"},
+      {{"--boards", "2", "--paper", "a4"}, "--paper needs --format pdf, or --format svg with --boards, --score or --record"},
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> arguments{"--sheet", "5x3", "--pens", "small"};

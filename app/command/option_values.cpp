@@ -206,6 +206,35 @@ Problem playersFit(const SheetRequest& request) {
   return std::nullopt;
 }
 
+// Any text on pages; the rule below holds a character printer's to ASCII.
+Problem readTitle(std::string_view text, SheetRequest& request) {
+  if (!isText(text)) {
+    return "bad title " + quotedText(text) + ": UTF-8 text without control characters";
+  }
+  request.heading = std::string(text);
+  return std::nullopt;
+}
+
+// As the names are: a printer of characters gets the title as bytes.
+Problem titleFits(const SheetRequest& request) {
+  if (request.format != SheetFormat::text || printsToAQueue(request)) return std::nullopt;
+  if (!printableAscii(request.heading)) {
+    return "bad title " + quotedText(request.heading) + ": printable ASCII characters only " +
+           (request.printer ? "to a printer device" : "in text");
+  }
+  return std::nullopt;
+}
+
+Problem readRules(std::string_view, SheetRequest& request) {
+  request.rules = true;
+  return std::nullopt;
+}
+
+Problem readRecord(std::string_view, SheetRequest& request) {
+  request.record = true;
+  return std::nullopt;
+}
+
 Problem readCoordinates(std::string_view, SheetRequest& request) {
   request.coordinates = true;
   return std::nullopt;
@@ -234,11 +263,13 @@ Problem readPitch(std::string_view text, SheetRequest& request) {
 // its coordinates or not, is its grid and no paper).
 bool onPaper(const SheetRequest& request) {
   return request.format == SheetFormat::pdf ||
-         (request.format == SheetFormat::svg && (boardCount(request) > 1 || request.score));
+         (request.format == SheetFormat::svg &&
+          (boardCount(request) > 1 || request.score || request.record));
 }
 
 // What a paper's option needs, as the rule is.
-constexpr std::string_view paperFormats = "--format pdf, or --format svg with --boards or --score";
+constexpr std::string_view paperFormats =
+    "--format pdf, or --format svg with --boards, --score or --record";
 
 Problem needsPages(const SheetRequest& request) {
   if (request.format == SheetFormat::text) return "--pitch needs --format pdf or svg";

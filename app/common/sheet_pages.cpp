@@ -18,7 +18,8 @@ std::string pitchText(Points pitch) {
 std::string refusalText(const SheetRefusal& refusal, const PlannedSheet& sheet,
                         std::string_view page) {
   if (refusal.reason == SheetRefusal::Reason::noGlyph) {
-    return "the name \"" + refusal.name + "\" cannot be drawn: " + refusal.missing;
+    return std::string(refusal.title ? "the title" : "the name") + " \"" + refusal.name +
+           "\" cannot be drawn: " + refusal.missing;
   }
   if (refusal.reason == SheetRefusal::Reason::paperTooSmall) {
     return "one " + std::string(page) + " does not hold two dots " + pitchText(refusal.pitch) +

@@ -274,8 +274,8 @@ TEST(SheetCommand, HelpAndVersionThatCannotBeWrittenFail) {
 TEST(SheetCommand, HelpDescribesIt) {
   const Finished finished = run({"--help"});
   EXPECT_EQ(finished.status, 0);
-  for (const char* usage : {"--sheet DOTSxLINES [--pens big|small] [--printer DEST [--wait]\n",
-                            "[--copies N]]\n",
+  for (const char* usage : {"--sheet DOTSxLINES [--pens big|small] [--title TEXT] [--rules]\n",
+                            "[--printer DEST [--wait] [--copies N]]\n",
                             "--format pdf [--paper NAME]", "--format svg"}) {
     EXPECT_NE(finished.out.find(usage), std::string::npos) << finished.out;
   }

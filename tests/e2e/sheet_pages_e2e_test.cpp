@@ -545,6 +545,155 @@ TEST(SheetCommand, BoardsOfSeveralSizesTogether) {
   EXPECT_EQ(text.out, " . .      . . .\r\n . .\r\n");
 }
 
+// A heading over every page and over the drawing, the first line of the
+// text; the rules under the first page's grid, and after the text.
+TEST(SheetCommand, TitleAndRules) {
+  // Capitals: no dot of an i or a diaeresis is taken for a board's.
+  const std::string title = "CLUB NIGHT \xce\x9a\xce\xa5\xce\xa0\xce\x95\xce\x9b\xce\x9b\xce\x9f 2";
+  const Finished pdf = run({"--sheet", "6x6", "--boards", "30", "--score", "--title", title,
+                            "--rules", "--format", "pdf", "--paper", "a4"});
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(pdf.out);
+  ASSERT_GE(pages.size(), 2u);
+  std::size_t dots = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const int number = static_cast<int>(p) + 1;
+    const testing::DotReading reading = testing::readDots(pages[p], 0.8);
+    dots += reading.dots.size();
+    const std::string text = testing::pdfPageText(pdf.out, number);
+    EXPECT_NE(text.find(title), std::string::npos) << "page " << number << ": " << text;
+    EXPECT_EQ(text.find("How to play:") != std::string::npos, p == 0) << "page " << number;
+    // The heading over the boards, the rules under them, inside the margins.
+    double topDot = 1e9, bottomDot = 0.0;
+    for (const testing::InkMark& dot : reading.dots) {
+      topDot = std::min(topDot, dot.centreY);
+      bottomDot = std::max(bottomDot, dot.centreY);
+    }
+    for (const testing::ReadWord& word : testing::pdfPageWords(pdf.out, number)) {
+      const double top = pointsToMm(word.yMin), bottom = pointsToMm(word.yMax);
+      if (word.text == "CLUB") {
+        EXPECT_LT(bottom, topDot) << "page " << number;
+        EXPECT_GE(top, 12.7 - 0.1);
+      }
+      if (word.text == "wins.") {
+        EXPECT_GT(top, bottomDot);
+        EXPECT_LE(bottom, (pages[p].width > pages[p].height ? 210.0 : 297.0) - 12.7 + 0.1);
+      }
+    }
+  }
+  EXPECT_EQ(dots, 30u * 36u);
+
+  const Finished svg = run({"--sheet", "8x5", "--title", title, "--rules", "--format", "svg"});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  const testing::InkImage drawing = testing::rasteriseSvg(svg.out);
+  const testing::DotReading drawn = testing::readDots(drawing, 0.8);
+  EXPECT_EQ(drawn.columns, 8);
+  EXPECT_EQ(drawn.rows, 5);
+  // Ink over the grid's first row (the heading) and under its last (the
+  // rules), half a pitch off them.
+  const double pixelsPerMm = testing::readBackDpi / 25.4;
+  const auto inkBetween = [&](double fromMm, double toMm) {
+    long dark = 0;
+    const double height = drawing.height;
+    for (int y = static_cast<int>(std::clamp(fromMm * pixelsPerMm, 0.0, height));
+         y < static_cast<int>(std::clamp(toMm * pixelsPerMm, 0.0, height)); ++y) {
+      for (int x = 0; x < drawing.width; ++x) {
+        dark += drawing.ink[static_cast<std::size_t>(y * drawing.width + x)] >= 128 ? 1 : 0;
+      }
+    }
+    return dark;
+  };
+  EXPECT_GT(inkBetween(0.0, drawn.dots.front().centreY - 3.8), 500);
+  EXPECT_GT(inkBetween(drawn.dots.back().centreY + 3.8, 1e9), 2000);
+
+  const Finished text = run({"--sheet", "5x2", "--pens", "small", "--title", "Club night",
+                             "--rules"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string expected = "Club night\r\n\r\n" + flow::repeated(" . . . . .\r\n", 2) + "\r\n";
+  for (const char* line : {"How to play: take turns to join two", "neighbouring dots with a line, across or",
+                           "down. Whoever closes a box writes an", "initial in it and moves again. When no",
+                           "line is left to draw, the player with", "the most boxes wins."}) {
+    expected += std::string(line) + "\r\n";
+  }
+  EXPECT_EQ(text.out, expected);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } wrong[] = {
+      {{"--title", title}, "bad title \"" + title + "\": printable ASCII characters only in text"},
+      {{"--title", "Club\x1b[2J", "--format", "pdf"},
+       "bad title \"Club\\x1b[2J\": UTF-8 text without control characters"},
+      {{"--title", ""}, "--title needs a value"},
+      {{"--rules=yes"}, "--rules takes no value"},
+  };
+  for (const auto& c : wrong) {
+    std::vector<std::string> arguments{"--sheet", "5x3"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Finished finished = run(arguments);
+    EXPECT_EQ(finished.status, 2) << c.error;
+    EXPECT_EQ(finished.out, "") << c.error;
+    EXPECT_EQ(finished.err, "boxdot: " + c.error + "\n");
+  }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& word) {
+  std::size_t seen = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++seen;
+  }
+  return seen;
+}
+
+// A tournament's sheets: 99 boards with names, score lines and a record of
+// the moves beside each, every board whole on a page.
+TEST(SheetCommand, NinetyNineBoardsWithRecords) {
+  const Finished finished =
+      run({"--sheet", "6x6", "--boards", "99", "--score", "--players", "Ann,Bob", "--record",
+           "--format", "pdf", "--paper", "a4"});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::vector<testing::InkImage> pages = testing::rasterisePdf(finished.out);
+  std::size_t boards = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const int number = static_cast<int>(p) + 1;
+    const auto found = testing::boardsOf(testing::readDots(pages[p], 0.8).dots, 5.0);
+    for (const auto& board : found) EXPECT_EQ(board.size(), 36u) << "page " << number;
+    boards += found.size();
+    // Each name in its score line and over its record's column.
+    const std::string text = testing::pdfPageText(finished.out, number);
+    EXPECT_EQ(occurrences(text, "Ann"), 2 * found.size()) << "page " << number;
+    EXPECT_EQ(occurrences(text, "Bob"), 2 * found.size()) << "page " << number;
+  }
+  EXPECT_EQ(boards, 99u);
+
+  // Five moves fit beside four rows of dots 7.62 mm apart (a 4 mm row
+  // each); a 1 x 6 board has room for nine but only five lines.
+  const struct {
+    const char* sheet;
+    int rows;
+  } drawings[] = {{"4x4", 5}, {"1x6", 5}, {"2x2", 2}};
+  for (const auto& c : drawings) {
+    const Finished svg =
+        run({"--sheet", c.sheet, "--record", "--format", "svg", "--paper", "a5"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const std::string last = "aria-label=\"" + std::to_string(c.rows) + "\"";
+    const std::string beyond = "aria-label=\"" + std::to_string(c.rows + 1) + "\"";
+    EXPECT_NE(svg.out.find(last), std::string::npos) << c.sheet;
+    EXPECT_EQ(svg.out.find(beyond), std::string::npos) << c.sheet;
+    // Two players' fields a row.
+    EXPECT_EQ(occurrences(svg.out, "aria-label=\"___"), 2u * static_cast<std::size_t>(c.rows));
+  }
+  // In text a move a line beside the board, the names over the fields.
+  const Finished text = run({"--sheet", "3x2", "--record", "--score", "--players", "Ann,Bob"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "                Ann     Bob\r\n"
+                      "  .  .  .     1 _______ _______\r\n"
+                      "              2 _______ _______\r\n"
+                      "  .  .  .     3 _______ _______\r\n"
+                      "              4 _______ _______\r\n"
+                      "Ann       ____   Bob       ____\r\n");
+}
+
 // A page printer gets the boards drawn on its own paper; more than one page
 // holds are spread over pages at one pitch.
 TEST(SheetCommand, BoardsToAPagePrinter) {
@@ -605,6 +754,9 @@ TEST(SheetCommand, BoardsThatCannotBeMadeAreOneLineAndStatusTwo) {
        "bad player \"Zo\xc3\xab\": names of printable ASCII characters only in text"},
       {{"--score", "--players", "Ann,Bob\xf4\x8f\xbf\xbd", "--format", "pdf"},
        "the name \"Bob\xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
+       "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
+      {{"--title", "Cup \xf4\x8f\xbf\xbd", "--format", "svg"},
+       "the title \"Cup \xf4\x8f\xbf\xbd\" cannot be drawn: no installed font has the character "
        "U+10FFFD \"\xf4\x8f\xbf\xbd\""},
       {{"--pitch", "30", "--format", "pdf"}, "bad pitch \"30\": millimetres from 5 to 20"},
       {{"--sheet", "20x20", "--boards", "12", "--format", "svg", "--paper", "a4"},

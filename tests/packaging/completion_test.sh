@@ -30,11 +30,11 @@ check() {
   fi
 }
 
-check '--boards --coordinates --copies --dot --format --help --ink --margin --no-words --orientation --paper --pens --pitch --players --printer --score --sheet --version --wait --width' ''
+check '--boards --coordinates --copies --dot --format --help --ink --margin --no-words --orientation --paper --pens --pitch --players --printer --record --rules --score --sheet --title --version --wait --width' ''
 check '--paper --pens --pitch --players --printer' --p
-check '--boards --coordinates --copies --dot --format --ink --margin --no-words --orientation --paper --pens --pitch --players --printer --score --wait --width' --sheet 20x10 ''
-check '--boards --coordinates --copies --dot --format --ink --margin --no-words --orientation --paper --pitch --players --printer --score --wait --width' --sheet 20x10 --pens big ''
-check '--coordinates --copies --dot --format --ink --margin --no-words --orientation --paper --pitch --players --printer --wait --width' --sheet 6x6 --pens big --boards 6 --score ''
+check '--boards --coordinates --copies --dot --format --ink --margin --no-words --orientation --paper --pens --pitch --players --printer --record --rules --score --title --wait --width' --sheet 20x10 ''
+check '--boards --coordinates --copies --dot --format --ink --margin --no-words --orientation --paper --pitch --players --printer --record --rules --score --title --wait --width' --sheet 20x10 --pens big ''
+check '--coordinates --copies --dot --format --ink --margin --no-words --orientation --paper --pitch --players --printer --record --rules --title --wait --width' --sheet 6x6 --pens big --boards 6 --score ''
 check '' --printer office --copies ''
 check '1 10 11 12' --boards 1
 check '' --players ''
