@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -154,6 +155,14 @@ constexpr const char* testPolicies = R"(<Policy password>
 </Policy>
 )";
 
+// The spooler's administrators: root, or the unprivileged user's own group,
+// so that its lpadmin is let in where Debian's policies want @SYSTEM.
+std::string systemGroup() {
+  if (::geteuid() == 0) return "root";
+  const group* own = ::getgrgid(::getegid());
+  return own != nullptr ? own->gr_name : "root";
+}
+
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary);
   file << text;
@@ -227,7 +236,8 @@ PrivateSpooler::PrivateSpooler(Policy policy) : policy_(policy) {
             "RequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nCacheDir " + d + "/cache\n"
             "StateDir " + d + "/state\nAccessLog " + d + "/log/access_log\n"
             "ErrorLog " + d + "/log/error_log\nPageLog " + d + "/log/page_log\n"
-            "Printcap " + d + "/etc/printcap\nSystemGroup root\nSandboxing relaxed\n" +
+            "Printcap " + d + "/etc/printcap\nSystemGroup " + systemGroup() +
+            "\nSandboxing relaxed\n" +
             // Over the socket libcups would otherwise prove who the user is
             // unasked, and no queue could want a password.
             std::string(policy == Policy::open ? "PeerCred off\n" : ""));
