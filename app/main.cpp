@@ -87,16 +87,18 @@ int writeAnswer(std::string_view text) {
   return 1;
 }
 
-// The one place a failure of the screens' run is told. Refused before the
+// The one place a failure of the program's run is told. Refused before the
 // terminal is the program's: one line on standard error, and 2 for a
-// setting that cannot be meant, 1 for a terminal the screens cannot use.
-// Later: the report (with the advice on the bottom row, through `ending`),
-// then a line on standard error naming the printer, and the report's
-// status.
+// wrong argument, value or setting, 1 for a terminal the screens cannot
+// use; the printing module missing while the options are read, its words
+// and 255. Later: the report (with the advice on the bottom row, through
+// `ending`), then a line on standard error naming the printer, and the
+// report's status.
 int tellFailure(const boxdot::Failure& failure, boxdot::ProgramEnding* ending,
                 const std::optional<boxdot::PrinterAttempt>& attempt) {
   if (ending == nullptr) {
-    writeText(stderr, "boxdot: " + boxdot::failureText(failure) + "\n");
+    writeText(stderr, "boxdot: " + failure.words + "\n");
+    if (!boxdot::isRefusal(failure)) return 255;
     return failure.cause == boxdot::Cause::badSetting ? 2 : 1;
   }
   const std::string advice =
@@ -171,16 +173,12 @@ int run(const boxdot::CommandLine& line) {
                          std::string(helpAfterOptions));
     case boxdot::CommandLine::Mode::version:
       return writeAnswer("boxdot " BOXDOT_VERSION "\n");
-    case boxdot::CommandLine::Mode::sheet: {
-      const boxdot::SheetOutcome outcome = boxdot::writeSheet(line.sheet, STDOUT_FILENO);
-      if (outcome.exitStatus != 0) writeText(stderr, "boxdot: " + outcome.error + "\n");
-      return outcome.exitStatus;
-    }
-    case boxdot::CommandLine::Mode::wrong:
+    case boxdot::CommandLine::Mode::sheet:
       break;
   }
-  writeText(stderr, "boxdot: " + line.error + "\n");
-  return 2;
+  const boxdot::SheetOutcome outcome = boxdot::writeSheet(line.sheet, STDOUT_FILENO);
+  if (outcome.exitStatus != 0) writeText(stderr, "boxdot: " + outcome.error + "\n");
+  return outcome.exitStatus;
 }
 
 }  // namespace
@@ -197,11 +195,10 @@ int main(int argc, char** argv) {
     return status;
   } catch (const boxdot::SignalEnd& end) {
     boxdot::endAsSignal(end.signalNumber);
-  } catch (const boxdot::Failure& missing) {
-    // Pages asked for while the options are read (a paper's name, a
-    // player's), and the module that has them not there: the screens never
-    // need it.
-    writeText(stderr, "boxdot: " + missing.words + "\n");
-    return 255;
+  } catch (const boxdot::Failure& failure) {
+    // A wrong argument or value; or pages asked for while the options are
+    // read (a paper's name, a player's), and the module that has them not
+    // there: the screens never need it.
+    return tellFailure(failure, nullptr, std::nullopt);
   }
 }

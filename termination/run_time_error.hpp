@@ -60,7 +60,7 @@ enum class Cause : std::uint8_t {
   missingFont,  // the labels' font cannot be read: `where` names it
   drawing,      // the drawing library failed: the words say how
   // Refusals: no run-time error, the words are the whole line.
-  badSetting,    // a setting that cannot be meant (BOXDOT_PRINTER...)
+  badSetting,    // an argument, value or setting that cannot be meant
   sheetRefused,  // the sheet does not go on the paper
   noTerminal,    // no terminal the screens can run in
 };

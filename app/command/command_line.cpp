@@ -4,18 +4,18 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "app/command/option_values.hpp"
 #include "printer/settings/printer_settings.hpp"
+#include "termination/run_time_error.hpp"
 
 namespace boxdot {
 
 namespace {
 
 using Mode = CommandLine::Mode;
-
-CommandLine wrong(std::string error) { return {Mode::wrong, {}, std::move(error)}; }
 
 using namespace option_values;
 
@@ -172,28 +172,32 @@ std::string valueShown(const OptionRow& option) {
 }
 
 // Every option once, each with a value or, a flag, with none.
-Problem readOptions(Given& given, const std::vector<std::string_view>& arguments) {
+void readOptions(Given& given, const std::vector<std::string_view>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::optional<std::string_view> value;
     const std::size_t row = optionNamed(arguments[i], value);
     if (row == noOption) {
-      return "unknown argument " + quoted(arguments[i]) + " (boxdot --help lists the options)";
+      refuse(Cause::badSetting,
+             "unknown argument " + quoted(arguments[i]) + " (boxdot --help lists the options)");
     }
     const OptionRow& option = options[row];
     const std::string name(option.name);
-    if (option.mode != Mode::sheet) return std::string(arguments[i]) + " takes no other arguments";
+    if (option.mode != Mode::sheet) {
+      refuse(Cause::badSetting, std::string(arguments[i]) + " takes no other arguments");
+    }
     if (!takesValue(option)) {
-      if (value) return name + " takes no value";
+      if (value) refuse(Cause::badSetting, name + " takes no value");
       value = "";
     } else if (!value && i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
       // The next option is no value: "--sheet --pens big" lacks the size.
       value = arguments[++i];
     }
-    if (takesValue(option) && (!value || value->empty())) return name + " needs a value";
-    if (given[row]) return name + " given twice";
+    if (takesValue(option) && (!value || value->empty())) {
+      refuse(Cause::badSetting, name + " needs a value");
+    }
+    if (given[row]) refuse(Cause::badSetting, name + " given twice");
     given[row] = value;
   }
-  return std::nullopt;
 }
 
 constexpr std::size_t rowOf(std::string_view name) {
@@ -206,20 +210,20 @@ constexpr std::size_t rowOf(std::string_view name) {
 CommandLine readSheet(const Given& given) {
   if (!given[rowOf("--sheet")]) {
     for (std::size_t row = 0; row < optionCount; ++row) {
-      if (given[row]) return wrong(std::string(options[row].name) + " needs --sheet");
+      if (given[row]) refuse(Cause::badSetting, std::string(options[row].name) + " needs --sheet");
     }
   }
-  CommandLine line{Mode::sheet, {}, {}};
+  CommandLine line{Mode::sheet, {}};
   // The Overview's typical sheet, and the natural first try.
   line.sheet.pens = PenSize::big;
   // Each value on its own first; then what the options ask of one another.
   for (std::size_t row = 0; row < optionCount; ++row) {
     if (!given[row]) continue;
-    if (Problem problem = options[row].read(*given[row], line.sheet)) return wrong(*problem);
+    options[row].read(*given[row], line.sheet);
   }
   for (std::size_t row = 0; row < optionCount; ++row) {
     if (!given[row] || options[row].rule == nullptr) continue;
-    if (Problem problem = options[row].rule(line.sheet)) return wrong(*problem);
+    options[row].rule(line.sheet);
   }
   return line;
 }
@@ -345,11 +349,11 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     std::optional<std::string_view> value;
     const std::size_t row = optionNamed(arguments[0], value);
     if (row != noOption && !value && options[row].mode != Mode::sheet) {
-      return {options[row].mode, {}, {}};
+      return {options[row].mode, {}};
     }
   }
   Given given;
-  if (Problem problem = readOptions(given, arguments)) return wrong(*problem);
+  readOptions(given, arguments);
   return readSheet(given);
 }
 

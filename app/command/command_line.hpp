@@ -2,7 +2,6 @@
 // The command line: the screens without arguments, or one sheet written
 // straight away (for scripts and for the spooler).
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,10 +12,9 @@
 namespace boxdot {
 
 struct CommandLine {
-  enum class Mode { screens, help, version, sheet, wrong };
+  enum class Mode { screens, help, version, sheet };
   Mode mode = Mode::screens;
   SheetRequest sheet;  // for Mode::sheet
-  std::string error;   // for Mode::wrong: one line naming what is wrong
 };
 
 // One row per option: parsing and --help both come from the table, and the
@@ -24,10 +22,11 @@ struct CommandLine {
 struct OptionRow {
   using Mode = CommandLine::Mode;
   // Reads the option's value into the request; a flag's value is empty.
-  // Nullopt when all is well, else the one line saying what is wrong.
-  using Reader = std::optional<std::string> (*)(std::string_view value, SheetRequest& request);
-  // What the option asks of the others, judged once every value is read.
-  using Rule = std::optional<std::string> (*)(const SheetRequest& request);
+  // A wrong value is refused with the one line saying what is wrong.
+  using Reader = void (*)(std::string_view value, SheetRequest& request);
+  // What the option asks of the others, judged once every value is read,
+  // and refused as a wrong value is.
+  using Rule = void (*)(const SheetRequest& request);
 
   std::string_view name;       // "--sheet"
   // In the help, "DOTSxLINES"; empty for a flag, and for an option that
@@ -58,7 +57,9 @@ std::string optionsHelp();
 std::string usageText();
 
 // The arguments after the program's name. Sizes are read and judged as the
-// prompts read and judge them, except that a sheet must print a dot.
+// prompts read and judge them, except that a sheet must print a dot. A
+// wrong argument or value is refused (Cause::badSetting) with the one line
+// naming what is wrong.
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
 }  // namespace boxdot

@@ -5,12 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "termination/run_time_error.hpp"
+
 namespace boxdot {
 namespace {
 
 using Mode = CommandLine::Mode;
 
-CommandLine parse(std::vector<std::string_view> arguments) { return parseCommandLine(arguments); }
+// The command line as read; one refused fails the test with its line.
+CommandLine parse(std::vector<std::string_view> arguments) {
+  try {
+    return parseCommandLine(arguments);
+  } catch (const Failure& refusal) {
+    ADD_FAILURE() << "refused: " << refusal.words;
+    return {};
+  }
+}
+
+// The one line a wrong command line is refused with; empty when it is read.
+std::string refusalOf(std::vector<std::string_view> arguments) {
+  try {
+    parseCommandLine(arguments);
+  } catch (const Failure& refusal) {
+    EXPECT_TRUE(isRefusal(refusal)) << refusal.words;
+    EXPECT_EQ(refusal.cause, Cause::badSetting) << refusal.words;
+    return refusal.words;
+  }
+  return {};
+}
 
 TEST(CommandLine, NoArgumentsHelpAndVersion) {
   EXPECT_EQ(parse({}).mode, Mode::screens);
@@ -18,7 +40,7 @@ TEST(CommandLine, NoArgumentsHelpAndVersion) {
   for (const std::string_view version : {"--version", "-V"}) {
     EXPECT_EQ(parse({version}).mode, Mode::version);
   }
-  EXPECT_EQ(parse({"--sheet", "2x2", "-h"}).error, "-h takes no other arguments");
+  EXPECT_EQ(refusalOf({"--sheet", "2x2", "-h"}), "-h takes no other arguments");
 }
 
 // One rule for both sizes: a whole number from 1 to its limit, read as the
@@ -47,9 +69,9 @@ TEST(CommandLine, SizesAreWholeNumbersFromOneToTheirLimits) {
       {"20x", 0, 0, "bad lines down \"\" in \"20x\": a whole number from 1 to 132"},
   };
   for (const Case& c : cases) {
-    const CommandLine line = parse({"--sheet", c.size});
-    EXPECT_EQ(line.error, c.error) << c.size;
+    EXPECT_EQ(refusalOf({"--sheet", c.size}), c.error) << c.size;
     if (!c.error.empty()) continue;
+    const CommandLine line = parse({"--sheet", c.size});
     EXPECT_EQ(line.sheet.dotsAcross, c.dotsAcross) << c.size;
     EXPECT_EQ(line.sheet.linesDown, c.linesDown) << c.size;
   }
@@ -93,7 +115,7 @@ TEST(CommandLine, SheetSizesAsThePromptsTakeThem) {
   };
   for (const Case& c : cases) {
     const CommandLine line = parse(c.arguments);
-    ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+    ASSERT_EQ(line.mode, Mode::sheet);
     EXPECT_EQ(line.sheet.dotsAcross, c.dotsAcross) << c.arguments[1];
     EXPECT_EQ(line.sheet.linesDown, c.linesDown) << c.arguments[1];
     EXPECT_EQ(line.sheet.pens, penSizeFor(c.bigPens)) << c.arguments[1];
@@ -109,7 +131,7 @@ TEST(CommandLine, CopiesGoWithAQueue) {
             std::nullopt);
   const CommandLine line =
       parse({"--sheet", "2x2", "--pens", "big", "--printer=office/draft", "--copies=9999"});
-  ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+  ASSERT_EQ(line.mode, Mode::sheet);
   EXPECT_EQ(line.sheet.copies, 9999);
 }
 
@@ -178,9 +200,7 @@ TEST(CommandLine, EachWrongValueIsNamedInOneLine) {
       {{"20x10"}, "unknown argument \"20x10\" (boxdot --help lists the options)"},
   };
   for (const Case& c : cases) {
-    const CommandLine line = parse(c.arguments);
-    EXPECT_EQ(line.mode, Mode::wrong) << c.error;
-    EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(refusalOf(c.arguments), c.error);
   }
 }
 
@@ -219,8 +239,8 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
   };
   for (const Case& c : cases) {
     const CommandLine line = parse(c.arguments);
-    ASSERT_EQ(line.mode, Mode::sheet) << line.error;
-    EXPECT_EQ(line.sheet.boards, c.boards) << line.error;
+    ASSERT_EQ(line.mode, Mode::sheet);
+    EXPECT_EQ(line.sheet.boards, c.boards);
     EXPECT_EQ(line.sheet.score, c.score);
     EXPECT_EQ(line.sheet.players, c.players);
     EXPECT_EQ(line.sheet.width, c.width);
@@ -229,7 +249,7 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
   }
   const CommandLine pages = parse({"--sheet", "5x3", "--pens", "small", "--format", "pdf",
                                    "--pitch", "Fit", "--dot", "1.2", "--orientation", "LANDSCAPE"});
-  ASSERT_EQ(pages.mode, Mode::sheet) << pages.error;
+  ASSERT_EQ(pages.mode, Mode::sheet);
   EXPECT_TRUE(pages.sheet.pitchFit);
   EXPECT_EQ(pages.sheet.pitch, std::nullopt);
   EXPECT_EQ(pages.sheet.dot, 1.2f);
@@ -239,7 +259,7 @@ TEST(CommandLine, BoardsScoreLinesWidthAndPitch) {
                 .sheet.orientation,
             std::nullopt);
   const CommandLine framed = parse({"--sheet", "5x3", "--pens", "small", "--coordinates"});
-  ASSERT_EQ(framed.mode, Mode::sheet) << framed.error;
+  ASSERT_EQ(framed.mode, Mode::sheet);
   EXPECT_TRUE(framed.sheet.coordinates);
   EXPECT_TRUE(printsAsBoards(framed.sheet));
 }
@@ -305,19 +325,17 @@ TEST(CommandLine, EachWrongBoardsOptionIsNamedInOneLine) {
   for (const Case& c : cases) {
     std::vector<std::string_view> arguments{"--sheet", "5x3", "--pens", "small"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const CommandLine line = parse(arguments);
-    EXPECT_EQ(line.mode, Mode::wrong) << c.error;
-    EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(refusalOf(arguments), c.error);
   }
-  EXPECT_EQ(parse({"--boards", "2"}).error, "--boards needs --sheet");
-  EXPECT_EQ(parse({"--score"}).error, "--score needs --sheet");
+  EXPECT_EQ(refusalOf({"--boards", "2"}), "--boards needs --sheet");
+  EXPECT_EQ(refusalOf({"--score"}), "--score needs --sheet");
 }
 
 // Several sizes with commas between: a board of each, the list --boards
 // times over, at most 99 boards in all.
 TEST(CommandLine, BoardsOfSeveralSizes) {
   const CommandLine line = parse({"--sheet", "3x3,4X4,&H5x5,6x6", "--boards", "2"});
-  ASSERT_EQ(line.mode, Mode::sheet) << line.error;
+  ASSERT_EQ(line.mode, Mode::sheet);
   EXPECT_EQ(line.sheet.sizes, (std::vector<BoardSize>{{3, 3}, {4, 4}, {5, 5}, {6, 6}}));
   EXPECT_EQ(boardCount(line.sheet), 8);
   EXPECT_TRUE(printsAsBoards(line.sheet));
@@ -339,10 +357,10 @@ TEST(CommandLine, BoardsOfSeveralSizes) {
       {{"--sheet", "3x3,4x4", "--boards", "50"},
        "bad boards \"50\": 50 times 2 sizes is 100 boards, at most 99"},
   };
-  for (const auto& c : wrong) EXPECT_EQ(parse(c.arguments).error, c.error);
+  for (const auto& c : wrong) EXPECT_EQ(refusalOf(c.arguments), c.error);
   std::string hundred = "1x1";
   for (int i = 1; i < 100; ++i) hundred += ",1x1";
-  EXPECT_EQ(parse({"--sheet", hundred}).error,
+  EXPECT_EQ(refusalOf({"--sheet", hundred}),
             "bad sheet size \"" + hundred + "\": at most 99 boards");
 }
 
@@ -366,7 +384,7 @@ TEST(CommandLine, PaperOfItsOwnSizeAndTheLeastMargin) {
     std::vector<std::string_view> arguments{"--sheet", "5x3", "--format", "pdf"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const CommandLine line = parse(arguments);
-    ASSERT_EQ(line.mode, Mode::sheet) << c.arguments[1] << ": " << line.error;
+    ASSERT_EQ(line.mode, Mode::sheet) << c.arguments[1];
     EXPECT_EQ(line.sheet.margin, c.margin) << c.arguments[1];
     if (c.width == 0) continue;
     ASSERT_TRUE(line.sheet.paper) << c.arguments[1];
@@ -403,12 +421,10 @@ TEST(CommandLine, PaperOfItsOwnSizeAndTheLeastMargin) {
   for (const auto& c : wrong) {
     std::vector<std::string_view> arguments{"--sheet", "5x3", "--format", "pdf"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const CommandLine line = parse(arguments);
-    EXPECT_EQ(line.mode, Mode::wrong) << c.error;
-    EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(refusalOf(arguments), c.error);
   }
-  EXPECT_EQ(parse({"--sheet", "5x3", "--margin", "5"}).error, "--margin needs --format pdf");
-  EXPECT_EQ(parse({"--sheet", "5x3", "--format", "svg", "--margin", "5"}).error,
+  EXPECT_EQ(refusalOf({"--sheet", "5x3", "--margin", "5"}), "--margin needs --format pdf");
+  EXPECT_EQ(refusalOf({"--sheet", "5x3", "--format", "svg", "--margin", "5"}),
             "--margin needs --format pdf");
 }
 

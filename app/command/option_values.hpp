@@ -1,10 +1,9 @@
 #pragma once
 // The values of the command line's options: each read into the request
 // (read...), and what an option asks of the others (needs...), judged once
-// every value is read. Each gives nullopt when all is well, else the one
-// line saying what is wrong.
+// every value is read. What is wrong is refused (Cause::badSetting) with
+// the one line that says it.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,6 @@
 #include "page/page_layout.hpp"
 
 namespace boxdot::option_values {
-
-using Problem = std::optional<std::string>;
 
 // The numbers an option takes: what they are judged by, and what their
 // messages and the help say of them.
@@ -53,38 +50,38 @@ std::string rangeText(const ValueRange& range);
 // 255", "millimetres from 5 to 20".
 std::string ruleText(const ValueRange& range);
 
-Problem readSize(std::string_view size, SheetRequest& request);
-Problem readPens(std::string_view pens, SheetRequest& request);
-Problem readFormat(std::string_view format, SheetRequest& request);
-Problem readBoards(std::string_view text, SheetRequest& request);
-Problem readScore(std::string_view, SheetRequest& request);
-Problem readPlayers(std::string_view text, SheetRequest& request);
-Problem playersFit(const SheetRequest& request);
-Problem readCoordinates(std::string_view, SheetRequest& request);
-Problem readWidth(std::string_view text, SheetRequest& request);
-Problem readPitch(std::string_view text, SheetRequest& request);
-Problem needsPages(const SheetRequest& request);
-Problem readDot(std::string_view text, SheetRequest& request);
-Problem needsPagesForDot(const SheetRequest& request);
-Problem readOrientation(std::string_view text, SheetRequest& request);
-Problem needsPaperToTurn(const SheetRequest& request);
-Problem readNoWords(std::string_view, SheetRequest& request);
-Problem needsPagesForWords(const SheetRequest& request);
-Problem readPaper(std::string_view name, SheetRequest& request);
-Problem needsPaperFormat(const SheetRequest& request);
-Problem readTitle(std::string_view text, SheetRequest& request);
-Problem titleFits(const SheetRequest& request);
-Problem readRules(std::string_view, SheetRequest& request);
-Problem readRecord(std::string_view, SheetRequest& request);
-Problem readInk(std::string_view text, SheetRequest& request);
-Problem readMargin(std::string_view text, SheetRequest& request);
-Problem needsPaperForMargin(const SheetRequest& request);
-Problem readPrinter(std::string_view dest, SheetRequest& request);
-Problem readWait(std::string_view, SheetRequest& request);
-Problem needsQueueToWait(const SheetRequest& request);
-Problem readCopies(std::string_view text, SheetRequest& request);
-Problem needsQueueToCopy(const SheetRequest& request);
-Problem needsTextFormat(const SheetRequest& request);
-Problem needsTextWidth(const SheetRequest& request);
+void readSize(std::string_view size, SheetRequest& request);
+void readPens(std::string_view pens, SheetRequest& request);
+void readFormat(std::string_view format, SheetRequest& request);
+void readBoards(std::string_view text, SheetRequest& request);
+void readScore(std::string_view, SheetRequest& request);
+void readPlayers(std::string_view text, SheetRequest& request);
+void playersFit(const SheetRequest& request);
+void readCoordinates(std::string_view, SheetRequest& request);
+void readWidth(std::string_view text, SheetRequest& request);
+void readPitch(std::string_view text, SheetRequest& request);
+void needsPages(const SheetRequest& request);
+void readDot(std::string_view text, SheetRequest& request);
+void needsPagesForDot(const SheetRequest& request);
+void readOrientation(std::string_view text, SheetRequest& request);
+void needsPaperToTurn(const SheetRequest& request);
+void readNoWords(std::string_view, SheetRequest& request);
+void needsPagesForWords(const SheetRequest& request);
+void readPaper(std::string_view name, SheetRequest& request);
+void needsPaperFormat(const SheetRequest& request);
+void readTitle(std::string_view text, SheetRequest& request);
+void titleFits(const SheetRequest& request);
+void readRules(std::string_view, SheetRequest& request);
+void readRecord(std::string_view, SheetRequest& request);
+void readInk(std::string_view text, SheetRequest& request);
+void readMargin(std::string_view text, SheetRequest& request);
+void needsPaperForMargin(const SheetRequest& request);
+void readPrinter(std::string_view dest, SheetRequest& request);
+void readWait(std::string_view, SheetRequest& request);
+void needsQueueToWait(const SheetRequest& request);
+void readCopies(std::string_view text, SheetRequest& request);
+void needsQueueToCopy(const SheetRequest& request);
+void needsTextFormat(const SheetRequest& request);
+void needsTextWidth(const SheetRequest& request);
 
 }  // namespace boxdot::option_values
